@@ -1,0 +1,33 @@
+# The two commands: `make run` plays the game, `make test` runs every test.
+BUILD_TYPE ?= Release
+ifeq ($(SANITIZE),1)
+  BUILD_DIR ?= build/sanitize
+  CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERRUN_SANITIZE=ON
+else
+  BUILD_DIR ?= build/$(BUILD_TYPE)
+  CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+endif
+JOBS ?= $(shell nproc)
+
+.PHONY: all bootstrap build run test bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@scripts/run-game $(BUILD_DIR)/app/overrun $(ARGS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@$(BUILD_DIR)/bench/overrun_bench
+
+clean:
+	rm -rf build

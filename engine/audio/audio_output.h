@@ -1,0 +1,33 @@
+#pragma once
+// The sound output behind every AudioSource. The null output (default) makes no sound;
+// the OpenAL output is installed by the app in windowed runs.
+
+#include "engine/audio/audio_clip.h"
+
+namespace engine {
+
+class AudioSource;
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual void play(AudioSource& s, double offset_seconds) = 0;
+    virtual void stop(AudioSource& s) = 0;
+    virtual void pause(AudioSource& s) = 0;
+    /// Volume, pitch, loop or mute changed.
+    virtual void update(AudioSource& s) = 0;
+    virtual void play_one_shot(AudioSource& s, const ClipRef& c, float volume) = 0;
+    /// The source is going away.
+    virtual void release(AudioSource& s) = 0;
+};
+
+namespace Audio {
+/// Installs the output (not owned); null goes back to the silent one.
+void install(AudioOutput* out);
+AudioOutput& output();
+/// Master volume applied by the output, 0..1.
+void set_master_volume(float v);
+float master_volume();
+}  // namespace Audio
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+// The automation runner: a small line-based language that drives a running world.
+// One command per line; '#' starts a comment; arguments are separated by spaces, and a
+// double-quoted argument may hold spaces ("Head Shot"). Commands run in order; a waiting
+// command holds the script until its condition is met, checked once per frame after the
+// frame ran. A failed command stops the run with "script:LINE: message".
+//
+// Modules add their own commands with add_command(); see docs/automation.md for the list.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+struct ScriptLine {
+    int number = 0;                 // 1-based line in the file
+    std::string command;            // first word
+    std::vector<std::string> args;  // the rest, quotes removed
+    std::string text;               // the whole line as written
+};
+
+struct StepResult {
+    enum class Kind { Next, Wait, Fail, Quit };
+    Kind kind = Kind::Next;
+    std::function<bool()> until;  // Wait: resume when true (checked after each frame)
+    std::string message;          // Fail
+
+    static StepResult next() { return {}; }
+    static StepResult fail(std::string m) { return {Kind::Fail, {}, std::move(m)}; }
+    static StepResult wait_until(std::function<bool()> f) { return {Kind::Wait, std::move(f), {}}; }
+    static StepResult quit() { return {Kind::Quit, {}, {}}; }
+};
+
+class ScriptRunner {
+public:
+    using Run = std::function<StepResult(const ScriptLine&)>;
+    struct Command {
+        std::string name;
+        std::string usage;  // "wait_frames N", shown in errors and in --help-script
+        int min_args;
+        int max_args;  // -1: any
+        Run run;
+    };
+
+    /// Registers the built-in commands (waits, log and object checks, quit).
+    explicit ScriptRunner(World& world);
+
+    void add_command(std::string name, std::string usage, int min_args, int max_args, Run run);
+    const std::vector<Command>& commands() const { return commands_; }
+
+    /// Parses a script; false with "FILE:LINE: what was expected" in `error`.
+    bool load_file(const std::string& path, std::string* error);
+    bool load_text(const std::string& text, const std::string& source_name, std::string* error);
+
+    /// Runs commands until one waits, fails or quits. Call once before the first frame
+    /// and once after every frame.
+    void after_frame();
+    bool finished() const { return finished_; }
+    bool failed() const { return failed_; }
+    const std::string& failure() const { return failure_; }  // "FILE:LINE: message"
+    /// Frames the script may run before it is failed as stuck (default 1,000,000).
+    int frame_limit = 1000000;
+
+    /// Splits one line into words, honouring double quotes. For tests.
+    static std::vector<std::string> split(const std::string& line, bool* ok);
+
+private:
+    const Command* find(const std::string& name) const;
+
+    World& world_;
+    std::vector<Command> commands_;
+    std::vector<ScriptLine> lines_;
+    std::string source_;
+    std::size_t pc_ = 0;
+    std::function<bool()> waiting_;
+    bool finished_ = false;
+    bool failed_ = false;
+    std::string failure_;
+    int frames_ = 0;
+};
+
+}  // namespace engine

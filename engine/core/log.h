@@ -1,0 +1,77 @@
+#pragma once
+// The debug log: plain, warning and error lines, sent to every registered sink.
+// Main thread only. The terminal sink is on by default and can be silenced.
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// Concatenates any streamable values: str("wave ", 3, " of ", 5).
+template <class... A>
+std::string str(const A&... a) {
+    std::ostringstream os;
+    (os << ... << a);
+    return os.str();
+}
+
+namespace log {
+
+enum class Level { Info, Warning, Error };
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(Level level, std::string_view line) = 0;
+};
+
+void add_sink(Sink* sink);  // not owned; remove it before it dies
+void remove_sink(Sink* sink);
+/// Terminal output (stderr) on or off; on by default.
+void set_terminal(bool on);
+/// Also append every line to this file ("" stops). Returns false if it cannot be opened.
+bool set_file(const std::string& path);
+
+void write(Level level, std::string_view line);
+inline void info(std::string_view line) { write(Level::Info, line); }
+inline void warning(std::string_view line) { write(Level::Warning, line); }
+inline void error(std::string_view line) { write(Level::Error, line); }
+
+/// Keeps every line written while it lives; for tests.
+class Capture : public Sink {
+public:
+    Capture();
+    ~Capture() override;
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    struct Line {
+        Level level;
+        std::string text;
+    };
+    void write(Level level, std::string_view line) override;
+    const std::vector<Line>& lines() const { return lines_; }
+    bool contains(std::string_view part) const;
+    int count(std::string_view part) const;
+    int count(Level level) const;
+    void clear() { lines_.clear(); }
+
+private:
+    std::vector<Line> lines_;
+};
+
+}  // namespace log
+}  // namespace engine
+
+// Misuse of the engine is reported where it happens; the caller then skips the call.
+// `msg` may chain with <<: ENGINE_CHECK(n > 0, "bad count " << n).
+#define ENGINE_CHECK(cond, msg)                                                   \
+    do {                                                                          \
+        if (!(cond)) {                                                            \
+            std::ostringstream engine_check_os_;                                  \
+            engine_check_os_ << "engine: " << msg << " (" << __FILE__ << ":" << __LINE__ << ")"; \
+            ::engine::log::error(engine_check_os_.str());                        \
+        }                                                                         \
+    } while (0)

@@ -1,0 +1,47 @@
+#pragma once
+// The persistent key/value preference store: 32-bit integers, 32-bit floats and strings
+// under case-sensitive string keys. Every write is its own committed transaction, so a
+// value is kept once the call returns. Reads name their default (0 / 0.0 / "").
+// Main thread only.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    virtual ~PreferenceStore() = default;
+
+    /// Opens (creating if needed) the SQLite store at `file`. On failure returns null and
+    /// puts a message naming the file into `error`; an existing file is never replaced.
+    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file, std::string* error);
+    /// A store that lives in memory only; for tests.
+    static std::unique_ptr<PreferenceStore> in_memory();
+
+    virtual int get_int(std::string_view key, int fallback = 0) = 0;
+    virtual float get_float(std::string_view key, float fallback = 0.0f) = 0;
+    virtual std::string get_string(std::string_view key, std::string_view fallback = "") = 0;
+    /// A failed write is logged; the earlier value stays readable.
+    virtual void set_int(std::string_view key, int value) = 0;
+    virtual void set_float(std::string_view key, float value) = 0;
+    virtual void set_string(std::string_view key, std::string_view value) = 0;
+    virtual bool has_key(std::string_view key) = 0;
+};
+
+/// The game's store. Until one is installed, an in-memory store is used.
+namespace Prefs {
+void install(PreferenceStore* store);  // not owned; null goes back to the in-memory store
+PreferenceStore& store();
+inline int get_int(std::string_view k, int d = 0) { return store().get_int(k, d); }
+inline float get_float(std::string_view k, float d = 0.0f) { return store().get_float(k, d); }
+inline std::string get_string(std::string_view k, std::string_view d = "") { return store().get_string(k, d); }
+inline void set_int(std::string_view k, int v) { store().set_int(k, v); }
+inline void set_float(std::string_view k, float v) { store().set_float(k, v); }
+inline void set_string(std::string_view k, std::string_view v) { store().set_string(k, v); }
+inline bool has_key(std::string_view k) { return store().has_key(k); }
+}  // namespace Prefs
+
+}  // namespace engine
