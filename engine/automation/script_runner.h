@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -71,6 +72,7 @@ private:
     const Command* find(const std::string& name) const;
 
     World& world_;
+    log::Capture seen_;  // every line since the runner was made, for expect_log
     std::vector<Command> commands_;
     std::vector<ScriptLine> lines_;
     std::string source_;

@@ -1,0 +1,30 @@
+#pragma once
+// The command line, parsed once in main().
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;
+    std::string script;         // --script FILE
+    std::string data_dir;       // --data-dir DIR (else XDG data folder)
+    std::uint64_t seed = 1;     // --seed N
+    int fps = 60;               // --fps N: headless step is 1/fps s; windowed frame cap
+    long frames = -1;           // --frames N: stop after N frames (-1: no limit)
+    std::string log_file;       // --log FILE
+    std::string platform = "linux";  // --platform android|ios|linux
+    std::string publisher_url;  // --publisher-url URL
+    std::string screenshot;     // --screenshot FILE: last frame of the run, then exit
+    bool autoplay = false;      // --autoplay
+    std::string missions;       // --missions A-B
+    bool bench = false;         // --bench
+    int bench_wave = 0;         // --bench-wave N
+    bool fullscreen = false;    // --fullscreen
+    int width = 1280;           // --size WxH
+    int height = 720;
+    std::string scene;          // --scene NAME: the scene to start in
+};
+
+}  // namespace app

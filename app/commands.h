@@ -1,0 +1,13 @@
+#pragma once
+// Script commands of each module, registered by the app on the runner.
+
+#include "engine/automation/script_runner.h"
+
+namespace app {
+
+/// Press / release / tap virtual buttons, set axes, touches, click UI buttons, expect texts.
+void register_input_ui_commands(engine::ScriptRunner& runner);
+/// Expect and set profile keys, dump the profile.
+void register_prefs_commands(engine::ScriptRunner& runner);
+
+}  // namespace app

@@ -1,0 +1,260 @@
+#include "engine/automation/script_runner.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+bool parse_int(const std::string& s, long& out) {
+    char* end = nullptr;
+    out = std::strtol(s.c_str(), &end, 10);
+    return !s.empty() && end && *end == '\0';
+}
+
+bool parse_float(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end && *end == '\0';
+}
+
+GameObject* find_any(World& w, const std::string& name) {
+    for (auto& o : w.objects())
+        if (!o->destroy_pending() && o->name() == name) return o.get();
+    return nullptr;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(World& world) : world_(world) {
+    add_command("wait_frames", "wait_frames N", 1, 1, [this](const ScriptLine& l) {
+        long n;
+        if (!parse_int(l.args[0], n) || n < 0) return StepResult::fail("expected a frame count, got '" + l.args[0] + "'");
+        auto target = world_.clock().frame_count() + static_cast<std::uint64_t>(n);
+        return StepResult::wait_until([this, target] { return world_.clock().frame_count() >= target; });
+    });
+    add_command("wait_seconds", "wait_seconds S   (game time)", 1, 1, [this](const ScriptLine& l) {
+        double s;
+        if (!parse_float(l.args[0], s) || s < 0) return StepResult::fail("expected seconds, got '" + l.args[0] + "'");
+        double target = world_.clock().time() + s;
+        return StepResult::wait_until([this, target] { return world_.clock().time() + 1e-7 >= target; });
+    });
+    add_command("wait_real_seconds", "wait_real_seconds S", 1, 1, [this](const ScriptLine& l) {
+        double s;
+        if (!parse_float(l.args[0], s) || s < 0) return StepResult::fail("expected seconds, got '" + l.args[0] + "'");
+        double target = world_.clock().unscaled_time() + s;
+        return StepResult::wait_until([this, target] { return world_.clock().unscaled_time() + 1e-7 >= target; });
+    });
+    add_command("wait_log", "wait_log \"TEXT\" [MAX_FRAMES]   (a line since the script started)", 1, 2,
+                [this](const ScriptLine& l) {
+        long max_frames = 600;
+        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
+            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
+        std::string text = l.args[0];
+        return StepResult::wait_until([this, deadline, text] {
+            if (seen_.contains(text)) return true;
+            if (world_.clock().frame_count() >= deadline) {
+                failed_ = true;
+                failure_ = "no log line containing '" + text + "' appeared";
+                return true;
+            }
+            return false;
+        });
+    });
+    add_command("wait_active", "wait_active OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
+        long max_frames = 600;
+        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
+            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
+        std::string name = l.args[0];
+        return StepResult::wait_until([this, deadline, name] {
+            GameObject* g = find_any(world_, name);
+            if (g && g->active_in_hierarchy()) return true;
+            if (world_.clock().frame_count() >= deadline) {
+                failed_ = true;
+                failure_ = "object '" + name + "' did not become active";
+                return true;
+            }
+            return false;
+        });
+    });
+    add_command("expect_log", "expect_log \"TEXT\"   (any line so far)", 1, 1, [](const ScriptLine&) {
+        // Handled in after_frame, which owns the capture.
+        return StepResult::next();
+    });
+    add_command("expect_active", "expect_active OBJECT true|false", 2, 2, [this](const ScriptLine& l) {
+        if (l.args[1] != "true" && l.args[1] != "false") return StepResult::fail("expected true or false");
+        GameObject* g = find_any(world_, l.args[0]);
+        if (!g) return StepResult::fail("no object named '" + l.args[0] + "'");
+        bool want = l.args[1] == "true";
+        if (g->active_in_hierarchy() != want)
+            return StepResult::fail("object '" + l.args[0] + "' is " + (want ? "inactive" : "active"));
+        return StepResult::next();
+    });
+    add_command("expect_exists", "expect_exists OBJECT", 1, 1, [this](const ScriptLine& l) {
+        if (!find_any(world_, l.args[0])) return StepResult::fail("no object named '" + l.args[0] + "'");
+        return StepResult::next();
+    });
+    add_command("load_scene", "load_scene NAME", 1, 1, [this](const ScriptLine& l) {
+        if (!world_.scenes().has_scene(l.args[0])) return StepResult::fail("no scene named '" + l.args[0] + "'");
+        world_.scenes().load_scene(l.args[0]);
+        return StepResult::next();
+    });
+    add_command("time_scale", "time_scale S", 1, 1, [this](const ScriptLine& l) {
+        double s;
+        if (!parse_float(l.args[0], s) || s < 0) return StepResult::fail("expected a time scale, got '" + l.args[0] + "'");
+        world_.clock().set_time_scale(static_cast<float>(s));
+        return StepResult::next();
+    });
+    add_command("log", "log \"TEXT\"", 1, 1, [](const ScriptLine& l) {
+        log::info("script: " + l.args[0]);
+        return StepResult::next();
+    });
+    add_command("quit", "quit", 0, 0, [](const ScriptLine&) { return StepResult::quit(); });
+}
+
+void ScriptRunner::add_command(std::string name, std::string usage, int min_args, int max_args, Run run) {
+    for (auto& c : commands_) {
+        if (c.name == name) {
+            c = {std::move(name), std::move(usage), min_args, max_args, std::move(run)};
+            return;
+        }
+    }
+    commands_.push_back({std::move(name), std::move(usage), min_args, max_args, std::move(run)});
+}
+
+const ScriptRunner::Command* ScriptRunner::find(const std::string& name) const {
+    for (auto& c : commands_)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+std::vector<std::string> ScriptRunner::split(const std::string& line, bool* ok) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool in_quotes = false, have = false;
+    *ok = true;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (in_quotes) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                cur += line[++i];
+            } else if (c == '"') {
+                in_quotes = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == '"') {
+            in_quotes = true;
+            have = true;
+        } else if (c == '#') {
+            break;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            if (have) out.push_back(cur);
+            cur.clear();
+            have = false;
+        } else {
+            cur += c;
+            have = true;
+        }
+    }
+    if (in_quotes) *ok = false;
+    if (have) out.push_back(cur);
+    return out;
+}
+
+bool ScriptRunner::load_file(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot read the script";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return load_text(ss.str(), path, error);
+}
+
+bool ScriptRunner::load_text(const std::string& text, const std::string& source_name, std::string* error) {
+    lines_.clear();
+    pc_ = 0;
+    finished_ = failed_ = false;
+    source_ = source_name;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        bool ok;
+        auto words = split(raw, &ok);
+        if (!ok) {
+            *error = source_name + ":" + std::to_string(number) + ": unterminated quote";
+            return false;
+        }
+        if (words.empty()) continue;
+        const Command* c = find(words[0]);
+        if (!c) {
+            *error = source_name + ":" + std::to_string(number) + ": unknown command '" + words[0] + "'";
+            return false;
+        }
+        int n = static_cast<int>(words.size()) - 1;
+        if (n < c->min_args || (c->max_args >= 0 && n > c->max_args)) {
+            *error = source_name + ":" + std::to_string(number) + ": expected '" + c->usage + "'";
+            return false;
+        }
+        ScriptLine l;
+        l.number = number;
+        l.command = words[0];
+        l.args.assign(words.begin() + 1, words.end());
+        l.text = raw;
+        lines_.push_back(std::move(l));
+    }
+    return true;
+}
+
+void ScriptRunner::after_frame() {
+    if (finished_) return;
+    if (waiting_) {
+        if (++frames_ > frame_limit) {
+            failed_ = finished_ = true;
+            failure_ = source_ + ":" + std::to_string(lines_[pc_ - 1].number) + ": still waiting after " +
+                       std::to_string(frame_limit) + " frames";
+            return;
+        }
+        if (!waiting_()) return;
+        waiting_ = nullptr;
+        if (failed_) {  // a wait that ended by failing sets failure_ itself
+            finished_ = true;
+            failure_ = source_ + ":" + std::to_string(lines_[pc_ - 1].number) + ": " + failure_;
+            return;
+        }
+    }
+    while (pc_ < lines_.size()) {
+        const ScriptLine& l = lines_[pc_++];
+        StepResult r;
+        if (l.command == "expect_log") {
+            r = seen_.contains(l.args[0]) ? StepResult::next()
+                                          : StepResult::fail("no log line containing '" + l.args[0] + "'");
+        } else {
+            r = find(l.command)->run(l);
+        }
+        switch (r.kind) {
+            case StepResult::Kind::Next: continue;
+            case StepResult::Kind::Wait: waiting_ = std::move(r.until); return;
+            case StepResult::Kind::Fail:
+                failed_ = finished_ = true;
+                failure_ = source_ + ":" + std::to_string(l.number) + ": " + r.message;
+                return;
+            case StepResult::Kind::Quit: finished_ = true; return;
+        }
+    }
+    finished_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// The automation runner: parsing errors name their line; failed expectations stop the run.
+#include <gtest/gtest.h>
+
+#include "engine/automation/script_runner.h"
+#include "engine/engine.h"
+
+using namespace engine;
+
+namespace {
+void run(World& w, ScriptRunner& r, int max_frames = 1000) {
+    r.after_frame();
+    for (int i = 0; i < max_frames && !r.finished(); ++i) {
+        w.step(1.0 / 60);
+        r.after_frame();
+    }
+}
+}  // namespace
+
+TEST(ScriptRunner, ParseErrorsNameTheLineAndWhatWasExpected) {
+    World w;
+    ScriptRunner r(w);
+    std::string err;
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"wait_frames 1\nfly_away\n", "s.txt:2: unknown command 'fly_away'"},
+        {"\n\nwait_frames\n", "s.txt:3: expected 'wait_frames N'"},
+        {"log \"open\n", "s.txt:1: unterminated quote"},
+    };
+    for (auto& c : cases) {
+        EXPECT_FALSE(r.load_text(c.text, "s.txt", &err));
+        EXPECT_EQ(err, c.want);
+    }
+    EXPECT_FALSE(r.load_file("/nonexistent/x.txt", &err));
+    EXPECT_NE(err.find("cannot read"), std::string::npos);
+}
+
+TEST(ScriptRunner, WaitsThenFailsAnExpectationWithItsLineNumber) {
+    World w;
+    GameObject::create("door")->set_active(false);
+    ScriptRunner r(w);
+    std::string err;
+    ASSERT_TRUE(r.load_text("# comment\nwait_frames 10\nexpect_active door true\nquit\n", "t.txt", &err));
+    run(w, r);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.failure(), "t.txt:3: object 'door' is inactive");
+    EXPECT_EQ(w.clock().frame_count(), 10u);
+}
+
+TEST(ScriptRunner, LogWaitsAndGameTimeWaits) {
+    World w;
+    ScriptRunner r(w);
+    std::string err;
+    ASSERT_TRUE(r.load_text("log \"hello there\"\nwait_seconds 0.5\nexpect_log \"hello there\"\n"
+                            "wait_log \"never\" 5\n",
+                            "t.txt", &err));
+    run(w, r);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.failure(), "t.txt:4: no log line containing 'never' appeared");
+    EXPECT_EQ(w.clock().frame_count(), 35u);
+}
