@@ -19,7 +19,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         err = folder_err;
         return false;
     }
-    prefs_ = engine::PreferenceStore::open(*folder / "prefs.sqlite", &err);
+    engine::DataFiles::install(*folder);
+    prefs_ = engine::PreferenceStore::open(folder->path() / "prefs.sqlite", &err);
     if (!prefs_) return false;
     engine::Prefs::install(prefs_.get());
 
