@@ -1,0 +1,258 @@
+// Script commands for the virtual controls, touches and UI widgets.
+//
+//   press NAME / release NAME        a button of either touch-control input
+//   tap NAME                         press now, release after the next frame
+//   hold NAME FRAMES                 pressed for exactly FRAMES frames
+//   axis NAME VALUE                  stays until set again
+//   touch_begin ID X Y / touch_move ID X Y / touch_end ID    screen pixels, origin bottom-left
+//   click BUTTON                     refused, as a finger would be, when the button is hidden,
+//                                    not interactable or covered by another raycast target
+//   set_slider SLIDER VALUE          refused when hidden or not interactable
+//   expect_text OBJECT "TEXT"        the Text on the object (or the first one below it)
+//   expect_active OBJECT true|false
+//   expect_interactable OBJECT true|false
+// Objects are found by name among the loaded ones; when several share a name, the first one
+// that is active and has the widget wins.
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/commands.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_system.h"
+
+namespace app {
+
+namespace {
+
+using engine::GameObject;
+using engine::ScriptLine;
+using engine::StepResult;
+using engine::World;
+
+bool parse_float(const std::string& s, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(s.c_str(), &end);
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE || v != v) return false;
+    out = v;
+    return true;
+}
+
+bool parse_int(const std::string& s, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE) return false;
+    out = v;
+    return true;
+}
+
+bool parse_bool(const std::string& s, bool& out) {
+    if (s == "true") out = true;
+    else if (s == "false") out = false;
+    else return false;
+    return true;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+/// The object of that name that has a T: active ones first. `any` gets the first object of
+/// that name at all, for the error message.
+template <class T>
+T* find_widget(const std::string& name, GameObject** any) {
+    World& w = World::current();
+    T* fallback = nullptr;
+    *any = nullptr;
+    for (auto& o : w.objects()) {
+        if (o->destroy_pending() || o->name() != name) continue;
+        if (!*any) *any = o.get();
+        if (T* t = o->get_component<T>()) {
+            if (o->active_in_hierarchy()) return t;
+            if (!fallback) fallback = t;
+        }
+    }
+    return fallback;
+}
+
+GameObject* find_object(const std::string& name) {
+    World& w = World::current();
+    GameObject* first = nullptr;
+    for (auto& o : w.objects()) {
+        if (o->destroy_pending() || o->name() != name) continue;
+        if (o->active_in_hierarchy()) return o.get();
+        if (!first) first = o.get();
+    }
+    return first;
+}
+
+/// Why a finger could not use this widget, or "" when it can.
+std::string refusal(const engine::Selectable& s, const std::string& name) {
+    if (!s.game_object()->active_in_hierarchy()) return quoted(name) + " is inactive";
+    if (!s.enabled()) return quoted(name) + " has its widget switched off";
+    if (!s.interactable()) return quoted(name) + " is not interactable";
+    if (!s.is_interactable()) return quoted(name) + " is not interactable (its canvas group is locked)";
+    return {};
+}
+
+StepResult feed_button(const ScriptLine& l, bool press) {
+    auto& in = engine::input();
+    engine::VirtualInput* vi = in.input_with_button(l.args[0]);
+    if (!vi) return StepResult::fail("no input button named " + quoted(l.args[0]));
+    if (press) vi->press(l.args[0]);
+    else vi->release(l.args[0]);
+    return StepResult::next();
+}
+
+}  // namespace
+
+void register_input_ui_commands(engine::ScriptRunner& runner) {
+    runner.add_command("press", "press NAME", 1, 1, [](const ScriptLine& l) { return feed_button(l, true); });
+    runner.add_command("release", "release NAME", 1, 1, [](const ScriptLine& l) { return feed_button(l, false); });
+
+    runner.add_command("tap", "tap NAME   (press now, release after the next frame)", 1, 1, [](const ScriptLine& l) {
+        StepResult r = feed_button(l, true);
+        if (r.kind != StepResult::Kind::Next) return r;
+        const std::string name = l.args[0];
+        // Checked once after each frame: the first check comes after the frame that saw the press.
+        return StepResult::wait_until([name] {
+            engine::input().release(name);
+            return true;
+        });
+    });
+
+    runner.add_command("hold", "hold NAME FRAMES", 2, 2, [](const ScriptLine& l) {
+        long frames = 0;
+        if (!parse_int(l.args[1], frames) || frames < 1)
+            return StepResult::fail("expected a frame count of at least 1, got " + quoted(l.args[1]));
+        StepResult r = feed_button(l, true);
+        if (r.kind != StepResult::Kind::Next) return r;
+        auto left = std::make_shared<long>(frames);
+        const std::string name = l.args[0];
+        return StepResult::wait_until([name, left] {
+            if (--*left > 0) return false;
+            engine::input().release(name);
+            return true;
+        });
+    });
+
+    runner.add_command("axis", "axis NAME VALUE", 2, 2, [](const ScriptLine& l) {
+        float v = 0.0f;
+        if (!parse_float(l.args[1], v)) return StepResult::fail("expected a number, got " + quoted(l.args[1]));
+        auto& tc = engine::input().touch_controls();
+        if (!tc.has_axis(l.args[0])) return StepResult::fail("no input axis named " + quoted(l.args[0]));
+        tc.set_axis(l.args[0], v);
+        return StepResult::next();
+    });
+
+    auto touch_args = [](const ScriptLine& l, long& id, engine::Vec2& pos, std::string& err) {
+        float x = 0, y = 0;
+        if (!parse_int(l.args[0], id)) err = "expected a finger id, got " + quoted(l.args[0]);
+        else if (l.args.size() > 1 && (!parse_float(l.args[1], x) || !parse_float(l.args[2], y)))
+            err = "expected X Y in screen pixels";
+        pos = engine::Vec2(x, y);
+        return err.empty();
+    };
+    runner.add_command("touch_begin", "touch_begin ID X Y", 3, 3, [touch_args](const ScriptLine& l) {
+        long id;
+        engine::Vec2 p;
+        std::string err;
+        if (!touch_args(l, id, p, err)) return StepResult::fail(err);
+        engine::input().touch_begin(static_cast<int>(id), p);
+        return StepResult::next();
+    });
+    runner.add_command("touch_move", "touch_move ID X Y", 3, 3, [touch_args](const ScriptLine& l) {
+        long id;
+        engine::Vec2 p;
+        std::string err;
+        if (!touch_args(l, id, p, err)) return StepResult::fail(err);
+        engine::input().touch_move(static_cast<int>(id), p);
+        return StepResult::next();
+    });
+    runner.add_command("touch_end", "touch_end ID", 1, 1, [touch_args](const ScriptLine& l) {
+        long id;
+        engine::Vec2 p;
+        std::string err;
+        if (!touch_args(l, id, p, err)) return StepResult::fail(err);
+        engine::input().touch_end(static_cast<int>(id));
+        return StepResult::next();
+    });
+
+    runner.add_command("click", "click BUTTON_OBJECT", 1, 1, [](const ScriptLine& l) {
+        const std::string& name = l.args[0];
+        GameObject* any = nullptr;
+        engine::Button* b = find_widget<engine::Button>(name, &any);
+        if (!b) return StepResult::fail(any ? quoted(name) + " has no button" : "no object named " + quoted(name));
+        if (std::string why = refusal(*b, name); !why.empty()) return StepResult::fail("cannot click: " + why);
+        // A finger at the button's centre must reach this button, not something drawn over it.
+        auto& ui = World::current().system<engine::UiSystem>();
+        const engine::Vec2 at = ui.screen_rect(b->game_object()).center();
+        engine::Selectable* reached = ui.selectable_at(at);
+        if (reached != b) {
+            GameObject* top = ui.raycast(at);
+            return StepResult::fail("cannot click: " + quoted(name) + " is covered by " +
+                                    (top ? quoted(top->name()) : std::string("nothing (it is not under a canvas)")));
+        }
+        b->click();
+        return StepResult::next();
+    });
+
+    runner.add_command("set_slider", "set_slider SLIDER_OBJECT VALUE", 2, 2, [](const ScriptLine& l) {
+        const std::string& name = l.args[0];
+        float v = 0.0f;
+        if (!parse_float(l.args[1], v)) return StepResult::fail("expected a number, got " + quoted(l.args[1]));
+        GameObject* any = nullptr;
+        engine::Slider* s = find_widget<engine::Slider>(name, &any);
+        if (!s) return StepResult::fail(any ? quoted(name) + " has no slider" : "no object named " + quoted(name));
+        if (std::string why = refusal(*s, name); !why.empty()) return StepResult::fail("cannot set slider: " + why);
+        s->set_value(v);
+        return StepResult::next();
+    });
+
+    runner.add_command("expect_text", "expect_text OBJECT \"TEXT\"", 2, 2, [](const ScriptLine& l) {
+        const std::string& name = l.args[0];
+        GameObject* any = nullptr;
+        engine::Text* t = find_widget<engine::Text>(name, &any);
+        if (!t && any) t = any->get_component_in_children<engine::Text>(true);
+        if (!t) return StepResult::fail(any ? quoted(name) + " has no text" : "no object named " + quoted(name));
+        if (t->text != l.args[1])
+            return StepResult::fail("text of " + quoted(name) + " is \"" + t->text + "\", expected \"" + l.args[1] + "\"");
+        return StepResult::next();
+    });
+
+    // The runner may already have its own; keep it then.
+    bool has_expect_active = false;
+    for (auto& c : runner.commands()) has_expect_active = has_expect_active || c.name == "expect_active";
+    if (!has_expect_active)
+        runner.add_command("expect_active", "expect_active OBJECT true|false", 2, 2, [](const ScriptLine& l) {
+            bool want = false;
+            if (!parse_bool(l.args[1], want)) return StepResult::fail("expected true or false, got " + quoted(l.args[1]));
+            GameObject* g = find_object(l.args[0]);
+            if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
+            if (g->active_in_hierarchy() != want)
+                return StepResult::fail(quoted(l.args[0]) + " is " + (want ? "inactive" : "active"));
+            return StepResult::next();
+        });
+
+    runner.add_command("expect_interactable", "expect_interactable OBJECT true|false", 2, 2, [](const ScriptLine& l) {
+        const std::string& name = l.args[0];
+        bool want = false;
+        if (!parse_bool(l.args[1], want)) return StepResult::fail("expected true or false, got " + quoted(l.args[1]));
+        GameObject* any = nullptr;
+        engine::Selectable* s = find_widget<engine::Selectable>(name, &any);
+        if (!s) return StepResult::fail(any ? quoted(name) + " has no button or slider" : "no object named " + quoted(name));
+        if (s->is_interactable() != want)
+            return StepResult::fail(quoted(name) + " is " + (want ? "not interactable" : "interactable"));
+        return StepResult::next();
+    });
+}
+
+}  // namespace app

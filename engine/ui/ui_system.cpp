@@ -1,0 +1,206 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
+
+namespace engine {
+
+UiSystem::UiSystem(World& world) : input_(&world.system<InputSystem>()) {
+    // InputSystem exists (and subscribed) first, so this runs after it in Phase::Input.
+    world.subscribe(Phase::Input, this);
+    canvases_.reserve(16);
+    draw_list_.reserve(256);
+}
+
+void UiSystem::set_screen_size(Vec2 size) {
+    if (size.x > 0 && size.y > 0) screen_ = size;
+}
+
+void UiSystem::add_canvas(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UiSystem::remove_canvas(Canvas* c) { canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end()); }
+
+// [SECTION] the walk: root canvases back to front, each tree in hierarchy order
+
+template <class F>
+void UiSystem::walk(F&& visit) {
+    // Insertion sort: a handful of canvases, already in order nearly always, and no buffer.
+    auto before = [](const Canvas* a, const Canvas* b) {
+        if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
+        return a->instance_id() < b->instance_id();
+    };
+    for (std::size_t i = 1; i < canvases_.size(); ++i)
+        for (std::size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
+    const Rect whole{Vec2(0.0f), canvas_size(screen_)};
+    for (std::size_t i = 0; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        if (!c->is_root() || !c->is_active_and_enabled()) continue;
+        Ctx ctx;
+        ctx.alpha = group_alpha(c->game_object()->parent_object());
+        ctx.blocks = groups_block_raycasts(c->game_object()->parent_object());
+        walk_node(c->game_object(), whole, ctx, true, visit);
+    }
+}
+
+template <class F>
+void UiSystem::walk_node(GameObject* go, const Rect& parent, Ctx ctx, bool root, F& visit) {
+    if (!go->active_self()) return;
+    Rect r = parent;
+    if (!root)
+        if (auto rt = go->get_component<RectTransform>()) r = rt->rect_in(parent);
+    for (auto& comp : go->components())
+        if (auto g = dynamic_cast<const CanvasGroup*>(comp.get())) {
+            ctx.alpha *= g->alpha();
+            ctx.blocks = ctx.blocks && g->blocks_raycasts;
+        }
+    visit(go, r, ctx);
+    for (Transform* ch : go->transform()->children()) walk_node(ch->game_object(), r, ctx, false, visit);
+}
+
+GameObject* UiSystem::raycast(Vec2 pos) {
+    GameObject* top = nullptr;
+    const float s = scale();
+    walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
+        if (!ctx.blocks || !r.scaled(s).contains(pos)) return;
+        for (auto& comp : go->components()) {
+            if (auto g = dynamic_cast<Graphic*>(comp.get())) {
+                if (g->raycast_target && g->enabled()) top = go;
+            } else if (auto w = dynamic_cast<Selectable*>(comp.get())) {
+                if (w->enabled()) top = go;
+            }
+        }
+    });
+    return top;
+}
+
+Selectable* UiSystem::resolve(GameObject* hit) const {
+    for (GameObject* g = hit; g; g = g->parent_object()) {
+        for (auto& comp : g->components())
+            if (auto w = dynamic_cast<Selectable*>(comp.get()); w && w->enabled() && !w->destroy_pending()) return w;
+        if (auto c = g->get_component<Canvas>(); c && c->is_root()) break;
+    }
+    return nullptr;
+}
+
+Selectable* UiSystem::selectable_at(Vec2 pos) { return resolve(raycast(pos)); }
+
+Rect UiSystem::screen_rect(const GameObject* go) const { return canvas_rect_of(go, screen_).scaled(scale()); }
+
+const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
+    draw_list_.clear();
+    const float s = scale();
+    int sort = 0;
+    walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
+        if (auto c = go->get_component<Canvas>(); c && c->is_root()) sort = c->sort_order;
+        for (auto& comp : go->components())
+            if (auto g = dynamic_cast<const Graphic*>(comp.get()); g && g->enabled()) {
+                Vec4 col = g->color * g->tint;
+                col.a *= ctx.alpha;
+                draw_list_.push_back(DrawItem{g, r.scaled(s), col, sort});
+            }
+    });
+    return draw_list_;
+}
+
+// [SECTION] pointers
+
+UiSystem::Pointer* UiSystem::pointer(int id, bool create) {
+    for (auto& p : pointers_)
+        if (p.down && p.id == id) return &p;
+    if (!create) return nullptr;
+    for (auto& p : pointers_)
+        if (!p.down) {
+            p = Pointer{};
+            p.id = id;
+            p.down = true;
+            return &p;
+        }
+    return nullptr;
+}
+
+void UiSystem::press(int id, Vec2 pos) {
+    Pointer* p = pointer(id, true);
+    if (!p) return;
+    for (auto& t : p->targets) t.reset();
+    Selectable* first = selectable_at(pos);
+    if (!first) return;
+    // Every widget on that object hears the press: a button and its on-screen control.
+    int n = 0;
+    const Rect rect = screen_rect(first->game_object());
+    for (auto& comp : first->game_object()->components()) {
+        auto w = dynamic_cast<Selectable*>(comp.get());
+        if (!w || !w->accepts_input() || n == kTargetsPerObject) continue;
+        p->targets[static_cast<std::size_t>(n++)] = w;
+        w->pointer_down(pos, rect);
+    }
+}
+
+void UiSystem::drag(int id, Vec2 pos) {
+    Pointer* p = pointer(id, false);
+    if (!p) return;
+    for (auto& t : p->targets) {
+        Selectable* w = t.get();
+        if (!w) continue;
+        if (!w->accepts_input()) {
+            w->cancel_press();
+            t.reset();
+            continue;
+        }
+        w->pointer_drag(pos, screen_rect(w->game_object()));
+    }
+}
+
+void UiSystem::release(int id, Vec2 pos, bool cancelled) {
+    Pointer* p = pointer(id, false);
+    if (!p) return;
+    p->down = false;
+    Selectable* over = nullptr;
+    bool looked = false;
+    for (auto& t : p->targets) {
+        Selectable* w = t.get();
+        t.reset();
+        if (!w) continue;
+        if (cancelled || !w->accepts_input()) {
+            w->cancel_press();
+            continue;
+        }
+        if (!looked) {
+            over = selectable_at(pos);
+            looked = true;
+        }
+        const bool inside = over && over->game_object() == w->game_object();
+        w->pointer_up(pos, screen_rect(w->game_object()), inside);
+    }
+}
+
+void UiSystem::run(Phase phase) {
+    if (phase != Phase::Input) return;
+    InputSystem& in = *input_;
+    // The mouse, unless it is only the first finger seen again.
+    if (!in.pointer_from_touch()) {
+        const Vec2 pos = in.pointer_position();
+        if (in.pointer_pressed(0)) press(kMousePointer, pos);
+        else if (in.pointer_held(0)) drag(kMousePointer, pos);
+        if (in.pointer_released(0)) release(kMousePointer, pos, false);
+    }
+    for (int i = 0; i < in.touch_count(); ++i) {
+        const Touch& t = in.touch(i);
+        switch (t.phase) {
+            case TouchPhase::Began: press(t.finger_id, t.position); break;
+            case TouchPhase::Moved: drag(t.finger_id, t.position); break;
+            case TouchPhase::Stationary: break;
+            case TouchPhase::Ended: release(t.finger_id, t.position, false); break;
+            case TouchPhase::Cancelled: release(t.finger_id, t.position, true); break;
+        }
+    }
+}
+
+}  // namespace engine
