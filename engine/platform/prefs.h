@@ -1,15 +1,32 @@
 #pragma once
 // The persistent key/value preference store: 32-bit integers, 32-bit floats and strings
 // under case-sensitive string keys. Every write is its own committed transaction, so a
-// value is kept once the call returns. Reads name their default (0 / 0.0 / "").
+// value is kept once the call returns. Reads name their default (0 / 0.0 / ""); a key
+// read as another kind than it was written as also gives the default.
 // Main thread only.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
+
+enum class PrefKind { Int, Float, String };
+const char* pref_kind_name(PrefKind k);  // "int", "float", "string"
+
+/// One stored key, for listings (dump_prefs, debugging).
+struct PrefEntry {
+    std::string key;
+    PrefKind kind = PrefKind::Int;
+    int int_value = 0;
+    float float_value = 0.0f;
+    std::string string_value;
+    /// The value as text: "12", "0.3", "Yes".
+    std::string value_text() const;
+};
 
 class PreferenceStore {
 public:
@@ -29,6 +46,12 @@ public:
     virtual void set_float(std::string_view key, float value) = 0;
     virtual void set_string(std::string_view key, std::string_view value) = 0;
     virtual bool has_key(std::string_view key) = 0;
+    /// The kind the key was last written as; empty when absent.
+    virtual std::optional<PrefKind> kind_of(std::string_view key) = 0;
+    /// Every stored key in key order.
+    virtual std::vector<PrefEntry> entries() = 0;
+    /// The file behind the store ("" in memory).
+    virtual std::filesystem::path file() const = 0;
 };
 
 /// The game's store. Until one is installed, an in-memory store is used.
