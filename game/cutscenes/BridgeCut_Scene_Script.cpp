@@ -1,0 +1,1 @@
+#include "game/cutscenes/BridgeCut_Scene_Script.h"

@@ -1,0 +1,1 @@
+#include "game/cutscenes/CityCut_Scene_Script.h"

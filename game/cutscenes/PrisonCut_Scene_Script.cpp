@@ -1,0 +1,1 @@
+#include "game/cutscenes/PrisonCut_Scene_Script.h"

@@ -1,0 +1,1 @@
+#include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"

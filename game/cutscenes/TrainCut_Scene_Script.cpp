@@ -1,0 +1,1 @@
+#include "game/cutscenes/TrainCut_Scene_Script.h"

@@ -1,0 +1,1 @@
+#include "game/cutscenes/Tutorial_CutScene_script.h"
