@@ -1,0 +1,27 @@
+#pragma once
+// The wave workload's world, shared by the app's bench mode and the benchmark binary.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace content {
+
+struct WaveBench {
+    engine::GameObject* player = nullptr;
+    std::vector<engine::GameObject*> zombies;
+    float angle = 0.0f;  // of the player on its circle, radians
+};
+
+/// The yard (ground and 20 crates from a seeded draw, none within 8 m of the centre) and
+/// its navigation mesh, in the current world.
+void build_bench_yard(std::uint64_t seed = 7);
+/// Yard positions of the 20 crates for a seed: used by the bare side of the benchmark.
+std::vector<engine::Vec3> bench_crate_positions(std::uint64_t seed = 7);
+/// The yard, the player target and `n` zombies of the real prefab on the 40 m ring.
+WaveBench build_wave_bench(int n, std::uint64_t seed = 7);
+/// Moves the player target one frame along its circle (2.5 m/s on a 5 m radius).
+void step_bench_player(WaveBench& b, float dt);
+
+}  // namespace content

@@ -1,0 +1,470 @@
+#include "content/zombies/zombie_prefabs.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "game/common/layers_and_tags.h"
+#include "game/zombies/Barrel_script.h"
+#include "game/zombies/Bodyparts_Scrpit.h"
+#include "game/zombies/DismemberOnShot.h"
+#include "game/zombies/EnmyMovement_Script.h"
+#include "game/zombies/Enmy_Stats_Script.h"
+#include "game/zombies/ZombiePropsEffectSetterScript.h"
+#include "game/zombies/ZombieSpawnBOX_Script.h"
+#include "game/zombies/Zombie_Handler.h"
+
+namespace content {
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec3;
+
+// Removes its object a fixed time after creation (blood, blasts, pop-up texts).
+class SelfRemove : public engine::Behaviour {
+public:
+    explicit SelfRemove(float s) : seconds(s) {}
+    float seconds;
+    void awake() override { engine::destroy(game_object(), seconds); }
+};
+
+engine::MaterialRef material(const char* name, Vec3 c, bool unlit = false) {
+    auto m = std::make_shared<engine::Material>(name, engine::Vec4(c, 1.0f));
+    m->unlit = unlit;
+    m->set_float("_Progress", 1.0f);
+    return m;
+}
+
+// One shared material per colour, so zombies batch until a dissolve gives one its own copy.
+engine::MaterialRef shared_material(Vec3 c) {
+    static std::vector<std::pair<Vec3, engine::MaterialRef>> cache;
+    for (auto& [k, m] : cache)
+        if (k == c) return m;
+    cache.emplace_back(c, material("ZombieSkin", c));
+    return cache.back().second;
+}
+
+engine::MeshRenderer* add_mesh(GameObject* go, engine::PrimitiveType t, const engine::MaterialRef& m) {
+    return go->add_component<engine::MeshRenderer>(engine::Mesh::primitive(t), m);
+}
+
+// A short growl: noise under a falling envelope, pitched by `tone`.
+engine::ClipRef growl(const char* name, float tone, float seconds) {
+    const int rate = 22050;
+    const int n = static_cast<int>(seconds * rate);
+    std::vector<std::int16_t> s(static_cast<std::size_t>(n));
+    std::uint32_t x = 0x1234567u ^ static_cast<std::uint32_t>(tone * 1000.0f);
+    float lp = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        const float noise = static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
+        lp += 0.15f * (noise - lp);
+        const float t = static_cast<float>(i) / rate;
+        const float env = std::exp(-3.0f * t / seconds);
+        const float v = env * (0.6f * lp + 0.4f * std::sin(6.2831853f * tone * t * (1.0f + 0.2f * std::sin(18.0f * t))));
+        s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(v * 20000.0f);
+    }
+    return std::make_shared<engine::AudioClip>(name, rate, 1, std::move(s));
+}
+
+struct Voices {
+    std::vector<engine::ClipRef> deploy, deaths, attacks;
+    engine::ClipRef headshot, hit;
+};
+const Voices& voices() {
+    static const Voices v = [] {
+        Voices r;
+        r.deploy = {growl("z_deploy_0", 90, 0.8f), growl("z_deploy_1", 110, 0.9f), growl("z_deploy_2", 80, 0.7f)};
+        r.deaths = {growl("z_die_0", 70, 1.0f), growl("z_die_1", 60, 1.1f), growl("z_die_2", 75, 0.9f)};
+        r.attacks = {growl("z_attack_0", 140, 0.5f), growl("z_attack_1", 160, 0.45f), growl("z_attack_2", 120, 0.5f)};
+        r.headshot = growl("z_headshot", 880, 0.4f);
+        r.hit = growl("z_hit", 200, 0.25f);
+        return r;
+    }();
+    return v;
+}
+
+engine::Prefab blood_prefab(const char* name, int burst, float lifetime) {
+    return engine::Prefab{name, [=] {
+                              GameObject* go = GameObject::create(name);
+                              auto* p = go->add_component<engine::ParticleSystem>();
+                              p->color = engine::Vec4(0.55f, 0.02f, 0.02f, 1.0f);
+                              p->end_color = engine::Vec4(0.3f, 0.0f, 0.0f, 0.0f);
+                              p->burst = burst;
+                              p->gravity = 1.0f;
+                              p->spread = 60.0f;
+                              p->lifetime = 0.6f;
+                              p->play_on_awake = true;
+                              go->add_component<SelfRemove>(lifetime);
+                              return go;
+                          }};
+}
+
+engine::Prefab severed_piece(Vec3 size, Vec3 colour) {
+    return engine::Prefab{"SeveredPiece", [=] {
+                              GameObject* go = GameObject::create("SeveredPiece");
+                              go->transform()->set_local_scale(size);
+                              add_mesh(go, engine::PrimitiveType::Box, material("Piece", colour));
+                              go->add_component<engine::BoxCollider>();
+                              go->add_component<engine::Rigidbody>()->set_mass(2.0f);
+                              go->add_component<Bodyparts_Scrpit>();
+                              return go;
+                          }};
+}
+
+struct Built {
+    GameObject* root;
+    std::vector<GameObject*> parts;
+    std::vector<engine::Ref<engine::MeshRenderer>> renderers;
+    std::vector<engine::Ref<GameObject>> paint;
+    std::vector<engine::Ref<GameObject>> eyes;
+};
+
+GameObject* part(Built& b, const char* name, engine::Transform* parent, Vec3 pos, Vec3 scale, engine::PrimitiveType mesh,
+                 const engine::MaterialRef& m, bool head) {
+    GameObject* go = GameObject::create(name, parent);
+    go->transform()->set_local_position(pos);
+    go->transform()->set_local_scale(scale);
+    go->set_layer(game::layers::kEnemy);
+    go->set_tag(std::string(head ? game::tags::kZombieHead : game::tags::kZombie));
+    b.renderers.emplace_back(add_mesh(go, mesh, m));
+    if (mesh == engine::PrimitiveType::Sphere)
+        go->add_component<engine::SphereCollider>();
+    else if (mesh == engine::PrimitiveType::Capsule)
+        go->add_component<engine::CapsuleCollider>();
+    else
+        go->add_component<engine::BoxCollider>();
+    auto* d = go->add_component<DismemberOnShot>();
+    d->Rootparent = b.root;
+    d->ISHEAD = head;
+    b.parts.push_back(go);
+    return go;
+}
+
+void detachable(GameObject* go, Vec3 colour, bool leg, int hand) {
+    auto* d = go->get_component<DismemberOnShot>();
+    d->ISDetachable = true;
+    d->ISLeg = leg;
+    d->ISRightHand = hand > 0;
+    d->ISLeftHand = hand < 0;
+    d->Parts = severed_piece(go->transform()->local_scale(), colour);
+    d->OutBlood = blood_prefab("StumpBlood", 25, 3.0f);
+}
+
+GameObject* build_zombie(const ZombieKind& k) {
+    Built b;
+    b.root = GameObject::create(k.name + "_zombie");
+    GameObject* root = b.root;
+    root->set_layer(game::layers::kEnemy);
+    const float h = k.height;
+    const auto skin = shared_material(k.colour);
+    const auto dark = shared_material(k.colour * 0.6f);
+    engine::Transform* rt = root->transform();
+
+    GameObject* head = nullptr;
+    GameObject* body = nullptr;
+    if (k.body == ZombieBody::Humanoid) {
+        body = part(b, "Body", rt, Vec3(0, 0.62f * h, 0), Vec3(0.42f, 0.2f, 0.28f) * h, engine::PrimitiveType::Capsule,
+                    skin, false);
+        head = part(b, "Head", rt, Vec3(0, 0.9f * h, 0.02f * h), Vec3(0.14f * h), engine::PrimitiveType::Sphere, skin,
+                    true);
+        for (int side : {-1, 1}) {
+            GameObject* arm = part(b, side < 0 ? "ArmL" : "ArmR", rt, Vec3(0.2f * side * h, 0.62f * h, 0.08f * h),
+                                   Vec3(0.07f, 0.36f, 0.07f) * h, engine::PrimitiveType::Box, dark, false);
+            detachable(arm, k.colour * 0.6f, false, side);
+            GameObject* leg = part(b, side < 0 ? "LegL" : "LegR", rt, Vec3(0.08f * side * h, 0.22f * h, 0),
+                                   Vec3(0.09f, 0.44f, 0.09f) * h, engine::PrimitiveType::Box, dark, false);
+            detachable(leg, k.colour * 0.6f, true, 0);
+            b.paint.emplace_back(arm);
+            b.paint.emplace_back(leg);
+        }
+        b.paint.emplace_back(body);
+    } else if (k.body == ZombieBody::Dog) {
+        body = part(b, "Body", rt, Vec3(0, 0.55f * h, 0), Vec3(0.35f, 0.35f, 1.0f) * h, engine::PrimitiveType::Box, skin,
+                    false);
+        head = part(b, "Head", rt, Vec3(0, 0.75f * h, 0.6f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere, skin,
+                    true);
+        for (int i = 0; i < 4; ++i) {
+            const float x = (i % 2 ? 0.13f : -0.13f) * h, z = (i < 2 ? 0.35f : -0.35f) * h;
+            part(b, "Leg", rt, Vec3(x, 0.2f * h, z), Vec3(0.1f, 0.4f, 0.1f) * h, engine::PrimitiveType::Box, dark, false);
+        }
+    } else {
+        body = part(b, "Body", rt, Vec3(0, 0.0f, 0), Vec3(0.5f * h), engine::PrimitiveType::Sphere, skin, false);
+        head = part(b, "Head", rt, Vec3(0, 0.3f * h, 0.25f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere, skin,
+                    true);
+        for (int side : {-1, 1})
+            part(b, "Wing", rt, Vec3(0.6f * side * h, 0.05f * h, 0), Vec3(0.8f, 0.05f, 0.4f) * h,
+                 engine::PrimitiveType::Box, dark, false);
+    }
+    body->get_component<DismemberOnShot>()->ISBody = true;
+
+    // Eyes glow until death.
+    const auto glow = material("ZombieEyes", Vec3(1.0f, 0.85f, 0.1f), true);
+    for (int side : {-1, 1}) {
+        GameObject* eye = GameObject::create("Eye", head->transform());
+        eye->transform()->set_local_position(Vec3(0.2f * side, 0.1f, 0.42f));
+        eye->transform()->set_local_scale(Vec3(0.15f));
+        add_mesh(eye, engine::PrimitiveType::Sphere, glow);
+        b.eyes.emplace_back(eye);
+    }
+
+    // Props and effects, each shown by chance when the zombie appears.
+    auto* props = root->add_component<ZombiePropsEffectSetterScript>();
+    {
+        GameObject* hat = GameObject::create("Hat", head->transform());
+        hat->transform()->set_local_position(Vec3(0, 0.55f, 0));
+        hat->transform()->set_local_scale(Vec3(1.1f, 0.3f, 1.1f));
+        add_mesh(hat, engine::PrimitiveType::Cylinder, material("Hat", Vec3(0.15f, 0.12f, 0.1f)));
+        hat->set_active(false);
+        GameObject* bag = GameObject::create("Bag", body->transform());
+        bag->transform()->set_local_position(Vec3(0, 0, -0.6f));
+        bag->transform()->set_local_scale(Vec3(0.6f, 0.5f, 0.3f));
+        add_mesh(bag, engine::PrimitiveType::Box, material("Bag", Vec3(0.3f, 0.25f, 0.15f)));
+        bag->set_active(false);
+        props->type01Props = {hat, bag};
+        GameObject* flies = GameObject::create("Flies", rt);
+        flies->transform()->set_local_position(Vec3(0, h, 0));
+        auto* ps = flies->add_component<engine::ParticleSystem>();
+        ps->rate = 6.0f;
+        ps->loop = true;
+        ps->play_on_awake = true;
+        ps->size = 0.03f;
+        ps->speed = 0.4f;
+        ps->spread = 180.0f;
+        ps->color = engine::Vec4(0.05f, 0.05f, 0.05f, 1.0f);
+        flies->set_active(false);
+        props->type01Effects = {flies};
+    }
+
+    const auto headshot_text = floating_text_prefab();
+    const auto splash = blood_prefab("ImpactBlood", 12, 1.0f);
+    std::vector<engine::Ref<GameObject>> all(b.parts.begin(), b.parts.end());
+    for (GameObject* p : b.parts) {
+        auto* d = p->get_component<DismemberOnShot>();
+        d->ISSpecialZombie = k.special;
+        d->ImpactBlood = splash;
+        d->Eyes = b.eyes;
+        d->DisableParts = all;
+        d->UITEXT = headshot_text;
+    }
+
+    auto* anim = root->add_component<engine::Animator>();
+    anim->set_controller(zombie_controller(k));
+    if (k.runner) anim->set_bool("IsRunner", true);
+
+    auto* agent = root->add_component<engine::NavMeshAgent>();
+    agent->speed = k.WalkingSpeed;
+    agent->stopping_distance = k.stopping_distance;
+    agent->radius = k.body == ZombieBody::Humanoid ? 0.35f * std::min(h / 1.8f, 1.5f) : 0.35f;
+    agent->height = h;
+    agent->base_offset = k.body == ZombieBody::Bat ? 1.4f : 0.0f;  // bats fly at head height
+
+    const Voices& v = voices();
+    auto* stats = root->add_component<Enmy_Stats_Script>();
+    stats->Anim = anim;
+    stats->AllParts = b.renderers;
+    stats->Deplying = v.deploy;
+    stats->Deaths = v.deaths;
+    stats->Headshot = v.headshot;
+    stats->GettingHit = v.hit;
+    stats->isPaintAbleZombie = k.paintable;
+    if (k.paintable) {
+        stats->ZombieSkins = {material("Skin0", k.colour), material("Skin1", k.colour * Vec3(1.1f, 0.9f, 0.9f)),
+                              material("Skin2", k.colour * Vec3(0.85f, 1.0f, 1.1f))};
+        stats->ZombiePartsforPaint = b.paint;
+    }
+
+    auto* move = root->add_component<EnmyMovement_Script>();
+    move->Anim = anim;
+    move->PlayerLayerMask = 1u << kPlayerLayer;
+    move->WalkingSpeed = k.WalkingSpeed;
+    move->RunningSpeed = k.RunningSpeed;
+    move->SearchRadius = k.SearchRadius;
+    move->AttackRadius = k.AttackRadius;
+    move->walkingRadius = k.walkingRadius;
+    move->AttackDelay = k.AttackDelay;
+    move->Damage = k.Damage;
+    move->Attacking = v.attacks;
+    if (k.throws) {
+        GameObject* held = GameObject::create("HeldStone", rt);
+        held->transform()->set_local_position(Vec3(0.25f * h, 0.85f * h, 0.15f * h));
+        held->transform()->set_local_scale(Vec3(0.15f));
+        add_mesh(held, engine::PrimitiveType::Sphere, material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
+        held->set_active(false);
+        move->ThorwObj = held;
+        move->ThorwObjPrefab = engine::Prefab{"VenomBall", [] {
+                                                  GameObject* go = GameObject::create("VenomBall");
+                                                  go->set_tag(std::string(game::tags::kThownObj));
+                                                  go->transform()->set_local_scale(Vec3(0.2f));
+                                                  add_mesh(go, engine::PrimitiveType::Sphere,
+                                                           material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
+                                                  go->add_component<engine::SphereCollider>();
+                                                  go->add_component<engine::Rigidbody>()->set_mass(0.5f);
+                                                  go->add_component<SelfRemove>(6.0f);
+                                                  return go;
+                                              }};
+    }
+    root->add_component<Zombie_Handler>();
+    return root;
+}
+
+}  // namespace
+
+engine::AnimatorControllerRef zombie_controller(const ZombieKind& k) {
+    auto c = std::make_shared<engine::AnimatorController>();
+    using engine::ConditionMode;
+    c->add_float("MoveAmount").add_float("CrawlMoveAmount").add_float("AttackAmount").add_float("CrawlAttackAmount");
+    c->add_trigger("IsAttacking").add_trigger("IsCrawlAttacking").add_trigger("IsRightHit").add_trigger("IsLeftHit");
+    c->add_trigger("IsDieing");
+    c->add_bool("IsRunner").add_bool("IsCrawling").add_bool("DEAD").add_bool("CommingFromCelling");
+    c->add_bool("CommingFromUnderGround");
+
+    const ZombieClips& cl = k.clips;
+    c->add_state("Spawn", 0.05f);
+    c->add_state("FromCeiling", cl.entry);
+    c->add_state("FromGround", cl.entry);
+    c->add_state("Idle", cl.idle, true);
+    c->add_state("Walk", cl.walk, true);
+    c->add_state("Run", cl.run, true);
+    c->add_state("Runner", cl.run * 0.8f, true);
+    c->add_state("Crawl", cl.crawl, true);
+    c->add_state("HitRight", cl.hit);
+    c->add_state("HitLeft", cl.hit);
+    c->add_state("Die", cl.death);
+    c->default_state = "Spawn";
+    for (int i = 0; i < 3; ++i) {
+        auto& s = c->add_state("Attack" + std::to_string(i), cl.attack[static_cast<std::size_t>(i)]);
+        auto clip = s.clip;
+        const float len = cl.attack[static_cast<std::size_t>(i)];
+        if (k.throws) {
+            clip->add_event(0.2f * len, "ThrowObjectEventActive");
+            clip->add_event(cl.blow_at * len, "ThrowObjectEventDeactive");
+        } else {
+            clip->add_event(cl.blow_at * len, "MeleeDamage");
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto& s = c->add_state("CrawlAttack" + std::to_string(i), cl.crawl_attack[static_cast<std::size_t>(i)]);
+        s.clip->add_event(
+            cl.blow_at * cl.crawl_attack[static_cast<std::size_t>(i)], "MeleeDamage");
+    }
+
+    // Entry from a ceiling or the ground, else straight to the locomotion.
+    c->add_transition("Spawn", "FromCeiling").when(ConditionMode::If, "CommingFromCelling");
+    c->add_transition("Spawn", "FromGround").when(ConditionMode::If, "CommingFromUnderGround");
+    c->add_transition("Spawn", "Idle").exit_at(1.0f);
+    c->add_transition("FromCeiling", "Idle").exit_at(1.0f).blend(0.2f);
+    c->add_transition("FromGround", "Idle").exit_at(1.0f).blend(0.2f);
+
+    c->add_any_state_transition("Die").when(ConditionMode::If, "IsDieing").blend(0.1f);
+    for (const char* s : {"Idle", "Walk", "Run", "Runner"}) {
+        c->add_transition(s, "Crawl").when(ConditionMode::If, "IsCrawling").blend(0.2f);
+        for (int i = 0; i < 3; ++i)
+            c->add_transition(s, "Attack" + std::to_string(i))
+                .when(ConditionMode::If, "IsAttacking")
+                .when(ConditionMode::Greater, "AttackAmount", i - 0.5f)
+                .when(ConditionMode::Less, "AttackAmount", i + 0.5f)
+                .blend(0.1f);
+        c->add_transition(s, "HitRight").when(ConditionMode::If, "IsRightHit").blend(0.05f);
+        c->add_transition(s, "HitLeft").when(ConditionMode::If, "IsLeftHit").blend(0.05f);
+    }
+    for (const char* s : {"Idle", "Walk", "Run"})
+        c->add_transition(s, "Runner").when(ConditionMode::If, "IsRunner").blend(0.2f);
+    c->add_transition("Runner", "Idle").when(ConditionMode::IfNot, "IsRunner").blend(0.2f);
+    c->add_transition("Idle", "Walk").when(ConditionMode::Greater, "MoveAmount", 0.25f).when(ConditionMode::Less, "MoveAmount", 0.75f).blend(0.2f);
+    c->add_transition("Idle", "Run").when(ConditionMode::Greater, "MoveAmount", 0.75f).blend(0.2f);
+    c->add_transition("Walk", "Run").when(ConditionMode::Greater, "MoveAmount", 0.75f).blend(0.2f);
+    c->add_transition("Run", "Walk").when(ConditionMode::Less, "MoveAmount", 0.75f).when(ConditionMode::Greater, "MoveAmount", 0.25f).blend(0.2f);
+    c->add_transition("Walk", "Idle").when(ConditionMode::Less, "MoveAmount", 0.25f).blend(0.2f);
+    c->add_transition("Run", "Idle").when(ConditionMode::Less, "MoveAmount", 0.25f).blend(0.2f);
+    for (const char* s : {"HitRight", "HitLeft"}) c->add_transition(s, "Idle").exit_at(1.0f).blend(0.1f);
+    for (int i = 0; i < 3; ++i) c->add_transition("Attack" + std::to_string(i), "Idle").exit_at(1.0f).blend(0.1f);
+    for (int i = 0; i < 2; ++i) {
+        c->add_transition("Crawl", "CrawlAttack" + std::to_string(i))
+            .when(ConditionMode::If, "IsCrawlAttacking")
+            .when(ConditionMode::Greater, "CrawlAttackAmount", i - 0.5f)
+            .when(ConditionMode::Less, "CrawlAttackAmount", i + 0.5f);
+        c->add_transition("CrawlAttack" + std::to_string(i), "Crawl").exit_at(1.0f).blend(0.1f);
+    }
+    return c;
+}
+
+engine::Prefab zombie_prefab(const ZombieKind& kind) {
+    // Built once per kind: the controller and clips are shared by every copy.
+    auto k = std::make_shared<ZombieKind>(kind);
+    return engine::Prefab{kind.name + "_zombie", [k] { return build_zombie(*k); }};
+}
+
+engine::Prefab zombie_prefab(const std::string& kind_name) { return zombie_prefab(zombie_kinds().get(kind_name)); }
+engine::Prefab homeless_zombie() { return zombie_prefab("homeless"); }
+engine::Prefab mech_zombie() { return zombie_prefab("mech"); }
+engine::Prefab runner_zombie() { return zombie_prefab("runner"); }
+engine::Prefab dog_zombie() { return zombie_prefab("dog"); }
+engine::Prefab bat_zombie() { return zombie_prefab("bat"); }
+engine::Prefab venom_zombie() { return zombie_prefab("venom"); }
+engine::Prefab boss_zombie() { return zombie_prefab("boss"); }
+
+engine::GameObject* spawn_box(engine::Vec3 position, SpawnBoxKind kind, engine::Transform* parent) {
+    GameObject* go = GameObject::create("ZombieBOX", parent);
+    go->transform()->set_position(position);
+    auto* b = go->add_component<ZombieSpawnBOX_Script>();
+    b->IsCelling = kind == SpawnBoxKind::Ceiling;
+    b->IsUnderGround = kind == SpawnBoxKind::UnderGround;
+    return go;
+}
+
+engine::GameObject* exploding_barrel(engine::Vec3 position, engine::GameObject* game_manager, engine::Transform* parent) {
+    GameObject* go = GameObject::create("Barrel", parent);
+    go->set_tag(std::string(game::tags::kBarrel));
+    go->transform()->set_position(position);
+    go->transform()->set_local_scale(Vec3(0.6f, 0.45f, 0.6f));  // cylinder is 2 tall: 0.9 m
+    add_mesh(go, engine::PrimitiveType::Cylinder, material("BarrelRed", Vec3(0.7f, 0.1f, 0.05f)));
+    auto* col = go->add_component<engine::CapsuleCollider>();
+    col->set_radius(0.5f);
+    col->set_height(2.0f);
+    auto* b = go->add_component<Barrel_script>();
+    b->GameManagerOBJ = game_manager;
+    b->ExplodeSound = growl("barrel_boom", 45, 1.2f);
+    b->explosion = engine::Prefab{"BarrelBlast", [] {
+                                      GameObject* fx = GameObject::create("BarrelBlast");
+                                      auto* p = fx->add_component<engine::ParticleSystem>();
+                                      p->burst = 60;
+                                      p->spread = 180.0f;
+                                      p->speed = 6.0f;
+                                      p->size = 0.5f;
+                                      p->lifetime = 0.8f;
+                                      p->color = engine::Vec4(1.0f, 0.6f, 0.1f, 1.0f);
+                                      p->end_color = engine::Vec4(0.2f, 0.2f, 0.2f, 0.0f);
+                                      p->play_on_awake = true;
+                                      fx->add_component<SelfRemove>(2.0f);
+                                      return fx;
+                                  }};
+    return go;
+}
+
+engine::Prefab floating_text_prefab(float seconds) {
+    return engine::Prefab{"UITEXT", [seconds] {
+                              GameObject* go = GameObject::create("UITEXT");
+                              go->add_component<engine::RectTransform>();
+                              auto* t = go->add_component<engine::Text>();
+                              t->font_size = 36;
+                              t->bold = true;
+                              t->alignment = engine::TextAlignment::MiddleCenter;
+                              t->color = engine::Vec4(1.0f, 0.9f, 0.2f, 1.0f);
+                              go->add_component<SelfRemove>(seconds);
+                              return go;
+                          }};
+}
+
+}  // namespace content

@@ -1,0 +1,24 @@
+#include "game/mission/Timer_Script.h"
+
+#include "engine/core/log.h"
+
+void Timer_Script::start() {
+    if (Timee) Timee->text = engine::str("Time : ", TotalTime);
+}
+
+void Timer_Script::update() {
+    if (!TimeCheck) start_coroutine(Tick());
+}
+
+engine::Coroutine Timer_Script::Tick() {
+    TimeCheck = true;
+    co_await engine::seconds(1.0f);
+    TotalTime += 1;
+    if (Timee) Timee->text = engine::str("Time : ", TotalTime);
+    TimeCheck = false;
+}
+
+void Timer_Script::AddTime(int TimeX) {
+    if (Timee) Timee->text = engine::str("Time : ", TotalTime, "+", TimeX);
+    TotalTime += TimeX;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// EnmyMovement_Script: walks, runs or crawls a zombie to the player and starts its
+// attacks. The blow lands from the attack clip's event (MeleeDamage).
+//
+// Each frame three spheres around the zombie are tested for the player: search, attack
+// and walking. The runner flag of the animator overrides the approach gaits until the
+// zombie first reaches attack range.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
+#include "engine/core/coroutine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/math/math.h"
+
+namespace engine {
+class Animator;
+class NavMeshAgent;
+}  // namespace engine
+
+class EnmyMovement_Script : public engine::Behaviour {
+public:
+    EnmyMovement_Script();
+
+    engine::Ref<engine::Animator> Anim;
+    std::uint32_t PlayerLayerMask = 0;
+    std::uint32_t GroundLayerMask = 0;  // not used
+    engine::Vec3 offsetY{0.0f};         // added to the position every frame
+    engine::Ref<engine::Transform> PlayerOBJ;
+    engine::Ref<engine::NavMeshAgent> NavAgent;
+    float Damage = 30.0f;
+    bool IsWalking = false;  // not used
+    float WalkingSpeed = 1.0f;
+    float RunningSpeed = 2.0f;
+    engine::Vec3 WalkingPoint{0.0f};  // not used
+    float walkingRadius = 0.0f;
+    float walkingDelay = 0.0f;
+    float AttackDelay = 0.0f;  // seconds after an attack's 3 before the next may start
+    float SearchRadius = 10.0f;
+    float AttackRadius = 5.0f;
+    float R_X_CheckVAL = 0.0f, R_Z_CheckVAL = 0.0f;  // not used
+    engine::Ref<engine::AudioSource> SoundSource;  // not used
+    std::vector<engine::ClipRef> Attacking;         // attack cries
+    bool PlayerinSearchRadius = false, PlayerinAttackRadius = false, PlayerinWalkingRadius = false;
+    float IniWalkdelay = 0.0f;
+    bool IsAttacking = false;
+    engine::Ref<engine::GameObject> ThorwObj;  // held in the hand for a throw
+    engine::Prefab ThorwObjPrefab;
+
+    void start() override;
+    void update() override;
+
+    // ---- animation events
+    void MeleeDamage();
+    void ThrowObjectEventActive();
+    void ThrowObjectEventDeactive();
+    void SetNavmeshSpeed(int VAlx);
+    void AttackAgain() { IsAttacking = false; }
+
+private:
+    enum class Gait { Run, Walk, Chase };
+    void DoGait(Gait g);
+    void RunnerStep();
+    void Attack();
+    void TurnToPlayer();
+    void Idle();
+    bool PlayerGone() const { return !PlayerOBJ; }
+    bool AnimBool(const char* name) const;
+    engine::Coroutine AttackSequence(bool crawl);
+    engine::Coroutine HitShake();
+};

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/anim/animator.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/mission/Player_manager_script.h"
+#include "game/player/playercontroller.h"
+#include "game/zombies/EnmyMovement_Script.h"
+#include "game/zombies/Enmy_Stats_Script.h"
+#include "zombie_fixture.h"
+
+namespace {
+
+struct MoveTest : ::testing::Test {
+    ZombieWorld zw;
+    engine::GameObject* player = nullptr;
+    void SetUp() override {
+        engine::GameObject* ground = engine::GameObject::create("Ground");
+        ground->transform()->set_position(engine::Vec3(0, -0.5f, 0));
+        ground->add_component<engine::BoxCollider>()->set_size(engine::Vec3(80, 1, 80));
+        zw.world.system<engine::NavSystem>().rebuild();
+        player = engine::GameObject::create("Player");
+        player->set_layer(content::kPlayerLayer);
+        player->set_tag("Player");
+        player->transform()->set_position(engine::Vec3(0, 1, 0));
+        player->add_component<engine::CapsuleCollider>();
+        player->add_component<engine::Rigidbody>()->set_is_kinematic(true);
+        player->add_component<Player_manager_script>();
+        zw.world.run_frames(1);
+    }
+    EnmyMovement_Script* zombie(engine::Vec3 at, const char* kind = "homeless") {
+        auto* z = engine::instantiate(content::zombie_prefab(kind), at, engine::math::identity());
+        return z->get_component<EnmyMovement_Script>();
+    }
+    float dist(EnmyMovement_Script* m) {
+        engine::Vec3 d = m->transform()->position() - player->transform()->position();
+        d.y = 0;
+        return engine::math::length(d);
+    }
+};
+
+TEST_F(MoveTest, WalksToThePlayerAndAttacks) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 12));
+    m->get_component<engine::Animator>()->set_bool("IsRunner", false);
+    zw.world.run_frames(60 * 8);
+    EXPECT_LT(dist(m), 2.5f);
+    EXPECT_TRUE(m->PlayerinAttackRadius);
+    EXPECT_TRUE(m->IsAttacking);
+    EXPECT_FALSE(m->get_component<engine::Animator>()->get_bool("IsRunner"));
+}
+
+TEST_F(MoveTest, AttackSphereWithoutSearchSphereNeverAttacks) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 5));
+    m->SearchRadius = 2.0f;
+    m->AttackRadius = 10.0f;
+    m->walkingRadius = 0.0f;
+    m->get_component<engine::Animator>()->set_bool("IsRunner", false);
+    const engine::Vec3 start = m->transform()->position();
+    zw.world.run_frames(120);
+    EXPECT_FALSE(m->IsAttacking);
+    EXPECT_LT(engine::math::distance(start, m->transform()->position()), 0.05f);
+}
+
+TEST_F(MoveTest, RunnerRunsAtThreeAndBecomesOrdinaryOnItsFirstAttack) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 25));
+    auto* a = m->get_component<engine::Animator>();
+    a->set_bool("IsRunner", true);
+    zw.world.run_frames(30);
+    EXPECT_FLOAT_EQ(m->get_component<engine::NavMeshAgent>()->speed, 3.0f);
+    EXPECT_FLOAT_EQ(a->get_float("MoveAmount"), 0.0f);
+    zw.world.run_frames(60 * 10);
+    EXPECT_FALSE(a->get_bool("IsRunner"));
+    EXPECT_TRUE(m->IsAttacking || m->PlayerinAttackRadius);
+}
+
+TEST_F(MoveTest, OnlyTheFirstTwoOfThreeCriesAreHeard) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 1));
+    m->AttackDelay = 0.0f;
+    m->get_component<engine::Animator>()->set_bool("IsRunner", false);
+    std::set<engine::AudioClip*> heard;
+    for (int f = 0; f < 60 * 40; ++f) {
+        zw.world.run_frames(1);
+        if (auto c = zw.clip_of("Z_Attack")) heard.insert(c.get());
+    }
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard.count(m->Attacking[2].get()), 0u);
+}
+
+TEST_F(MoveTest, DeadZombieStandsStillWithItsWalkingSpeed) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 15));
+    m->get_component<engine::Animator>()->set_bool("IsRunner", false);
+    zw.world.run_frames(10);
+    m->get_component<Enmy_Stats_Script>()->DIE(false);
+    const engine::Vec3 at = m->transform()->position();
+    zw.world.run_frames(60);
+    auto* agent = m->get_component<engine::NavMeshAgent>();
+    EXPECT_FLOAT_EQ(agent->speed, m->WalkingSpeed);
+    EXPECT_LT(engine::math::distance(at, m->transform()->position()), 0.3f);
+}
+
+TEST_F(MoveTest, BlowHurtsThePlayerAndIdlesOnceThePlayerIsGone) {
+    auto* pc = player->add_component<playercontroller>();
+    const float before = pc->hitpoints;
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 2));
+    zw.world.run_frames(2);
+    m->MeleeDamage();
+    EXPECT_FLOAT_EQ(pc->hitpoints, before - m->Damage);
+    engine::destroy(player);
+    zw.world.run_frames(3);
+    EXPECT_TRUE(zw.log.contains("Zombie Says : Haha Player Died"));
+    EXPECT_FLOAT_EQ(m->get_component<engine::NavMeshAgent>()->speed, 0.0f);
+}
+
+}  // namespace
