@@ -1,6 +1,10 @@
 #pragma once
-// The door between the game and the engine: behaviours include this (or the module
-// headers it lists) and nothing below engine/.
+// The door between the game and the engine: the core every behaviour uses. Modules are
+// included by name where they are used: engine/input/input.h, engine/ui/ui.h,
+// engine/physics/physics.h, engine/nav/nav_mesh_agent.h, engine/anim/animator.h,
+// engine/anim/clip_player.h, engine/audio/audio_source.h, engine/render/*.h,
+// engine/platform/*.h. Private headers (*_internal.h, *_backend.h) are never included
+// outside their module.
 
 #include "engine/core/component.h"
 #include "engine/core/coroutine.h"
