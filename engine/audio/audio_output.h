@@ -19,6 +19,9 @@ public:
     virtual void play_one_shot(AudioSource& s, const ClipRef& c, float volume) = 0;
     /// The source is going away.
     virtual void release(AudioSource& s) = 0;
+    /// Once per frame: pick up field changes (volume, pitch, loop, mute, master volume)
+    /// that gameplay made without telling the output.
+    virtual void sync() {}
 };
 
 namespace Audio {

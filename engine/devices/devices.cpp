@@ -1,0 +1,338 @@
+#include "engine/devices/devices.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/sdl_events.h"
+#include "engine/window/window.h"
+
+namespace engine {
+
+namespace {
+
+// ---- the mapping: every device control and what it drives
+enum class Target { Button, AxisPlus, AxisMinus, Fullscreen, Screenshot, Capture };
+
+struct KeyBinding {
+    SDL_Keycode key;
+    Target target;
+    const char* name;  // button or axis name
+};
+
+const KeyBinding kBindings[] = {
+    {SDLK_w, Target::AxisPlus, "Vertical"},      {SDLK_UP, Target::AxisPlus, "Vertical"},
+    {SDLK_s, Target::AxisMinus, "Vertical"},     {SDLK_DOWN, Target::AxisMinus, "Vertical"},
+    {SDLK_d, Target::AxisPlus, "Horizontal"},    {SDLK_RIGHT, Target::AxisPlus, "Horizontal"},
+    {SDLK_a, Target::AxisMinus, "Horizontal"},   {SDLK_LEFT, Target::AxisMinus, "Horizontal"},
+    {SDLK_LSHIFT, Target::Button, "Run1"},       {SDLK_RSHIFT, Target::Button, "Run2"},
+    {SDLK_c, Target::Button, "Crouch"},          {SDLK_LCTRL, Target::Button, "Crouch"},
+    {SDLK_SPACE, Target::Button, "Jump"},        {SDLK_t, Target::Button, "LookAtT"},
+    {SDLK_r, Target::Button, "Reload"},          {SDLK_g, Target::Button, "ThrowGrenade"},
+    {SDLK_v, Target::Button, "Melee"},           {SDLK_f, Target::Button, "Melee"},
+    {SDLK_F11, Target::Fullscreen, nullptr},     {SDLK_F12, Target::Screenshot, nullptr},
+    {SDLK_TAB, Target::Capture, nullptr},
+};
+
+struct MouseBinding {
+    Uint8 button;
+    const char* name;  // a button and an axis of the same name (1 while held)
+};
+const MouseBinding kMouse[] = {{SDL_BUTTON_LEFT, "Fire1"}, {SDL_BUTTON_RIGHT, "Aim"}};
+
+struct PadButton {
+    SDL_GameControllerButton button;
+    const char* name;  // "" with key: a raw key instead
+    const char* key;
+};
+const PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, "Jump", nullptr},
+    {SDL_CONTROLLER_BUTTON_B, "Crouch", nullptr},
+    {SDL_CONTROLLER_BUTTON_X, "Reload", nullptr},
+    {SDL_CONTROLLER_BUTTON_Y, "ThrowGrenade", nullptr},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Melee", nullptr},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Run1", nullptr},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "LookAtT", nullptr},
+    {SDL_CONTROLLER_BUTTON_START, nullptr, "Escape"},
+};
+// Sticks: left → Horizontal/Vertical, right → Mouse X/Mouse Y (per frame);
+// triggers: right → Fire1, left → Aim (buttons and axes).
+constexpr float kStickDeadZone = 0.18f;
+constexpr float kTriggerPress = 0.5f;
+
+float stick(Sint16 v) {
+    float f = static_cast<float>(v) / 32767.0f;
+    f = std::max(-1.0f, std::min(1.0f, f));
+    if (std::fabs(f) < kStickDeadZone) return 0.0f;
+    return (f - std::copysign(kStickDeadZone, f)) / (1.0f - kStickDeadZone);
+}
+
+}  // namespace
+
+class Devices::Sink final : public SdlEventSink {
+public:
+    explicit Sink(Devices& d) : d_(d) {}
+    void on_sdl_event(const SDL_Event& e) override;
+    void end_events();
+
+    Devices& d_;
+    std::vector<SDL_Keycode> held_keys;
+    Vec2 mouse_delta{0.0f};
+    float left_x = 0, left_y = 0, right_x = 0, right_y = 0;
+    bool pad_fire = false, pad_aim = false;
+    bool pad_moved = false;
+    std::vector<SDL_GameController*> pads;
+
+    InputSystem& in() { return d_.world_.system<InputSystem>(); }
+    Vec2 screen() const {
+        if (d_.window_ && d_.window_->is_open())
+            return Vec2(static_cast<float>(d_.window_->drawable_width()), static_cast<float>(d_.window_->drawable_height()));
+        return d_.screen_size;
+    }
+    // SDL gives window points with y down; input wants drawable pixels with y up.
+    Vec2 to_screen(int x, int y) const {
+        Vec2 s = screen();
+        float kx = 1.0f, ky = 1.0f;
+        if (d_.window_ && d_.window_->is_open() && d_.window_->width() > 0 && d_.window_->height() > 0) {
+            kx = s.x / static_cast<float>(d_.window_->width());
+            ky = s.y / static_cast<float>(d_.window_->height());
+        }
+        return Vec2(static_cast<float>(x) * kx, s.y - static_cast<float>(y) * ky);
+    }
+    bool held(SDL_Keycode k) const {
+        for (SDL_Keycode h : held_keys)
+            if (h == k) return true;
+        return false;
+    }
+    void axis_from_keys(const char* axis) {
+        float v = 0;
+        for (const KeyBinding& b : kBindings) {
+            if (!b.name || std::strcmp(b.name, axis) != 0 || !held(b.key)) continue;
+            if (b.target == Target::AxisPlus) v = 1.0f;
+        }
+        for (const KeyBinding& b : kBindings) {
+            if (!b.name || std::strcmp(b.name, axis) != 0 || !held(b.key)) continue;
+            if (b.target == Target::AxisMinus) v -= 1.0f;
+        }
+        in().set_axis(axis, v);
+    }
+    void button(const char* name, bool down) {
+        InputSystem& i = in();
+        if (down)
+            i.press(name);
+        else
+            i.release(name);
+        // Fire1 and Aim are also axes of the touch controls.
+        if (i.touch_controls().has_axis(name)) i.set_axis(name, down ? 1.0f : 0.0f);
+    }
+};
+
+void Devices::Sink::on_sdl_event(const SDL_Event& e) {
+    InputSystem& i = in();
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode k = e.key.keysym.sym;
+            if (down && e.key.repeat) return;
+            if (down) {
+                if (!held(k)) held_keys.push_back(k);
+            } else {
+                for (std::size_t n = 0; n < held_keys.size(); ++n)
+                    if (held_keys[n] == k) {
+                        held_keys.erase(held_keys.begin() + static_cast<long>(n));
+                        break;
+                    }
+            }
+            const char* key_name = SDL_GetKeyName(k);
+            if (key_name && *key_name) {
+                if (down)
+                    i.key_press(key_name);
+                else
+                    i.key_release(key_name);
+            }
+            if (k == SDLK_ESCAPE && down) d_.set_captured(false);
+            for (const KeyBinding& b : kBindings) {
+                if (b.key != k) continue;
+                switch (b.target) {
+                    case Target::Button: button(b.name, down); break;
+                    case Target::AxisPlus:
+                    case Target::AxisMinus: axis_from_keys(b.name); break;
+                    case Target::Fullscreen:
+                        if (down && d_.on_fullscreen) d_.on_fullscreen();
+                        break;
+                    case Target::Screenshot:
+                        if (down && d_.on_screenshot) d_.on_screenshot();
+                        break;
+                    case Target::Capture:
+                        if (down) d_.set_captured(!d_.captured_);
+                        break;
+                }
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;  // fingers arrive as touches
+            if (d_.captured_)
+                mouse_delta += Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel));
+            else
+                i.pointer_move(to_screen(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return;
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (d_.captured_) {
+                for (const MouseBinding& m : kMouse)
+                    if (m.button == e.button.button) button(m.name, down);
+            } else {
+                int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                Vec2 p = to_screen(e.button.x, e.button.y);
+                if (down)
+                    i.pointer_press(b, p);
+                else
+                    i.pointer_release(b, p);
+                if (down && b == 0 && d_.capture_on_click) {
+                    UiSystem* ui = d_.world_.find_system<UiSystem>();
+                    if (!ui || !ui->raycast(p)) d_.set_captured(true);
+                }
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            i.add_scroll(Vec2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Vec2 s = screen();
+            Vec2 p(e.tfinger.x * s.x, (1.0f - e.tfinger.y) * s.y);
+            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) i.touch_begin(id, p);
+            if (e.type == SDL_FINGERMOTION) i.touch_move(id, p);
+            if (e.type == SDL_FINGERUP) {
+                i.touch_move(id, p);
+                i.touch_end(id);
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
+            if (c) {
+                pads.push_back(c);
+                log::info(str("devices: controller ", SDL_GameControllerName(c)));
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            for (std::size_t n = 0; n < pads.size(); ++n)
+                if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[n])) == e.cdevice.which) {
+                    SDL_GameControllerClose(pads[n]);
+                    pads.erase(pads.begin() + static_cast<long>(n));
+                    break;
+                }
+            left_x = left_y = right_x = right_y = 0;
+            pad_moved = true;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            for (const PadButton& b : kPadButtons) {
+                if (b.button != e.cbutton.button) continue;
+                if (b.name) button(b.name, down);
+                if (b.key) {
+                    if (down)
+                        i.key_press(b.key);
+                    else
+                        i.key_release(b.key);
+                }
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            float v = stick(e.caxis.value);
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: left_x = v; pad_moved = true; break;
+                case SDL_CONTROLLER_AXIS_LEFTY: left_y = -v; pad_moved = true; break;
+                case SDL_CONTROLLER_AXIS_RIGHTX: right_x = v; break;
+                case SDL_CONTROLLER_AXIS_RIGHTY: right_y = -v; break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+                    bool on = static_cast<float>(e.caxis.value) / 32767.0f > kTriggerPress;
+                    if (on != pad_fire) button("Fire1", on);
+                    pad_fire = on;
+                    break;
+                }
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
+                    bool on = static_cast<float>(e.caxis.value) / 32767.0f > kTriggerPress;
+                    if (on != pad_aim) button("Aim", on);
+                    pad_aim = on;
+                    break;
+                }
+                default: break;
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                held_keys.clear();
+                i.release_all();
+                d_.set_captured(false);
+            }
+            break;
+        default: break;
+    }
+}
+
+void Devices::Sink::end_events() {
+    InputSystem& i = in();
+    // Look: mouse motion of this frame plus the right stick; 0 when neither moved.
+    Vec2 look = mouse_delta * d_.mouse_sensitivity + Vec2(right_x, right_y) * d_.stick_look_speed;
+    i.set_axis("Mouse X", look.x);
+    i.set_axis("Mouse Y", look.y);
+    mouse_delta = Vec2(0.0f);
+    if (pad_moved) {
+        // The stick wins while it is off centre; at rest the keys decide again.
+        if (left_x != 0 || left_y != 0) {
+            i.set_axis("Horizontal", left_x);
+            i.set_axis("Vertical", left_y);
+        } else {
+            axis_from_keys("Horizontal");
+            axis_from_keys("Vertical");
+        }
+        pad_moved = left_x != 0 || left_y != 0;
+    }
+    if (UiSystem* ui = d_.world_.find_system<UiSystem>()) ui->set_screen_size(screen());
+}
+
+Devices::Devices(World& world, Window* window) : world_(world), window_(window), sink_(new Sink(*this)) {
+    // Controllers present at start arrive as SDL_CONTROLLERDEVICEADDED too.
+    if (window_) window_->add_sink(sink_);
+}
+
+Devices::~Devices() {
+    if (window_) window_->remove_sink(sink_);
+    for (SDL_GameController* c : sink_->pads) SDL_GameControllerClose(c);
+    delete sink_;
+}
+
+void Devices::end_events() { sink_->end_events(); }
+
+SdlEventSink* Devices::sink() { return sink_; }
+
+void Devices::set_captured(bool on) {
+    captured_ = on;
+    if (window_) window_->set_relative_mouse(on);
+    if (!on) {
+        // Buttons held by the captured mouse must not stay down.
+        InputSystem& i = world_.system<InputSystem>();
+        for (const MouseBinding& m : kMouse)
+            if (i.touch_controls().button(m.name) || i.touch_controls().axis(m.name) > 0) sink_->button(m.name, false);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,1201 @@
+// The OpenGL renderer.
+//
+// Index of this file:
+//   [SECTION] shaders
+//   [SECTION] GPU caches (meshes, textures)
+//   [SECTION] font
+//   [SECTION] 2D painter
+//   [SECTION] frame: world cameras, lines and particles, post effects, overlays
+//
+// Frame layout: every camera draws into the scene target (colour + depth); the
+// full-screen effects turn it into the composite (ghosting keeps the previous
+// composite as history); overlays (UI) draw on the final target, which is blitted to
+// the window. Keeping the final target lets screenshots and tests read a whole frame.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <stb_truetype.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/painter.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/window/window.h"
+
+#ifndef OVERRUN_ASSET_DIR
+#define OVERRUN_ASSET_DIR ""
+#endif
+
+namespace engine {
+
+std::string asset_dir() {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("OVERRUN_ASSET_DIR"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path d = exe.parent_path();
+        for (int up = 0; up < 3 && !d.empty(); ++up, d = d.parent_path())
+            if (fs::exists(d / "fonts", ec) || fs::exists(d / "sounds", ec)) return d.string();
+    }
+    return OVERRUN_ASSET_DIR;
+}
+
+namespace {
+
+// ============================================================ [SECTION] shaders
+
+const char* kHeader = "#version 330 core\n";
+
+const char* kWorldVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_params;
+uniform mat4 u_viewproj;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_params;
+out vec3 v_local;
+out vec3 v_world;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 w = m * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    // Scale-distorted normals are close enough for the axis-aligned scales levels use.
+    v_normal = mat3(m) * a_normal;
+    v_uv = vec2(a_uv.x, 1.0 - a_uv.y);
+    v_color = i_color;
+    v_params = i_params;
+    v_local = a_pos;
+    gl_Position = u_viewproj * w;
+}
+)";
+
+const char* kWorldFs = R"(
+precision highp float;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_params;
+in vec3 v_local;
+in vec3 v_world;
+uniform sampler2D u_tex;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform vec3 u_fog_color;
+uniform vec3 u_fog;  // start, end, on
+uniform vec3 u_cam_pos;
+layout(location = 0) out vec4 o_color;
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + 0.1);
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x),
+                   mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                   mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+void main() {
+    vec4 base = texture(u_tex, v_uv) * v_color;
+    float progress = v_params.x;
+    vec3 glow = vec3(0.0);
+    if (progress < 0.999) {
+        // Dissolve: noise fixed to the object so the holes stay put while it fades.
+        if (progress <= 0.0) discard;
+        float n = noise(v_local * 5.0) * 0.65 + noise(v_local * 13.0) * 0.35;
+        if (n > progress) discard;
+        if (n > progress - 0.06) glow = vec3(1.0, 0.45, 0.1);
+    }
+    vec3 rgb = base.rgb;
+    if (v_params.y < 0.5) {
+        float d = max(dot(normalize(v_normal), -u_light_dir), 0.0);
+        rgb = base.rgb * (u_ambient + u_light_color * d);
+    }
+    rgb += glow;
+    if (u_fog.z > 0.5) {
+        float dist = length(v_world - u_cam_pos);
+        float f = clamp((u_fog.y - dist) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+        rgb = mix(u_fog_color, rgb, f);
+    }
+    o_color = vec4(rgb, base.a);
+}
+)";
+
+// Lines, particles (world space) and the painter (pixels) share one layout.
+const char* kSpriteVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewproj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_viewproj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kSpriteFs = R"(
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+uniform int u_round;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (u_round == 1) {
+        float r = length(v_uv * 2.0 - 1.0);
+        c.a *= clamp((1.0 - r) * 2.5, 0.0, 1.0);
+    } else {
+        c *= texture(u_tex, v_uv);
+    }
+    if (c.a <= 0.002) discard;
+    o_color = c;
+}
+)";
+
+const char* kPostVs = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPostFs = R"(
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform sampler2D u_history;
+uniform float u_ghost;
+uniform float u_blood;
+uniform float u_distort;
+uniform float u_time;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec2 uv = v_uv;
+    if (u_distort > 0.0) {
+        float a = u_distort * 0.012;
+        uv += vec2(sin(uv.y * 38.0 + u_time * 5.0), cos(uv.x * 31.0 + u_time * 4.0)) * a;
+        uv = clamp(uv, 0.0, 1.0);
+    }
+    vec3 c = texture(u_scene, uv).rgb;
+    if (u_distort > 0.0) c = mix(c, c * vec3(0.85, 1.05, 1.15), u_distort * 0.5);
+    if (u_ghost > 0.0) c = mix(c, texture(u_history, v_uv).rgb, 0.72 * u_ghost);
+    if (u_blood > 0.0) {
+        float v = smoothstep(0.25, 0.85, length(v_uv - 0.5) * 1.5);
+        float pulse = 0.85 + 0.15 * sin(u_time * 6.0);
+        float grey = dot(c, vec3(0.3, 0.59, 0.11));
+        c = mix(c, vec3(grey * 1.2, grey * 0.25, grey * 0.2), 0.45 * u_blood);
+        c = mix(c, vec3(0.45, 0.0, 0.0), v * u_blood * pulse);
+    }
+    o_color = vec4(c, 1.0);
+}
+)";
+
+GLuint compile(GLenum type, const char* body, const char* what) {
+    GLuint s = glCreateShader(type);
+    const char* parts[2] = {kHeader, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log::error(str("render: shader ", what, " failed: ", buf));
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint program(const char* vs, const char* fs, const char* what) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        log::error(str("render: program ", what, " failed: ", buf));
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct InstanceData {
+    float m[16];
+    float color[4];
+    float params[4];  // progress, unlit, -, -
+};
+
+struct SpriteVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+struct Item {
+    const Mesh* mesh;
+    const Texture* tex;
+    int queue;
+    bool transparent;
+    int layer;
+    Mat4 model;
+    Vec4 color;
+    float progress;
+    float unlit;
+    Vec3 centre;
+    float radius;
+};
+
+// ============================================================ [SECTION] font
+
+struct Font {
+    static constexpr int kFirst = 32;
+    static constexpr int kCount = 224;  // Latin-1
+    static constexpr float kBakeSize = 48.0f;
+    static constexpr int kAtlas = 1024;
+    stbtt_bakedchar chars[kCount];
+    float ascent = 0.0f;  // at kBakeSize
+    TextureRef atlas;
+    bool ok = false;
+
+    void load() {
+        std::string paths[] = {asset_dir() + "/fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+        std::vector<unsigned char> data;
+        for (auto& p : paths) {
+            std::ifstream in(p, std::ios::binary);
+            if (!in) continue;
+            data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!data.empty()) break;
+        }
+        if (data.empty()) {
+            log::warning("render: DejaVuSans.ttf not found; texts are not drawn");
+            return;
+        }
+        std::vector<unsigned char> mono(static_cast<std::size_t>(kAtlas * kAtlas));
+        if (stbtt_BakeFontBitmap(data.data(), 0, kBakeSize, mono.data(), kAtlas, kAtlas, kFirst, kCount, chars) == 0) {
+            log::warning("render: font atlas too small");
+        }
+        stbtt_fontinfo info;
+        if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
+            int asc, desc, gap;
+            stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
+            float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+            ascent = static_cast<float>(asc) * scale;
+        } else {
+            ascent = kBakeSize * 0.8f;
+        }
+        std::vector<std::uint8_t> rgba(mono.size() * 4);
+        for (std::size_t i = 0; i < mono.size(); ++i) {
+            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+            rgba[i * 4 + 3] = mono[i];
+        }
+        atlas = std::make_shared<Texture>(kAtlas, kAtlas, std::move(rgba), "font");
+        ok = true;
+    }
+
+    static std::uint32_t next_codepoint(std::string_view s, std::size_t& i) {
+        unsigned char c = static_cast<unsigned char>(s[i++]);
+        if (c < 0x80) return c;
+        int extra = (c >= 0xf0) ? 3 : (c >= 0xe0) ? 2 : (c >= 0xc0) ? 1 : 0;
+        std::uint32_t cp = c & (0x3f >> extra);
+        for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
+        return cp;
+    }
+    int glyph(std::uint32_t cp) const {
+        if (cp >= static_cast<std::uint32_t>(kFirst) && cp < static_cast<std::uint32_t>(kFirst + kCount))
+            return static_cast<int>(cp) - kFirst;
+        return '?' - kFirst;
+    }
+    float advance(std::string_view s, float size) const {
+        if (!ok) return 0.0f;
+        float w = 0;
+        for (std::size_t i = 0; i < s.size();) w += chars[glyph(next_codepoint(s, i))].xadvance;
+        return w * size / kBakeSize;
+    }
+};
+
+}  // namespace
+
+// ============================================================ the renderer
+
+class GlRenderer final : public GlBackend, public Painter2D {
+public:
+    GlRenderer(RenderSystem& rs, Window& w) : rs_(rs), window_(w) {}
+    ~GlRenderer() override { destroy(); }
+
+    bool init();
+    void draw_frame() override;
+    bool read_pixels(std::vector<std::uint8_t>& out, int& width, int& height) override;
+    bool has_frame() const override { return frames_ > 0; }
+
+    // Painter2D
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void rect(const Rect2& r, Vec4 colour, const Texture* tex, const Rect2& uv) override;
+    void radial(const Rect2& r, Vec4 colour, Vec2 centre, float start_deg, float sweep_deg,
+                const Texture* tex) override;
+    void text(std::string_view utf8, const Rect2& r, float size, Vec4 colour, TextAlign align, TextVAlign valign,
+              bool wrap) override;
+    float text_width(std::string_view utf8, float size) override { return font_.advance(utf8, size); }
+    void clip(const Rect2& r) override;
+
+private:
+    // ============================================================ [SECTION] GPU caches
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        std::uint64_t version = 0;
+        std::uint64_t used = 0;
+    };
+    struct GpuTex {
+        GLuint id = 0;
+        std::uint64_t version = 0;
+        std::uint64_t used = 0;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+    };
+
+    GpuMesh& mesh(const Mesh& m);
+    GLuint texture(const Texture* t);
+    void sweep_caches();
+    void make_target(Target& t, bool with_depth);
+    void free_target(Target& t);
+    void ensure_targets();
+    void destroy();
+
+    void gather();
+    void draw_camera(Camera& cam, int x, int y, int w, int h);
+    void draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end);
+    void draw_lines_and_particles(Camera& cam, const Mat4& viewproj);
+    void post_and_compose(double t);
+    void draw_overlays();
+    void flush_2d();
+    void push_2d(float x, float y, float u, float v, Vec4 c);
+
+    RenderSystem& rs_;
+    Window& window_;
+    GLuint world_prog_ = 0, sprite_prog_ = 0, post_prog_ = 0;
+    GLint u_viewproj_ = -1, u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_fog_color_ = -1, u_fog_ = -1,
+          u_cam_pos_ = -1, u_tex_ = -1;
+    GLint s_viewproj_ = -1, s_tex_ = -1, s_round_ = -1;
+    GLint p_scene_ = -1, p_history_ = -1, p_ghost_ = -1, p_blood_ = -1, p_distort_ = -1, p_time_ = -1;
+    GLuint instance_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, empty_vao_ = 0;
+    std::size_t instance_capacity_ = 0, sprite_capacity_ = 0;
+    Target scene_, final_, history_[2];
+    int history_cur_ = 0;
+    bool history_valid_ = false;
+    int w_ = 0, h_ = 0, target_w_ = 0, target_h_ = 0;
+    std::uint64_t frames_ = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuTex> textures_;
+    TextureRef white_;
+    Font font_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+
+    // Per-frame scratch, kept to avoid allocating every frame.
+    std::vector<Item> items_;
+    std::vector<std::uint32_t> order_;
+    std::vector<InstanceData> instances_;
+    std::vector<SpriteVertex> sprites_;
+    std::vector<Camera*> cams_;
+    std::vector<Overlay*> overlays_;
+
+    // 2D painter state
+    struct Batch2D {
+        const Texture* tex;
+        Rect2 clip;
+        std::size_t first, count;
+    };
+    std::vector<SpriteVertex> verts2d_;
+    std::vector<Batch2D> batches2d_;
+    const Texture* cur_tex_ = nullptr;
+    Rect2 cur_clip_{};
+};
+
+bool GlRenderer::init() {
+    const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!ver) {
+        log::error("render: no OpenGL context");
+        return false;
+    }
+    world_prog_ = program(kWorldVs, kWorldFs, "world");
+    sprite_prog_ = program(kSpriteVs, kSpriteFs, "sprite");
+    post_prog_ = program(kPostVs, kPostFs, "post");
+    if (!world_prog_ || !sprite_prog_ || !post_prog_) return false;
+    u_viewproj_ = glGetUniformLocation(world_prog_, "u_viewproj");
+    u_light_dir_ = glGetUniformLocation(world_prog_, "u_light_dir");
+    u_light_color_ = glGetUniformLocation(world_prog_, "u_light_color");
+    u_ambient_ = glGetUniformLocation(world_prog_, "u_ambient");
+    u_fog_color_ = glGetUniformLocation(world_prog_, "u_fog_color");
+    u_fog_ = glGetUniformLocation(world_prog_, "u_fog");
+    u_cam_pos_ = glGetUniformLocation(world_prog_, "u_cam_pos");
+    u_tex_ = glGetUniformLocation(world_prog_, "u_tex");
+    s_viewproj_ = glGetUniformLocation(sprite_prog_, "u_viewproj");
+    s_tex_ = glGetUniformLocation(sprite_prog_, "u_tex");
+    s_round_ = glGetUniformLocation(sprite_prog_, "u_round");
+    p_scene_ = glGetUniformLocation(post_prog_, "u_scene");
+    p_history_ = glGetUniformLocation(post_prog_, "u_history");
+    p_ghost_ = glGetUniformLocation(post_prog_, "u_ghost");
+    p_blood_ = glGetUniformLocation(post_prog_, "u_blood");
+    p_distort_ = glGetUniformLocation(post_prog_, "u_distort");
+    p_time_ = glGetUniformLocation(post_prog_, "u_time");
+
+    glGenBuffers(1, &instance_vbo_);
+    glGenVertexArrays(1, &sprite_vao_);
+    glGenBuffers(1, &sprite_vbo_);
+    glBindVertexArray(sprite_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(20));
+    glGenVertexArrays(1, &empty_vao_);
+    glBindVertexArray(0);
+    white_ = Texture::solid(Vec4(1.0f));
+    font_.load();
+    log::info(str("render: OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    return true;
+}
+
+void GlRenderer::destroy() {
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    meshes_.clear();
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+    textures_.clear();
+    free_target(scene_);
+    free_target(final_);
+    free_target(history_[0]);
+    free_target(history_[1]);
+    if (instance_vbo_) glDeleteBuffers(1, &instance_vbo_);
+    if (sprite_vbo_) glDeleteBuffers(1, &sprite_vbo_);
+    if (sprite_vao_) glDeleteVertexArrays(1, &sprite_vao_);
+    if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
+    if (world_prog_) glDeleteProgram(world_prog_);
+    if (sprite_prog_) glDeleteProgram(sprite_prog_);
+    if (post_prog_) glDeleteProgram(post_prog_);
+    instance_vbo_ = sprite_vbo_ = sprite_vao_ = empty_vao_ = world_prog_ = sprite_prog_ = post_prog_ = 0;
+}
+
+GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
+    GpuMesh& g = meshes_[m.id()];
+    g.used = frames_;
+    if (g.version == m.version()) return g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(Vertex)), m.vertices().data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices().size() * sizeof(std::uint32_t)),
+                 m.indices().data(), GL_STATIC_DRAW);
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(m.indices().size());
+    g.version = m.version();
+    return g;
+}
+
+GLuint GlRenderer::texture(const Texture* t) {
+    if (!t) t = white_.get();
+    GpuTex& g = textures_[t->id()];
+    g.used = frames_;
+    if (g.version != t->version()) {
+        if (!g.id) glGenTextures(1, &g.id);
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->pixels().data());
+        GLint filter = t->linear_filter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        g.version = t->version();
+    }
+    return g.id;
+}
+
+void GlRenderer::sweep_caches() {
+    // Meshes and textures unused for ten seconds give back their GPU memory; their
+    // CPU copies stay, so a later use uploads them again.
+    const std::uint64_t horizon = 600;
+    if (frames_ % 300 != 0 || frames_ < horizon) return;
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (frames_ - it->second.used > horizon) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frames_ - it->second.used > horizon) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::make_target(Target& t, bool with_depth) {
+    free_target(t);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w_, h_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (with_depth) {
+        glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w_, h_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::error("render: frame buffer incomplete");
+}
+
+void GlRenderer::free_target(Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteTextures(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = Target{};
+}
+
+void GlRenderer::ensure_targets() {
+    if (w_ == target_w_ && h_ == target_h_ && scene_.fbo) return;
+    make_target(scene_, true);
+    make_target(final_, false);
+    make_target(history_[0], false);
+    make_target(history_[1], false);
+    history_valid_ = false;
+    target_w_ = w_;
+    target_h_ = h_;
+}
+
+// ============================================================ [SECTION] frame
+
+void GlRenderer::gather() {
+    items_.clear();
+    for (MeshRenderer* r : rs_.renderers()) {
+        if (!r->is_active_and_enabled() || !r->mesh || !r->shared_material()) continue;
+        const Material& mat = *r->shared_material();
+        Transform* t = r->transform();
+        Item it;
+        it.mesh = r->mesh.get();
+        it.tex = mat.texture.get();
+        it.queue = mat.render_queue;
+        it.transparent = mat.transparent();
+        it.layer = r->game_object()->layer();
+        it.model = t->local_to_world();
+        it.color = mat.color;
+        it.progress = mat.progress();
+        it.unlit = mat.unlit ? 1.0f : 0.0f;
+        Vec3 lo = it.mesh->bounds_min(), hi = it.mesh->bounds_max();
+        it.centre = Vec3(it.model * Vec4((lo + hi) * 0.5f, 1.0f));
+        Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2])));
+        it.radius = glm::length((hi - lo) * 0.5f) * std::max(s.x, std::max(s.y, s.z));
+        items_.push_back(it);
+    }
+}
+
+void GlRenderer::draw_frame() {
+    w_ = std::max(1, window_.drawable_width());
+    h_ = std::max(1, window_.drawable_height());
+    ++frames_;
+    ensure_targets();
+    RenderStats& st = rs_.stats_;
+    st = RenderStats{};
+
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glViewport(0, 0, w_, h_);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    gather();
+    cams_.clear();
+    for (Camera* c : rs_.cameras())
+        if (c->is_active_and_enabled()) cams_.push_back(c);
+    std::stable_sort(cams_.begin(), cams_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cams_) {
+        int x = static_cast<int>(std::lround(c->rect.x * static_cast<float>(w_)));
+        int y = static_cast<int>(std::lround(c->rect.y * static_cast<float>(h_)));
+        int cw = static_cast<int>(std::lround(c->rect.width * static_cast<float>(w_)));
+        int ch = static_cast<int>(std::lround(c->rect.height * static_cast<float>(h_)));
+        if (cw <= 0 || ch <= 0) continue;
+        draw_camera(*c, x, y, cw, ch);
+        ++st.cameras;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    post_and_compose(t);
+    draw_overlays();
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    st.draw_calls = st.world_draw_calls + st.ui_draw_calls;
+    sweep_caches();
+}
+
+void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
+    RenderStats& st = rs_.stats_;
+    cam.set_aspect(static_cast<float>(w) / static_cast<float>(h));
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    if (cam.clear_flags == ClearFlags::Color) {
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear_flags == ClearFlags::DepthOnly) {
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    Mat4 view = cam.view_matrix();
+    Mat4 vp = cam.projection_matrix() * view;
+    Vec3 cam_pos = cam.transform()->position();
+    Vec3 cam_fwd = cam.transform()->forward();
+    // Frustum planes (Gribb/Hartmann) for sphere culling.
+    std::array<Vec4, 6> planes;
+    Mat4 tm = glm::transpose(vp);
+    planes[0] = tm[3] + tm[0];
+    planes[1] = tm[3] - tm[0];
+    planes[2] = tm[3] + tm[1];
+    planes[3] = tm[3] - tm[1];
+    planes[4] = tm[3] + tm[2];
+    planes[5] = tm[3] - tm[2];
+    for (auto& p : planes) p /= glm::length(Vec3(p));
+
+    order_.clear();
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (!(cam.culling_mask & (1u << (it.layer & 31)))) continue;
+        bool inside = true;
+        for (auto& p : planes)
+            if (glm::dot(Vec3(p), it.centre) + p.w < -it.radius) {
+                inside = false;
+                break;
+            }
+        if (!inside) {
+            ++st.culled;
+            continue;
+        }
+        order_.push_back(i);
+    }
+    std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Item& x = items_[a];
+        const Item& y = items_[b];
+        if (x.transparent != y.transparent) return !x.transparent;
+        if (x.queue != y.queue) return x.queue < y.queue;
+        if (x.transparent) {
+            float dx = glm::dot(x.centre - cam_pos, cam_fwd), dy = glm::dot(y.centre - cam_pos, cam_fwd);
+            if (dx != dy) return dx > dy;
+        }
+        if (x.mesh->id() != y.mesh->id()) return x.mesh->id() < y.mesh->id();
+        std::uint64_t tx = x.tex ? x.tex->id() : 0, ty = y.tex ? y.tex->id() : 0;
+        if (tx != ty) return tx < ty;
+        return a < b;
+    });
+
+    // One upload of every instance, in draw order.
+    instances_.clear();
+    for (std::uint32_t i : order_) {
+        const Item& it = items_[i];
+        InstanceData d;
+        std::memcpy(d.m, &it.model[0][0], sizeof d.m);
+        d.color[0] = it.color.r;
+        d.color[1] = it.color.g;
+        d.color[2] = it.color.b;
+        d.color[3] = it.color.a;
+        d.params[0] = it.progress;
+        d.params[1] = it.unlit;
+        d.params[2] = d.params[3] = 0.0f;
+        instances_.push_back(d);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    std::size_t bytes = instances_.size() * sizeof(InstanceData);
+    if (bytes > instance_capacity_) {
+        instance_capacity_ = std::max(bytes, instance_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+
+    glUseProgram(world_prog_);
+    glUniformMatrix4fv(u_viewproj_, 1, GL_FALSE, &vp[0][0]);
+    Light* light = rs_.light();
+    Vec3 ldir = light ? light->transform()->forward() : math::normalized(Vec3(0.3f, -1.0f, 0.4f));
+    Vec3 lcol = light ? light->color * light->intensity : Vec3(0.0f);
+    glUniform3fv(u_light_dir_, 1, &ldir[0]);
+    glUniform3fv(u_light_color_, 1, &lcol[0]);
+    glUniform3fv(u_ambient_, 1, &rs_.settings.ambient[0]);
+    glUniform3fv(u_fog_color_, 1, &rs_.settings.fog_color[0]);
+    glUniform3f(u_fog_, rs_.settings.fog_start, rs_.settings.fog_end, rs_.settings.fog ? 1.0f : 0.0f);
+    glUniform3fv(u_cam_pos_, 1, &cam_pos[0]);
+    glUniform1i(u_tex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    std::size_t first_transparent = order_.size();
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (items_[order_[i]].transparent) {
+            first_transparent = i;
+            break;
+        }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    draw_batches(order_, 0, first_transparent);
+
+    draw_lines_and_particles(cam, vp);
+
+    glUseProgram(world_prog_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw_batches(order_, first_transparent, order_.size());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    st.objects += static_cast<int>(order_.size());
+}
+
+void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end) {
+    RenderStats& st = rs_.stats_;
+    std::size_t i = begin;
+    while (i < end) {
+        const Item& head = items_[order[i]];
+        std::size_t j = i + 1;
+        while (j < end) {
+            const Item& o = items_[order[j]];
+            if (o.mesh != head.mesh || o.tex != head.tex || o.queue != head.queue) break;
+            ++j;
+        }
+        GpuMesh& g = mesh(*head.mesh);
+        glBindTexture(GL_TEXTURE_2D, texture(head.tex));
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+        // No base instance in GLES 3.0: point the instance attributes at this run instead.
+        std::size_t off = i * sizeof(InstanceData);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(off + a * 16));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(off + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(off + offsetof(InstanceData, params)));
+        GLsizei n = static_cast<GLsizei>(j - i);
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, n);
+        ++st.batches;
+        ++st.world_draw_calls;
+        st.triangles += static_cast<long>(g.count / 3) * n;
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::draw_lines_and_particles(Camera& cam, const Mat4& viewproj) {
+    RenderStats& st = rs_.stats_;
+    Vec3 cam_pos = cam.transform()->position();
+    Quat cam_rot = cam.transform()->rotation();
+    Vec3 right = cam_rot * math::right(), up = cam_rot * math::up();
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec4 ca, Vec4 cb) {
+        // a-b bottom edge, d-c top edge; colours ca at a/d and cb at b/c
+        SpriteVertex va{a.x, a.y, a.z, 0, 0, ca.r, ca.g, ca.b, ca.a};
+        SpriteVertex vb{b.x, b.y, b.z, 1, 0, cb.r, cb.g, cb.b, cb.a};
+        SpriteVertex vc{c.x, c.y, c.z, 1, 1, cb.r, cb.g, cb.b, cb.a};
+        SpriteVertex vd{d.x, d.y, d.z, 0, 1, ca.r, ca.g, ca.b, ca.a};
+        sprites_.insert(sprites_.end(), {va, vb, vc, va, vc, vd});
+    };
+    auto upload_and_draw = [&](int round) {
+        if (sprites_.empty()) return;
+        glBindVertexArray(sprite_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+        std::size_t bytes = sprites_.size() * sizeof(SpriteVertex);
+        if (bytes > sprite_capacity_) sprite_capacity_ = std::max(bytes, sprite_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_capacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites_.data());
+        glUniform1i(s_round_, round);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites_.size()));
+        ++st.world_draw_calls;
+        glBindVertexArray(0);
+    };
+
+    glUseProgram(sprite_prog_);
+    glUniformMatrix4fv(s_viewproj_, 1, GL_FALSE, &viewproj[0][0]);
+    glUniform1i(s_tex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture(white_.get()));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+
+    sprites_.clear();
+    for (LineRenderer* l : rs_.lines()) {
+        if (!l->is_active_and_enabled() || l->points.size() < 2) continue;
+        if (!(cam.culling_mask & (1u << (l->game_object()->layer() & 31)))) continue;
+        Mat4 m = l->use_world_space ? Mat4(1.0f) : l->transform()->local_to_world();
+        for (std::size_t i = 0; i + 1 < l->points.size(); ++i) {
+            Vec3 a = Vec3(m * Vec4(l->points[i], 1.0f)), b = Vec3(m * Vec4(l->points[i + 1], 1.0f));
+            Vec3 dir = b - a;
+            Vec3 side = glm::cross(dir, cam_pos - (a + b) * 0.5f);
+            float len = glm::length(side);
+            if (len < 1e-6f) continue;
+            side *= 0.5f * l->width / len;
+            quad(a - side, a + side, b + side, b - side, l->color, l->color);
+        }
+    }
+    upload_and_draw(0);
+
+    sprites_.clear();
+    for (ParticleSystem* p : rs_.particle_systems()) {
+        if (!p->is_active_and_enabled() || p->particles().empty()) continue;
+        if (!(cam.culling_mask & (1u << (p->game_object()->layer() & 31)))) continue;
+        float end_size = p->end_size < 0 ? p->size : p->end_size;
+        for (const auto& q : p->particles()) {
+            float t = q.lifetime > 0 ? q.age / q.lifetime : 1.0f;
+            float s = math::lerp_unclamped(p->size, end_size, t) * 0.5f;
+            Vec4 c = p->color + (p->end_color - p->color) * t;
+            Vec3 r = right * s, u = up * s;
+            quad(q.position - r - u, q.position + r - u, q.position + r + u, q.position - r + u, c, c);
+        }
+    }
+    upload_and_draw(1);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::post_and_compose(double t) {
+    float ghost = rs_.effect_amount(ScreenEffectKind::Ghosting);
+    float blood = rs_.effect_amount(ScreenEffectKind::BloodVision);
+    float distort = rs_.effect_amount(ScreenEffectKind::Distortion);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    if (ghost <= 0 && blood <= 0 && distort <= 0) {
+        history_valid_ = false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.fbo);
+        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
+    Target& out = history_[history_cur_];
+    Target& prev = history_[history_cur_ ^ 1];
+    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+    glViewport(0, 0, w_, h_);
+    glUseProgram(post_prog_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_.color);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, prev.color);
+    glUniform1i(p_scene_, 0);
+    glUniform1i(p_history_, 1);
+    // The first ghosted frame has no history worth blending.
+    glUniform1f(p_ghost_, history_valid_ ? ghost : 0.0f);
+    glUniform1f(p_blood_, blood);
+    glUniform1f(p_distort_, distort);
+    glUniform1f(p_time_, static_cast<float>(t));
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    ++rs_.stats_.world_draw_calls;
+    history_valid_ = true;
+    history_cur_ ^= 1;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, out.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.fbo);
+    glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// ============================================================ [SECTION] 2D painter
+
+void GlRenderer::draw_overlays() {
+    glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo);
+    glViewport(0, 0, w_, h_);
+    overlays_.assign(rs_.overlays().begin(), rs_.overlays().end());
+    if (overlays_.empty()) return;
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](Overlay* a, Overlay* b) { return a->overlay_order() < b->overlay_order(); });
+    verts2d_.clear();
+    batches2d_.clear();
+    cur_tex_ = nullptr;
+    cur_clip_ = Rect2{};
+    for (Overlay* o : overlays_) o->draw(*this);
+    flush_2d();
+}
+
+void GlRenderer::push_2d(float x, float y, float u, float v, Vec4 c) {
+    verts2d_.push_back({x, y, 0.0f, u, v, c.r, c.g, c.b, c.a});
+}
+
+void GlRenderer::clip(const Rect2& r) { cur_clip_ = r; }
+
+void GlRenderer::rect(const Rect2& r, Vec4 colour, const Texture* tex, const Rect2& uv) {
+    if (r.w <= 0 || r.h <= 0 || colour.a <= 0.0f) return;
+    if (!tex) tex = white_.get();
+    if (batches2d_.empty() || batches2d_.back().tex != tex || std::memcmp(&batches2d_.back().clip, &cur_clip_, sizeof(Rect2)) != 0)
+        batches2d_.push_back({tex, cur_clip_, verts2d_.size(), 0});
+    float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
+    push_2d(x0, y0, u0, v0, colour);
+    push_2d(x1, y0, u1, v0, colour);
+    push_2d(x1, y1, u1, v1, colour);
+    push_2d(x0, y0, u0, v0, colour);
+    push_2d(x1, y1, u1, v1, colour);
+    push_2d(x0, y1, u0, v1, colour);
+    batches2d_.back().count += 6;
+}
+
+void GlRenderer::radial(const Rect2& r, Vec4 colour, Vec2 c, float start_deg, float sweep_deg, const Texture* tex) {
+    if (std::fabs(sweep_deg) < 1e-3f || r.w <= 0 || r.h <= 0 || colour.a <= 0.0f) return;
+    sweep_deg = math::clamp(sweep_deg, -360.0f, 360.0f);
+    if (!tex) tex = white_.get();
+    if (batches2d_.empty() || batches2d_.back().tex != tex || std::memcmp(&batches2d_.back().clip, &cur_clip_, sizeof(Rect2)) != 0)
+        batches2d_.push_back({tex, cur_clip_, verts2d_.size(), 0});
+    // Fan from the centre; each ray runs to the rect's edge so a full sweep covers the
+    // rect like a plain image.
+    int steps = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep_deg) / 360.0f * 96.0f)));
+    auto edge = [&](float deg, float& u, float& v) {
+        float a = deg * math::kDeg2Rad;
+        float dx = std::sin(a), dy = -std::cos(a);
+        float t = 1e9f;
+        if (dx > 1e-6f) t = std::min(t, (1.0f - c.x) / dx);
+        if (dx < -1e-6f) t = std::min(t, -c.x / dx);
+        if (dy > 1e-6f) t = std::min(t, (1.0f - c.y) / dy);
+        if (dy < -1e-6f) t = std::min(t, -c.y / dy);
+        u = math::clamp01(c.x + dx * t);
+        v = math::clamp01(c.y + dy * t);
+    };
+    float pu, pv;
+    edge(start_deg, pu, pv);
+    for (int i = 1; i <= steps; ++i) {
+        float u, v;
+        edge(start_deg + sweep_deg * static_cast<float>(i) / static_cast<float>(steps), u, v);
+        push_2d(r.x + c.x * r.w, r.y + c.y * r.h, c.x, c.y, colour);
+        push_2d(r.x + pu * r.w, r.y + pv * r.h, pu, pv, colour);
+        push_2d(r.x + u * r.w, r.y + v * r.h, u, v, colour);
+        pu = u;
+        pv = v;
+    }
+    batches2d_.back().count += static_cast<std::size_t>(steps) * 3;
+}
+
+void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colour, TextAlign align,
+                      TextVAlign valign, bool wrap) {
+    if (!font_.ok || s.empty() || size <= 0.0f || colour.a <= 0.0f) return;
+    float scale = size / Font::kBakeSize;
+    // Break into lines: explicit newlines, then greedy word wrap to the rect's width.
+    struct Line {
+        std::size_t begin, end;
+    };
+    Line lines[64];
+    int n = 0;
+    std::size_t start = 0;
+    while (start <= s.size() && n < 64) {
+        std::size_t nl = s.find('\n', start);
+        std::size_t stop = nl == std::string_view::npos ? s.size() : nl;
+        std::size_t ls = start;
+        while (n < 64) {
+            std::size_t best = stop;
+            if (wrap && r.w > 0 && font_.advance(s.substr(ls, stop - ls), size) > r.w) {
+                best = ls;
+                for (std::size_t k = ls; k < stop; ++k)
+                    if (s[k] == ' ') {
+                        if (font_.advance(s.substr(ls, k - ls), size) <= r.w)
+                            best = k;
+                        else
+                            break;
+                    }
+                if (best == ls) best = stop;  // one long word: let it overflow
+            }
+            lines[n++] = {ls, best};
+            if (best >= stop) break;
+            ls = best + 1;
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    float line_h = size * 1.15f;
+    float total = line_h * static_cast<float>(n);
+    float y = r.y;
+    if (valign == TextVAlign::Middle) y = r.y + (r.h - total) * 0.5f;
+    if (valign == TextVAlign::Bottom) y = r.y + r.h - total;
+    const Texture* atlas = font_.atlas.get();
+    for (int li = 0; li < n; ++li) {
+        std::string_view line = s.substr(lines[li].begin, lines[li].end - lines[li].begin);
+        float w = font_.advance(line, size);
+        float x = r.x;
+        if (align == TextAlign::Center) x = r.x + (r.w - w) * 0.5f;
+        if (align == TextAlign::Right) x = r.x + r.w - w;
+        float baseline = y + (line_h - size) * 0.5f + font_.ascent * scale;
+        float pen = 0.0f;  // in bake units
+        for (std::size_t i = 0; i < line.size();) {
+            int g = font_.glyph(Font::next_codepoint(line, i));
+            const stbtt_bakedchar& b = font_.chars[g];
+            float gx0 = x + (pen + b.xoff) * scale, gy0 = baseline + b.yoff * scale;
+            float gw = static_cast<float>(b.x1 - b.x0) * scale, gh = static_cast<float>(b.y1 - b.y0) * scale;
+            if (gw > 0 && gh > 0) {
+                const float inv = 1.0f / static_cast<float>(Font::kAtlas);
+                rect(Rect2{gx0, gy0, gw, gh}, colour, atlas,
+                     Rect2{static_cast<float>(b.x0) * inv, static_cast<float>(b.y0) * inv,
+                           static_cast<float>(b.x1 - b.x0) * inv, static_cast<float>(b.y1 - b.y0) * inv});
+            }
+            pen += b.xadvance;
+        }
+        y += line_h;
+    }
+}
+
+void GlRenderer::flush_2d() {
+    if (verts2d_.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(sprite_prog_);
+    // Pixels, top-left origin, to clip space.
+    Mat4 m(1.0f);
+    m[0][0] = 2.0f / static_cast<float>(w_);
+    m[1][1] = -2.0f / static_cast<float>(h_);
+    m[3][0] = -1.0f;
+    m[3][1] = 1.0f;
+    glUniformMatrix4fv(s_viewproj_, 1, GL_FALSE, &m[0][0]);
+    glUniform1i(s_tex_, 0);
+    glUniform1i(s_round_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(sprite_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+    std::size_t bytes = verts2d_.size() * sizeof(SpriteVertex);
+    if (bytes > sprite_capacity_) sprite_capacity_ = std::max(bytes, sprite_capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_capacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts2d_.data());
+    for (const Batch2D& b : batches2d_) {
+        if (b.count == 0) continue;
+        if (b.clip.w > 0 && b.clip.h > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(b.clip.x), static_cast<GLint>(static_cast<float>(h_) - b.clip.y - b.clip.h),
+                      static_cast<GLsizei>(b.clip.w), static_cast<GLsizei>(b.clip.h));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, texture(b.tex));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++rs_.stats_.ui_draw_calls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+bool GlRenderer::read_pixels(std::vector<std::uint8_t>& out, int& width, int& height) {
+    if (!frames_ || !final_.fbo) return false;
+    width = w_;
+    height = h_;
+    out.resize(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_) * 4u);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, final_.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // GL rows run bottom to top.
+    std::size_t row = static_cast<std::size_t>(w_) * 4u;
+    std::vector<std::uint8_t> tmp(row);
+    for (int y = 0; y < h_ / 2; ++y) {
+        std::uint8_t* a = out.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* b = out.data() + static_cast<std::size_t>(h_ - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    return true;
+}
+
+std::unique_ptr<GlBackend> GlBackend::create(RenderSystem& rs, Window& w) {
+    auto r = std::make_unique<GlRenderer>(rs, w);
+    if (!r->init()) return nullptr;
+    return r;
+}
+
+}  // namespace engine

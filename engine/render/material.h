@@ -1,0 +1,52 @@
+#pragma once
+// A surface: colour, optional texture, named float values and the render queue.
+//
+// The shader reads "_Progress" as a dissolve: 1 (or absent) draws the whole surface,
+// lower values discard fragments whose noise is above it, 0 hides it. Queues below
+// kTransparentQueue draw opaque; from it on the surface is alpha blended and drawn after
+// every opaque one, back to front.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/math/math.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Material {
+public:
+    static constexpr int kOpaqueQueue = 2000;
+    static constexpr int kTransparentQueue = 3000;
+
+    explicit Material(std::string name = "Material", Vec4 colour = Vec4(1.0f));
+
+    std::string name;
+    Vec4 color{1.0f};  // linear RGBA, 0..1
+    TextureRef texture;
+    int render_queue = kOpaqueQueue;
+    /// Ignores the light and fog (effects, glowing parts).
+    bool unlit = false;
+
+    void set_float(std::string_view key, float v);
+    float get_float(std::string_view key, float fallback = 0.0f) const;
+    bool has_float(std::string_view key) const;
+    const std::vector<std::pair<std::string, float>>& floats() const { return floats_; }
+
+    bool transparent() const { return render_queue >= kTransparentQueue; }
+    /// The dissolve value the shader sees (1 when unset).
+    float progress() const { return progress_; }
+
+    std::shared_ptr<Material> clone() const { return std::make_shared<Material>(*this); }
+
+private:
+    std::vector<std::pair<std::string, float>> floats_;
+    float progress_ = 1.0f;
+};
+
+using MaterialRef = std::shared_ptr<Material>;
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "engine/render/render_system.h"
+
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_backend.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/window/window.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(World& w) : world_(w), ui_drawer_(std::make_unique<UiDrawer>(w)) {
+    w.subscribe(Phase::Render, this);
+    add_overlay(ui_drawer_.get());
+}
+
+RenderSystem::~RenderSystem() = default;
+
+bool RenderSystem::attach(Window* w) {
+    backend_.reset();
+    window_ = nullptr;
+    if (!w || !w->is_open()) return false;
+    backend_ = GlBackend::create(*this, *w);
+    if (!backend_) {
+        log::warning("render: OpenGL renderer unavailable; drawing nothing");
+        return false;
+    }
+    window_ = w;
+    return true;
+}
+
+void RenderSystem::run(Phase phase) {
+    if (phase == Phase::Render && backend_) draw_frame();
+}
+
+void RenderSystem::draw_frame() {
+    if (!backend_) return;
+    auto t0 = std::chrono::steady_clock::now();
+    backend_->draw_frame();
+    if (!pending_screenshot_.empty()) {
+        std::string path = std::move(pending_screenshot_);
+        pending_screenshot_.clear();
+        save_screenshot(path);
+    }
+    if (present && window_) window_->swap();
+    stats_.cpu_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool RenderSystem::save_screenshot(const std::string& path) {
+    last_screenshot_.clear();
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    if (!backend_ || !backend_->read_pixels(px, w, h)) {
+        log::error(str("render: no frame to write to ", path));
+        return false;
+    }
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4)) {
+        log::error(str("render: cannot write screenshot ", path));
+        return false;
+    }
+    last_screenshot_ = path;
+    log::info(str("render: screenshot written to ", path));
+    return true;
+}
+
+bool RenderSystem::request_screenshot(std::string path) {
+    if (!backend_ || path.empty()) return false;
+    pending_screenshot_ = std::move(path);
+    return true;
+}
+
+bool RenderSystem::read_pixels(std::vector<std::uint8_t>& out, int& width, int& height) {
+    return backend_ && backend_->read_pixels(out, width, height);
+}
+
+}  // namespace engine

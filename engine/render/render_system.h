@@ -1,0 +1,130 @@
+#pragma once
+// Rendering: gathers cameras, renderers, lines, particles and screen effects every frame
+// and draws them (Phase::Render) when a window is attached; otherwise keeps state only.
+//
+// Draw calls grow with distinct mesh + texture + queue combinations, not with objects:
+// renderers that share a mesh and a texture are drawn instanced in one call, each with
+// its own colour and dissolve value.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/math/math.h"
+#include "engine/render/painter.h"
+#include "engine/render/screen_effect.h"
+
+namespace engine {
+
+class Camera;
+class MeshRenderer;
+class Light;
+class LineRenderer;
+class ParticleSystem;
+class Overlay;
+class Window;
+class GlBackend;
+
+struct RenderSettings {
+    Vec3 ambient{0.38f, 0.40f, 0.45f};
+    bool fog = false;
+    Vec3 fog_color{0.5f, 0.55f, 0.6f};
+    float fog_start = 30.0f;  // metres
+    float fog_end = 150.0f;
+};
+
+struct RenderStats {
+    int cameras = 0;
+    int draw_calls = 0;  // every GL draw of the frame, UI included
+    int world_draw_calls = 0;
+    int batches = 0;     // instanced mesh draws
+    int objects = 0;     // mesh renderers drawn (over all cameras)
+    int culled = 0;
+    long triangles = 0;
+    int ui_draw_calls = 0;
+    double cpu_ms = 0.0;  // time spent in the render phase
+};
+
+class RenderSystem final : public System {
+public:
+    explicit RenderSystem(World& w);
+    ~RenderSystem() override;
+
+    void run(Phase phase) override;
+
+    RenderSettings settings;
+    const RenderStats& stats() const { return stats_; }
+
+    /// Draws into `w` from now on; false (state only) when GL cannot start. Null detaches.
+    bool attach(Window* w);
+    bool has_backend() const { return backend_ != nullptr; }
+    /// Draws and presents one frame now (run() does this in Phase::Render).
+    void draw_frame();
+    /// Swap after each drawn frame (on by default; tests may read pixels without it).
+    bool present = true;
+
+    /// The next drawn frame is also written to this PNG. False when nothing can draw.
+    bool request_screenshot(std::string path);
+    /// Writes the last drawn frame to a PNG now (parent folders are created).
+    bool save_screenshot(const std::string& path);
+    /// Path of the last PNG written (empty if none, or if writing failed).
+    const std::string& last_screenshot() const { return last_screenshot_; }
+    /// The last drawn frame, RGBA rows top to bottom. False when nothing was drawn.
+    bool read_pixels(std::vector<std::uint8_t>& out, int& width, int& height);
+
+    /// Largest amount of an enabled effect of this kind, 0 when none is on.
+    float effect_amount(ScreenEffectKind k) const;
+    Light* light() const;
+
+    void add_overlay(Overlay* o);
+    void remove_overlay(Overlay* o);
+
+    // ---- registration, used by the components
+    void add(Camera* c);
+    void remove(Camera* c);
+    void add(MeshRenderer* r);
+    void remove(MeshRenderer* r);
+    void add(Light* l);
+    void remove(Light* l);
+    void add(LineRenderer* l);
+    void remove(LineRenderer* l);
+    void add(ParticleSystem* p);
+    void remove(ParticleSystem* p);
+    void add(ScreenEffect* e);
+    void remove(ScreenEffect* e);
+
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    const std::vector<LineRenderer*>& lines() const { return lines_; }
+    const std::vector<ParticleSystem*>& particle_systems() const { return particles_; }
+    const std::vector<Overlay*>& overlays() const { return overlays_; }
+
+    /// The current world's render system.
+    static RenderSystem& get();
+
+private:
+    friend class GlBackend;
+    friend class GlRenderer;
+    template <class T>
+    static void reg_add(std::vector<T*>& v, T* t);
+    template <class T>
+    static void reg_remove(std::vector<T*>& v, T* t);
+    World& world_;
+    std::unique_ptr<GlBackend> backend_;
+    Window* window_ = nullptr;
+    RenderStats stats_;
+    std::string pending_screenshot_;
+    std::string last_screenshot_;
+    std::vector<Camera*> cameras_;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::vector<LineRenderer*> lines_;
+    std::vector<ParticleSystem*> particles_;
+    std::vector<ScreenEffect*> effects_;
+    std::vector<Overlay*> overlays_;
+    std::unique_ptr<Overlay> ui_drawer_;
+};
+
+}  // namespace engine

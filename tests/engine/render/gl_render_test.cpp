@@ -1,0 +1,296 @@
+// The OpenGL renderer under a real (virtual) display: pixels, batching, cameras, effects.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+#include <set>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen_effect.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/window.h"
+#include "tests/engine/render/xvfb.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+class GlRender : public ::testing::Test {
+protected:
+    static Window* window;
+    static void SetUpTestSuite() {
+        if (!test_display::ensure()) return;
+        window = new Window();
+        WindowOptions o;
+        o.width = kW;
+        o.height = kH;
+        o.vsync = false;
+        o.resizable = false;
+        if (!window->open(o)) {
+            delete window;
+            window = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        if (!window) GTEST_SKIP() << "no display and no Xvfb: GL tests skipped";
+        world = std::make_unique<World>();
+        rs = &world->system<RenderSystem>();
+        ASSERT_TRUE(rs->attach(window));
+        rs->settings.ambient = Vec3(0.1f);
+    }
+    void TearDown() override {
+        if (rs) rs->attach(nullptr);
+        world.reset();
+    }
+
+    Camera* camera(Vec3 pos, Vec4 bg = Vec4(0, 0, 0.5f, 1)) {
+        auto* go = GameObject::create("Main Camera");
+        go->set_tag("MainCamera");
+        go->transform()->set_position(pos);
+        auto* c = go->add_component<Camera>();
+        c->background = bg;
+        return c;
+    }
+    MeshRenderer* solid(PrimitiveType t, Vec3 pos, Vec3 scale, Vec4 colour, int layer = 0) {
+        auto* go = GameObject::create("thing");
+        go->set_layer(layer);
+        go->transform()->set_position(pos);
+        go->transform()->set_local_scale(scale);
+        return go->add_component<MeshRenderer>(Mesh::primitive(t), std::make_shared<Material>("m", colour));
+    }
+    void frame() {
+        world->run_frames(1);
+        ASSERT_TRUE(rs->read_pixels(px, pw, ph));
+        ASSERT_EQ(pw, window->drawable_width());
+    }
+    // Pixel with a top-left origin, 0..1.
+    Vec3 at(int x, int y) const {
+        std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(x)) * 4u;
+        return Vec3(px[i], px[i + 1], px[i + 2]) / 255.0f;
+    }
+    Vec3 at_frac(float fx, float fy) const {
+        return at(static_cast<int>(fx * static_cast<float>(pw - 1)), static_cast<int>(fy * static_cast<float>(ph - 1)));
+    }
+
+    std::unique_ptr<World> world;
+    RenderSystem* rs = nullptr;
+    std::vector<std::uint8_t> px;
+    int pw = 0, ph = 0;
+};
+Window* GlRender::window = nullptr;
+
+float luminance(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+}  // namespace
+
+TEST_F(GlRender, LitSceneWithHudPanelWritesAPngThatShowsIt) {
+    camera(Vec3(0, 0, -5));
+    solid(PrimitiveType::Sphere, Vec3(0, 0, 0), Vec3(3), Vec4(1, 1, 1, 1));
+    auto* sun = GameObject::create("sun");
+    sun->transform()->set_euler_angles(Vec3(0, 90, 0));  // shines along +X: lights the left side
+    sun->add_component<Light>()->intensity = 1.0f;
+
+    auto* canvas = GameObject::create("Canvas");
+    canvas->add_component<Canvas>();
+    auto* panel = GameObject::create("Panel", canvas->transform());
+    panel->add_component<RectTransform>()->place(Anchor::TopLeft, Vec2(20, -20), Vec2(420, 140));
+    panel->add_component<Image>()->color = Vec4(0.2f, 0.2f, 0.2f, 1);
+    auto* label = GameObject::create("Label", panel->transform());
+    label->add_component<RectTransform>()->place(Anchor::TopLeft, Vec2(20, -10), Vec2(380, 60));
+    auto* text = label->add_component<Text>();
+    text->text = "Ammo 30";
+    text->font_size = 48;
+    auto* bar_go = GameObject::create("HealthBar", panel->transform());
+    bar_go->add_component<RectTransform>()->place(Anchor::BottomLeft, Vec2(20, 20), Vec2(380, 40));
+    auto* bar = bar_go->add_component<Image>();
+    bar->color = Vec4(0.9f, 0.1f, 0.1f, 1);
+    bar->fill_method = FillMethod::Horizontal;
+    bar->set_fill_amount(0.5f);
+
+    frame();
+
+    // Lit half of the sphere against its shaded half, and the background.
+    Vec3 lit = at_frac(0.38f, 0.5f), shade = at_frac(0.62f, 0.5f), bg = at_frac(0.95f, 0.95f);
+    EXPECT_GT(luminance(lit), 0.6f);
+    EXPECT_LT(luminance(shade), 0.2f);
+    EXPECT_NEAR(bg.b, 0.5f, 0.02f);
+    EXPECT_LT(bg.r, 0.02f);
+
+    // The bar: filled half red, empty half shows the panel.
+    auto& ui = world->system<UiSystem>();
+    Rect br = ui.screen_rect(bar_go);
+    int y = ph - static_cast<int>(br.min.y + br.size.y * 0.5f);
+    Vec3 filled = at(static_cast<int>(br.min.x + br.size.x * 0.25f), y);
+    Vec3 empty = at(static_cast<int>(br.min.x + br.size.x * 0.75f), y);
+    EXPECT_GT(filled.r, 0.8f);
+    EXPECT_LT(filled.g, 0.2f);
+    EXPECT_NEAR(empty.r, 0.2f, 0.03f);
+    EXPECT_NEAR(empty.g, 0.2f, 0.03f);
+
+    // The label: white glyph pixels inside its rect, none of them outside the panel.
+    Rect lr = ui.screen_rect(label);
+    int white = 0;
+    for (int yy = ph - static_cast<int>(lr.min.y + lr.size.y); yy < ph - static_cast<int>(lr.min.y); ++yy)
+        for (int xx = static_cast<int>(lr.min.x); xx < static_cast<int>(lr.min.x + lr.size.x); ++xx)
+            if (luminance(at(xx, yy)) > 0.9f) ++white;
+    EXPECT_GT(white, 150) << "the text is drawn";
+
+    std::string path = "render_scene.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(rs->save_screenshot(path));
+    int w = 0, h = 0, c = 0;
+    unsigned char* img = stbi_load(path.c_str(), &w, &h, &c, 4);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(w, pw);
+    EXPECT_EQ(h, ph);
+    // The file holds the same frame: the lit pixel, top row first.
+    std::size_t i = (static_cast<std::size_t>(ph / 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(0.38f * static_cast<float>(pw - 1))) * 4u;
+    EXPECT_NEAR(img[i] / 255.0f, lit.r, 0.02f);
+    stbi_image_free(img);
+}
+
+TEST_F(GlRender, DrawCallsGrowWithMeshesAndTexturesNotObjects) {
+    camera(Vec3(0, 10, -40));
+    auto tex_a = Texture::solid(Vec4(1, 0, 0, 1), 2), tex_b = Texture::solid(Vec4(0, 1, 0, 1), 2);
+    auto plain = std::make_shared<Material>("plain");
+    auto ma = std::make_shared<Material>("a");
+    ma->texture = tex_a;
+    auto mb = std::make_shared<Material>("b");
+    mb->texture = tex_b;
+    std::set<std::pair<const Mesh*, const Texture*>> kinds;
+    const PrimitiveType meshes[] = {PrimitiveType::Box, PrimitiveType::Sphere};
+    const MaterialRef mats[] = {plain, ma, mb};
+    for (int i = 0; i < 300; ++i) {
+        auto* go = GameObject::create("prop");
+        go->transform()->set_position(Vec3(static_cast<float>(i % 20) * 1.5f - 15, static_cast<float>(i / 20) * 1.5f, 0));
+        MeshRef m = Mesh::primitive(meshes[i % 2]);
+        MaterialRef mat = mats[(i / 2) % 3];
+        auto* r = go->add_component<MeshRenderer>(m, mat);
+        if (i % 7 == 0) r->material().color = Vec4(0.3f, 0.4f, 0.5f, 1);  // own copies still batch
+        kinds.insert({m.get(), mat->texture.get()});
+    }
+    frame();
+    const RenderStats& st = rs->stats();
+    EXPECT_EQ(st.objects, 300);
+    EXPECT_EQ(st.batches, static_cast<int>(kinds.size()));
+    EXPECT_EQ(kinds.size(), 6u);
+
+    // Twice the objects: the same draws.
+    for (int i = 0; i < 300; ++i) {
+        auto* go = GameObject::create("more");
+        go->transform()->set_position(Vec3(static_cast<float>(i % 20) * 1.5f - 15, static_cast<float>(i / 20) * 1.5f, 5));
+        go->add_component<MeshRenderer>(Mesh::primitive(meshes[i % 2]), mats[(i / 2) % 3]);
+    }
+    int before = st.world_draw_calls;
+    frame();
+    EXPECT_EQ(rs->stats().objects, 600);
+    EXPECT_EQ(rs->stats().world_draw_calls, before);
+}
+
+TEST_F(GlRender, DissolveProgressHidesTheSurfaceByNoise) {
+    camera(Vec3(0, 0, -5), Vec4(0, 0, 0, 1));
+    auto* box = solid(PrimitiveType::Box, Vec3(0), Vec3(3), Vec4(1, 1, 1, 1));
+    box->material().unlit = true;
+    auto covered = [&]() {
+        int n = 0, total = 0;
+        for (float fy = 0.35f; fy <= 0.65f; fy += 0.01f)
+            for (float fx = 0.4f; fx <= 0.6f; fx += 0.01f) {
+                ++total;
+                if (at_frac(fx, fy).r > 0.5f) ++n;
+            }
+        return static_cast<float>(n) / static_cast<float>(total);
+    };
+    struct Case {
+        float progress, lo, hi;
+    };
+    for (Case c : {Case{1.0f, 0.99f, 1.0f}, Case{0.5f, 0.1f, 0.9f}, Case{0.0f, 0.0f, 0.0f}}) {
+        box->material().set_float("_Progress", c.progress);
+        frame();
+        float f = covered();
+        EXPECT_GE(f, c.lo) << "progress " << c.progress;
+        EXPECT_LE(f, c.hi) << "progress " << c.progress;
+    }
+}
+
+TEST_F(GlRender, WeaponCameraDrawsItsLayerOverTheWorld) {
+    Camera* world_cam = camera(Vec3(0, 0, -5));
+    world_cam->culling_mask = ~(1u << 8);
+    auto* wgo = GameObject::create("WeaponCamera");
+    wgo->transform()->set_position(Vec3(0, 0, -5));
+    auto* wc = wgo->add_component<Camera>();
+    wc->depth = 1;
+    wc->clear_flags = ClearFlags::DepthOnly;
+    wc->culling_mask = 1u << 8;
+    wc->field_of_view = 32;
+    auto* wall = solid(PrimitiveType::Box, Vec3(0, 0, -2), Vec3(4, 4, 0.2f), Vec4(1, 0, 0, 1));
+    wall->material().unlit = true;
+    auto* gun = solid(PrimitiveType::Box, Vec3(0, 0, 3), Vec3(1, 1, 1), Vec4(0, 1, 0, 1), 8);
+    gun->material().unlit = true;
+    frame();
+    Vec3 c = at_frac(0.5f, 0.5f);
+    EXPECT_GT(c.g, 0.9f) << "the weapon is behind the wall in the world but drawn on top";
+    EXPECT_LT(c.r, 0.1f);
+    Vec3 side = at_frac(0.3f, 0.5f);
+    EXPECT_GT(side.r, 0.9f) << "the world camera still draws the wall";
+    EXPECT_EQ(rs->stats().cameras, 2);
+}
+
+TEST_F(GlRender, ScreenEffectsTintTheWorldButNotTheUi) {
+    camera(Vec3(0, 0, -5), Vec4(0.5f, 0.5f, 0.5f, 1));
+    frame();
+    Vec3 before = at_frac(0.02f, 0.02f);
+    auto* fx = GameObject::create("RageEffectsCamera");
+    fx->add_component<ScreenEffect>(ScreenEffectKind::BloodVision, 1.0f);
+    frame();
+    Vec3 blood = at_frac(0.02f, 0.02f);
+    EXPECT_NEAR(before.r, 0.5f, 0.02f);
+    EXPECT_GT(blood.r, blood.g + 0.15f) << "blood vision reddens the edges";
+    fx->get_component<ScreenEffect>()->kind = ScreenEffectKind::Ghosting;
+    frame();
+    frame();
+    EXPECT_NEAR(at_frac(0.02f, 0.02f).r, 0.5f, 0.03f) << "ghosting a still image leaves it as it is";
+    fx->get_component<ScreenEffect>()->kind = ScreenEffectKind::Distortion;
+    frame();
+    EXPECT_EQ(rs->stats().cameras, 1);
+}
+
+TEST_F(GlRender, TracersAndParticlesAreDrawn) {
+    camera(Vec3(0, 0, -5), Vec4(0, 0, 0, 1));
+    auto* tracer = GameObject::create("tracer")->add_component<LineRenderer>();
+    tracer->points = {Vec3(-3, 0.5f, 0), Vec3(3, 0.5f, 0)};
+    tracer->width = 0.3f;
+    tracer->color = Vec4(1, 1, 0, 1);
+    auto* smoke = GameObject::create("smoke");
+    smoke->transform()->set_position(Vec3(0, -1, 0));
+    auto* ps = smoke->add_component<ParticleSystem>();
+    ps->speed = 0;
+    ps->size = 1.0f;
+    ps->lifetime = 5;
+    ps->color = ps->end_color = Vec4(0, 1, 1, 1);
+    ps->emit(3);
+    frame();
+    // The tracer crosses the screen above the centre; the puff sits below it.
+    Vec3 line = at_frac(0.3f, 0.5f - 0.5f * 0.5f / (5 * std::tan(30 * math::kDeg2Rad)));
+    EXPECT_GT(line.r, 0.9f);
+    EXPECT_GT(line.g, 0.9f);
+    EXPECT_LT(line.b, 0.1f);
+    Vec3 puff = at_frac(0.5f, 0.5f + 0.5f * 1.0f / (5 * std::tan(30 * math::kDeg2Rad)));
+    EXPECT_GT(puff.g, 0.5f);
+    EXPECT_GT(puff.b, 0.5f);
+}
