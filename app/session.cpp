@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/windowed.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 
@@ -55,7 +56,22 @@ void Session::after_frame(engine::World& world) {
 }
 
 int Session::run(const AppOptions& opt, engine::World& world) {
+    if (!opt.headless && display_available()) {
+        if (script_) script_->after_frame();  // commands before the first frame
+        int rc = run_windowed(opt, world, [this, &world] { after_frame(world); });
+        return script_ && script_->failed() ? report_script_failure() : rc;
+    }
+    if (!opt.screenshot.empty()) {
+        std::fprintf(stderr, "overrun: --screenshot needs a window (no display here)\n");
+        return 1;
+    }
+    if (!opt.headless) engine::log::info("no display: running headless");
     return run_headless(opt, world);
+}
+
+int Session::report_script_failure() const {
+    std::fprintf(stderr, "overrun: %s\n", script_->failure().c_str());
+    return 1;
 }
 
 int Session::run_headless(const AppOptions& opt, engine::World& world) {
@@ -66,11 +82,7 @@ int Session::run_headless(const AppOptions& opt, engine::World& world) {
         world.step(dt);
         after_frame(world);
     }
-    if (script_ && script_->failed()) {
-        std::fprintf(stderr, "overrun: %s\n", script_->failure().c_str());
-        return 1;
-    }
-    return 0;
+    return script_ && script_->failed() ? report_script_failure() : 0;
 }
 
 }  // namespace app

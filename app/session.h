@@ -23,6 +23,7 @@ public:
 private:
     int run_headless(const AppOptions& opt, engine::World& world);
     void after_frame(engine::World& world);
+    int report_script_failure() const;
     std::string first_scene(const AppOptions& opt, engine::World& world) const;
 
     std::unique_ptr<engine::PreferenceStore> prefs_;
