@@ -134,6 +134,8 @@ float smooth_step(float from, float to, float t) {
     return to * t + from * (1.0f - t);
 }
 float smooth_damp(float current, float target, float& velocity, float smooth_time, float dt, float max_speed) {
+    // A paused frame (time scale 0) moves nothing; the overshoot guard below would divide by it.
+    if (!(dt > 0.0f)) return current;
     smooth_time = std::max(0.0001f, smooth_time);
     float omega = 2.0f / smooth_time;
     float x = omega * dt;
