@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
-#include "engine/window/sdl_events.h"
+#include "engine/window/sdl_events_internal.h"
 #include "engine/window/window.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
-#include "engine/window/sdl_events.h"
+#include "engine/window/sdl_events_internal.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class SdlEventSink;  // engine/window/sdl_events.h (internal)
+class SdlEventSink;  // engine/window/sdl_events_internal.h (internal)
 
 struct WindowOptions {
     std::string title = "Overrun";

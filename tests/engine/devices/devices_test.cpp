@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/devices/devices.h"
 #include "engine/input/input.h"
-#include "engine/window/sdl_events.h"
+#include "engine/window/sdl_events_internal.h"
 
 using namespace engine;
 
