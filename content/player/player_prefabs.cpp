@@ -1,0 +1,913 @@
+#include "content/player/player_prefabs.h"
+
+#include <memory>
+
+#include "engine/anim/animator.h"
+#include "engine/anim/clip_player.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/sounds.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/screen_effect.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "game/common/layers_and_tags.h"
+#include "game/player/Crossbow_ArrowOBj.h"
+#include "game/player/DI_System.h"
+#include "game/player/DamageIndicator.h"
+#include "game/player/DamageSide_Script.h"
+#include "game/player/GernadeLauncher_GernadeOBJ.h"
+#include "game/player/GrenadeThrowHandlerScript.h"
+#include "game/player/Health_up_script.h"
+#include "game/player/InsulinHandlerScript.h"
+#include "game/player/KnifeHandler.h"
+#include "game/player/Thrown_obj_Script.h"
+#include "game/player/Thumper.h"
+#include "game/player/WeaponSway.h"
+#include "game/player/camerarotate.h"
+#include "game/player/crossbow.h"
+#include "game/player/explosionForce.h"
+#include "game/player/genericShooter.h"
+#include "game/player/knife.h"
+#include "game/player/playercontroller.h"
+#include "game/player/playerrotate.h"
+#include "game/player/raycastfire.h"
+#include "game/player/throwgrenade.h"
+#include "game/player/weaponselector.h"
+
+using namespace engine;
+
+namespace content {
+
+namespace {
+
+// ---- small builders
+
+GameObject* make(const std::string& name, Transform* parent, int layer = -1) {
+    GameObject* g = GameObject::create(name, parent);
+    if (layer >= 0) g->set_layer(layer);
+    else if (parent) g->set_layer(parent->game_object()->layer());
+    return g;
+}
+
+MaterialRef material(Vec3 c, bool unlit = false, float alpha = 1.0f) {
+    auto m = std::make_shared<Material>("player", Vec4(c, alpha));
+    m->unlit = unlit;
+    if (alpha < 1.0f) m->render_queue = Material::kTransparentQueue;
+    return m;
+}
+
+GameObject* shape(const std::string& name, Transform* parent, PrimitiveType type, Vec3 pos, Vec3 scale, Vec3 colour,
+                  bool unlit = false) {
+    GameObject* g = make(name, parent);
+    g->transform()->set_local_position(pos);
+    g->transform()->set_local_scale(scale);
+    g->add_component<MeshRenderer>(Mesh::primitive(type), material(colour, unlit));
+    return g;
+}
+
+ParticleSystem* particles(GameObject* g, Vec4 colour, int burst, float speed, float lifetime, float size,
+                          float spread = 180.0f, float gravity = 0.0f) {
+    auto* ps = g->add_component<ParticleSystem>();
+    ps->color = colour;
+    ps->end_color = Vec4(Vec3(colour), 0.0f);
+    ps->burst = burst;
+    ps->speed = speed;
+    ps->lifetime = lifetime;
+    ps->size = size;
+    ps->spread = spread;
+    ps->gravity = gravity;
+    return ps;
+}
+
+AudioSource* audio(GameObject* g) {
+    auto* a = g->add_component<AudioSource>();
+    a->play_on_awake = false;
+    return a;
+}
+
+AnimationClipRef clip(const std::string& name, float length, WrapMode wrap = WrapMode::Once) {
+    return make_clip(name, length, wrap);
+}
+
+// A clip that nudges the weapon model (recoil, reload dip) and settles again.
+AnimationClipRef model_clip(const std::string& name, float length, Vec3 offset, Vec3 tilt) {
+    auto c = make_clip(name, length);
+    auto& t = c->track("model");
+    t.position_key(0.0f, Vec3(0.0f)).position_key(length * 0.3f, offset).position_key(length, Vec3(0.0f));
+    t.euler_key(0.0f, Vec3(0.0f)).euler_key(length * 0.3f, tilt).euler_key(length, Vec3(0.0f));
+    return c;
+}
+
+RectTransform* rect(GameObject* g, Anchor a, Vec2 offset, Vec2 size) {
+    auto* r = g->add_component<RectTransform>();
+    r->place(a, offset, size);
+    return r;
+}
+
+Text* text(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& value,
+           int font = 28) {
+    GameObject* g = make(name, parent);
+    rect(g, a, offset, size);
+    auto* t = g->add_component<Text>();
+    t->text = value;
+    t->font_size = font;
+    t->alignment = TextAlignment::MiddleCenter;
+    return t;
+}
+
+Image* image(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, Vec4 colour) {
+    GameObject* g = make(name, parent);
+    rect(g, a, offset, size);
+    auto* i = g->add_component<Image>();
+    i->color = colour;
+    return i;
+}
+
+Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& label) {
+    Image* img = image(parent, name, a, offset, size, Vec4(0.1f, 0.1f, 0.1f, 0.6f));
+    auto* b = img->game_object()->add_component<Button>();
+    text(img->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), label, 22);
+    return b;
+}
+
+AnimatorControllerRef rig_controller() {
+    static const AnimatorControllerRef c = [] {
+        auto ctl = std::make_shared<AnimatorController>();
+        ctl->add_bool("jump").add_bool("grounded", true).add_float("speed").add_bool("isFiring");
+        ctl->add_state("idle", 2.0f, true);
+        ctl->add_state("walk", 0.8f, true);
+        ctl->add_state("air", 0.5f, true);
+        ctl->add_transition("idle", "walk").when(ConditionMode::Greater, "speed", 0.5f).blend(0.2f);
+        ctl->add_transition("walk", "idle").when(ConditionMode::Less, "speed", 0.5f).blend(0.2f);
+        ctl->add_any_state_transition("air").when(ConditionMode::IfNot, "grounded").blend(0.1f);
+        ctl->add_transition("air", "idle").when(ConditionMode::If, "grounded").blend(0.1f);
+        return AnimatorControllerRef(ctl);
+    }();
+    return c;
+}
+
+AnimatorControllerRef overlay_controller() {
+    static const AnimatorControllerRef c = [] {
+        auto ctl = std::make_shared<AnimatorController>();
+        ctl->add_trigger("isHit").add_trigger("isDeath");
+        ctl->add_state("clear", 1.0f, true);
+        ctl->add_state("hit", 0.4f);
+        ctl->add_state("death", 2.0f);
+        ctl->add_any_state_transition("hit").when(ConditionMode::If, "isHit");
+        ctl->add_any_state_transition("death").when(ConditionMode::If, "isDeath");
+        ctl->add_transition("hit", "clear").exit_at(1.0f);
+        return AnimatorControllerRef(ctl);
+    }();
+    return c;
+}
+
+AnimatorControllerRef crosshair_controller() {
+    static const AnimatorControllerRef c = [] {
+        auto ctl = std::make_shared<AnimatorController>();
+        ctl->add_bool("isWalk").add_bool("isFire");
+        ctl->add_state("still", 1.0f, true);
+        ctl->add_state("spread", 0.2f, true);
+        ctl->add_transition("still", "spread").when(ConditionMode::If, "isFire");
+        ctl->add_transition("spread", "still").when(ConditionMode::IfNot, "isFire");
+        return AnimatorControllerRef(ctl);
+    }();
+    return c;
+}
+
+Prefab impact_of(const char* tag) { return impact_prefab(tag); }
+
+struct Hud {
+    GameObject* root = nullptr;
+    Text* health = nullptr;
+    Image* health_bar = nullptr;
+    Text* ammo = nullptr;
+    Text* clip = nullptr;
+    Text* grenade_l = nullptr;
+    Text* grenade_r = nullptr;
+    Text* heal_l = nullptr;
+    Text* heal_r = nullptr;
+    Image* weapon_icon = nullptr;
+    GameObject* aim = nullptr;
+    Animator* crosshair = nullptr;
+    GameObject* enemy_crosshair = nullptr;
+    GameObject* enemy_health = nullptr;
+    Image* enemy_bar = nullptr;
+    GameObject* reloading = nullptr;
+    GameObject* low_ammo = nullptr;
+    GameObject* scope = nullptr;
+    GameObject* scratch_panel = nullptr;
+    GameObject* scratch = nullptr;
+    GameObject* indicators = nullptr;
+    GameObject* knife_icon = nullptr;
+    GameObject* heal_hint = nullptr;
+    Animator* overlay = nullptr;
+    Button* switch_l = nullptr;
+    Button* switch_r = nullptr;
+    Button* twist = nullptr;
+    Button* heal_a = nullptr;
+    Button* heal_b = nullptr;
+};
+
+Hud build_hud() {
+    Hud h;
+    h.root = make("HUD", nullptr, 5);
+    h.root->add_component<Canvas>()->sort_order = 10;
+    Transform* r = h.root->transform();
+
+    GameObject* overlay = make("DamageOverlay", r);
+    rect(overlay, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    overlay->add_component<Image>()->color = Vec4(0.6f, 0.0f, 0.0f, 0.0f);
+    h.overlay = overlay->add_component<Animator>();
+    h.overlay->set_controller(overlay_controller());
+
+    h.scratch_panel = make("ScratchPanel", r);
+    rect(h.scratch_panel, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    h.scratch = image(r, "ScratchOverlay", Anchor::Center, Vec2(0.0f), Vec2(300.0f, 300.0f), Vec4(0.5f, 0.0f, 0.0f, 0.7f))->game_object();
+    h.scratch->set_active(false);
+
+    h.indicators = make("DamageIndicators", r);
+    rect(h.indicators, Anchor::Center, Vec2(0.0f), Vec2(400.0f, 400.0f));
+
+    h.scope = image(r, "ScopeOverlay", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.85f))->game_object();
+    h.scope->set_active(false);
+
+    h.aim = make("Crosshair", r);
+    rect(h.aim, Anchor::Center, Vec2(0.0f), Vec2(48.0f, 48.0f));
+    h.aim->add_component<CanvasGroup>();
+    h.aim->add_component<Image>()->sprite = "crosshair";
+    h.crosshair = h.aim->add_component<Animator>();
+    h.crosshair->set_controller(crosshair_controller());
+
+    h.enemy_crosshair = image(r, "EnemyCrossHair", Anchor::Center, Vec2(0.0f), Vec2(56.0f, 56.0f), Vec4(1, 0.2f, 0.2f, 1))->game_object();
+    h.enemy_crosshair->set_active(false);
+    h.enemy_health = make("EnemyHealth", r);
+    rect(h.enemy_health, Anchor::Top, Vec2(0.0f, -60.0f), Vec2(240.0f, 16.0f));
+    h.enemy_bar = image(h.enemy_health->transform(), "EnemyHealthBar", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.8f, 0.1f, 0.1f, 1));
+    h.enemy_bar->fill_method = FillMethod::Horizontal;
+    h.enemy_health->set_active(false);
+
+    h.health_bar = image(r, "HealthBar", Anchor::TopLeft, Vec2(20.0f, -20.0f), Vec2(260.0f, 24.0f), Vec4(0.2f, 0.8f, 0.2f, 1));
+    h.health_bar->fill_method = FillMethod::Horizontal;
+    h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100");
+    h.weapon_icon = image(r, "WeaponIcon", Anchor::BottomRight, Vec2(-40.0f, 120.0f), Vec2(160.0f, 64.0f), Vec4(1.0f));
+    h.ammo = text(r, "AmmoText", Anchor::BottomRight, Vec2(-140.0f, 60.0f), Vec2(80.0f, 40.0f), "0", 34);
+    h.clip = text(r, "ClipSizeText", Anchor::BottomRight, Vec2(-60.0f, 60.0f), Vec2(80.0f, 40.0f), "0", 24);
+    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), "Reloading")->game_object();
+    h.reloading->set_active(false);
+    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), "Low Ammo")->game_object();
+    h.low_ammo->set_active(false);
+    h.knife_icon = image(r, "KnifeIcon", Anchor::BottomRight, Vec2(-100.0f, 60.0f), Vec2(64.0f, 64.0f), Vec4(1.0f))->game_object();
+    h.knife_icon->set_active(false);
+    h.heal_hint = text(r, "HealHint", Anchor::Left, Vec2(140.0f, 0.0f), Vec2(260.0f, 40.0f), "Use a heal kit")->game_object();
+    h.heal_hint->set_active(false);
+
+    h.switch_l = button(r, "WeaponSwitchLeft", Anchor::BottomRight, Vec2(-220.0f, 190.0f), Vec2(64.0f, 64.0f), "<");
+    h.switch_r = button(r, "WeaponSwitchRight", Anchor::BottomRight, Vec2(-60.0f, 190.0f), Vec2(64.0f, 64.0f), ">");
+    h.twist = button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(64.0f, 64.0f), "@");
+    h.heal_a = button(r, "HealButtonL", Anchor::Left, Vec2(40.0f, -60.0f), Vec2(64.0f, 64.0f), "+");
+    h.heal_b = button(r, "HealButtonR", Anchor::Right, Vec2(-40.0f, -60.0f), Vec2(64.0f, 64.0f), "+");
+    h.heal_l = text(h.heal_a->transform(), "HealCountL", Anchor::Bottom, Vec2(0.0f, -20.0f), Vec2(64.0f, 24.0f), "0", 18);
+    h.heal_r = text(h.heal_b->transform(), "HealCountR", Anchor::Bottom, Vec2(0.0f, -20.0f), Vec2(64.0f, 24.0f), "0", 18);
+    h.grenade_l = text(r, "GrenadeCountL", Anchor::Left, Vec2(40.0f, 40.0f), Vec2(64.0f, 24.0f), "0", 18);
+    h.grenade_r = text(r, "GrenadeCountR", Anchor::Right, Vec2(-40.0f, 40.0f), Vec2(64.0f, 24.0f), "0", 18);
+    return h;
+}
+
+struct RigParts {
+    Transform* root;
+    Transform* weapon_root;
+    Transform* recoil_camera;
+    Transform* firer;
+    Camera* weapon_camera;
+    Transform* grenade_rig;
+    Transform* melee_rig;
+    Hud* hud;
+    GameObject* game_manager;
+};
+
+GameObject* gun_body(const GunStats& s, Transform* parent) {
+    GameObject* g = make("Gun_" + std::to_string(s.slot), parent, kWeaponLayer);
+    g->transform()->set_local_position(s.normalposition);
+    GameObject* model = make("model", g->transform());
+    shape("body", model->transform(), PrimitiveType::Box, Vec3(0.0f), s.size, s.colour);
+    shape("grip", model->transform(), PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.7f, -s.size.z * 0.25f),
+          Vec3(s.size.x * 0.8f, s.size.y * 0.9f, s.size.x * 1.2f), s.colour * 0.7f);
+    if (s.kind == GunKind::Gun || s.kind == GunKind::Launcher)
+        shape("barrel", model->transform(), PrimitiveType::Cylinder, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.6f),
+              Vec3(s.size.x * 0.5f, s.size.z * 0.15f, s.size.x * 0.5f), Vec3(0.08f));
+    if (s.sniper)
+        shape("scope", model->transform(), PrimitiveType::Cylinder, Vec3(0.0f, s.size.y * 0.8f, 0.0f),
+              Vec3(0.05f, 0.15f, 0.05f), Vec3(0.05f));
+    g->transform()->find("model/barrel");
+    return g;
+}
+
+void add_gun_clips(ClipPlayer* cp, const GunStats& s) {
+    cp->play_automatically = false;
+    cp->add_clip(model_clip("fire", s.fireClip, Vec3(0.0f, 0.005f, -0.03f), Vec3(-4.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("reload", s.reloadClip, Vec3(0.0f, -0.08f, 0.0f), Vec3(15.0f, 0.0f, 25.0f)));
+    cp->add_clip(model_clip("ready", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("hide", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
+    cp->add_clip(clip("idle", 2.0f, WrapMode::Loop));
+}
+
+GameObject* build_firearm(const GunStats& s, const RigParts& p) {
+    GameObject* g = gun_body(s, p.weapon_root);
+    Transform* t = g->transform();
+    auto* cp = g->add_component<ClipPlayer>();
+    add_gun_clips(cp, s);
+
+    GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f),
+                               Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
+    muzzle->set_active(false);
+    GameObject* smoke = make("muzzlesmoke", t);
+    smoke->transform()->set_local_position(muzzle->transform()->local_position());
+    particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f);
+    GameObject* shell_pos = make("shellPos", t);
+    shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));
+    GameObject* mag = shape("clipShell", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.8f, s.size.z * 0.1f),
+                            Vec3(s.size.x * 0.7f, s.size.y, s.size.x * 1.2f), Vec3(0.1f));
+
+    auto* gs = g->add_component<genericShooter>();
+    gs->normalposition = s.normalposition;
+    gs->aimposition = s.aimposition;
+    gs->runposition = s.runposition;
+    gs->retractPos = s.retractPos;
+    gs->runXrotation = s.runXrotation;
+    gs->runYrotation = s.runYrotation;
+    gs->ISSniper = s.sniper;
+    if (s.sniper && p.hud) gs->Scope.push_back(p.hud->scope);
+    gs->aimFOV = s.aimFOV;
+    gs->weaponaimFOV = s.weaponaimFOV;
+    gs->myAudioSource = audio(g);
+    gs->fireAudioSource = audio(g);
+    const bool shotgun = s.projectiles > 1;
+    const bool sniper = s.sniper;
+    const bool pistol = s.size.z < 0.3f;
+    gs->fireSound = Sounds::get(shotgun ? "Shotgun_Fire" : sniper ? "Sniper_Fire" : pistol ? "Pistol_Fire" : "Rifle_Fire");
+    gs->reloadSound = Sounds::get(shotgun ? "Shotgun_Reload" : sniper ? "Sniper_Reload" : pistol ? "Pistol_Reload" : "Rifle_Reload");
+    gs->readySound = Sounds::get("Gun_Ready");
+    gs->emptySound = Sounds::get("Dry_Click");
+    gs->projectilecount = s.projectiles;
+    gs->inaccuracy = s.spreadAim;
+    gs->spreadNormal = s.spreadNormal;
+    gs->spreadAim = s.spreadAim;
+    gs->force = s.force;
+    gs->damage = s.damage;
+    gs->range = s.range;
+    gs->fireAnim = "fire";
+    gs->fireAnimSpeed = s.fireAnimSpeed;
+    gs->reloadAnim = "reload";
+    gs->readyAnim = "ready";
+    gs->idleAnim = "idle";
+    gs->hideAnim = "hide";
+    if (s.casings) gs->shell = casing_prefab();
+    gs->shellPos = shell_pos->transform();
+    gs->shellejectdelay = s.shellejectdelay;
+    gs->ammobag = s.reserve;
+    gs->currentammo = s.magazine;
+    gs->clipSize = s.magazine;
+    gs->muzzle = muzzle->transform();
+    gs->muzzlesmoke = smoke->transform();
+    gs->clipShell = mag->transform();
+    gs->weaponcamera = p.weapon_camera;
+    gs->recoilCamera = p.recoil_camera;
+    gs->grenadethrower = p.grenade_rig;
+    gs->meleeweapon = p.melee_rig;
+    gs->rayfirer = p.firer;
+    gs->player = p.root;
+    if (auto* head = p.recoil_camera->find("Head")) gs->head = head->get_component<Animator>();
+    return g;
+}
+
+GameObject* build_knife(const GunStats& s, const RigParts& p) {
+    GameObject* g = gun_body(s, p.weapon_root);
+    auto* cp = g->add_component<ClipPlayer>();
+    cp->play_automatically = false;
+    const float swing = s.fireClip;
+    cp->add_clip(model_clip("slashA1", swing, Vec3(-0.15f, 0.05f, 0.15f), Vec3(0.0f, -40.0f, 30.0f)));
+    cp->add_clip(model_clip("slashA2", swing, Vec3(0.15f, 0.05f, 0.15f), Vec3(0.0f, 40.0f, -30.0f)));
+    cp->add_clip(model_clip("stabB1", swing, Vec3(0.0f, 0.0f, 0.25f), Vec3(-10.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("hideA", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("hideB", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("readytoA", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("readytoB", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
+    cp->add_clip(model_clip("switchA", 0.4f, Vec3(0.0f), Vec3(0.0f, 0.0f, 180.0f)));
+    cp->add_clip(model_clip("switchB", 0.4f, Vec3(0.0f), Vec3(0.0f, 0.0f, 180.0f)));
+    cp->add_clip(clip("idle", 2.0f, WrapMode::Loop));
+
+    auto* k = g->add_component<knife>();
+    k->normalposition = s.normalposition;
+    k->retractPos = s.retractPos;
+    k->runposition = s.runposition;
+    k->runXrotation = s.runXrotation;
+    k->runYrotation = s.runYrotation;
+    k->player = p.root;
+    k->myAudioSource = audio(g);
+    k->fireAudioSource = audio(g);
+    if (auto c = Sounds::get("Knife_Swing")) k->fireSounds.push_back(c);
+    k->readySound = Sounds::get("Gun_Ready");
+    k->fireAnimsA = {"slashA1", "slashA2"};
+    k->fireAnimsB = {"stabB1"};
+    k->hideA = "hideA";
+    k->hideB = "hideB";
+    k->readytoA = "readytoA";
+    k->readytoB = "readytoB";
+    k->switchA = "switchA";
+    k->switchB = "switchB";
+    k->idleAnim = "idle";
+    k->inaccuracy = s.spreadNormal;
+    k->force = s.force;
+    k->damage = s.damage;
+    k->range = s.range;
+    k->rayfirer = p.firer;
+    k->grenadethrower = p.grenade_rig;
+    k->weaponcamera = p.weapon_camera;
+    if (p.hud) {
+        auto* kh = g->add_component<KnifeHandler>();
+        kh->crossHairCG = p.hud->aim->get_component<CanvasGroup>();
+        kh->knifObj = p.hud->knife_icon;
+        kh->objToDisable = {p.hud->ammo->game_object(), p.hud->clip->game_object()};
+    }
+    return g;
+}
+
+GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
+    GameObject* g = gun_body(s, p.weapon_root);
+    Transform* t = g->transform();
+    auto* cp = g->add_component<ClipPlayer>();
+    add_gun_clips(cp, s);
+    GameObject* loaded = shape("arrow", t, PrimitiveType::Box, Vec3(0.0f, s.size.y * 0.6f, 0.1f),
+                               Vec3(0.015f, 0.015f, 0.55f), Vec3(0.5f, 0.4f, 0.2f));
+    GameObject* pos = make("projectilePos", t);
+    pos->transform()->set_local_position(Vec3(0.0f, s.size.y * 0.6f, s.size.z * 0.7f));
+
+    auto* c = g->add_component<crossbow>();
+    c->normalposition = s.normalposition;
+    c->aimposition = s.aimposition;
+    c->retractPos = s.retractPos;
+    c->runposition = s.runposition;
+    c->runXrotation = s.runXrotation;
+    c->runYrotation = s.runYrotation;
+    c->aimFOV = s.aimFOV;
+    c->weaponaimFOV = s.weaponaimFOV;
+    c->myAudioSource = audio(g);
+    c->fireAudioSource = audio(g);
+    c->fireSound = Sounds::get("Crossbow_Fire");
+    c->reloadSound = Sounds::get("Pistol_Reload");
+    c->readySound = Sounds::get("Gun_Ready");
+    c->emptySound = Sounds::get("Dry_Click");
+    c->arrow = loaded->transform();
+    c->projectile = arrow_prefab(p.game_manager);
+    c->projectilePos = pos->transform();
+    c->fireAnim = "fire";
+    c->fireAnimSpeed = s.fireAnimSpeed;
+    c->reloadAnim = "reload";
+    c->readyAnim = "ready";
+    c->hideAnim = "hide";
+    c->ammo = s.reserve;
+    c->currentammo = s.magazine;
+    c->clipSize = s.magazine;
+    c->weaponcamera = p.weapon_camera;
+    c->recoilCamera = p.recoil_camera;
+    c->grenadethrower = p.grenade_rig;
+    c->meleeweapon = p.melee_rig;
+    c->player = p.root;
+    c->GameManagerOBJ_val = p.game_manager;
+    return g;
+}
+
+GameObject* build_launcher(const GunStats& s, const RigParts& p) {
+    GameObject* g = gun_body(s, p.weapon_root);
+    auto* cp = g->add_component<ClipPlayer>();
+    add_gun_clips(cp, s);
+    GameObject* pos = make("projectilePos", g->transform());
+    pos->transform()->set_local_position(Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.9f));
+    auto* l = g->add_component<Thumper>();
+    l->normalposition = s.normalposition;
+    l->aimposition = s.aimposition;
+    l->runposition = s.runposition;
+    l->runXrotation = s.runXrotation;
+    l->aimFOV = s.aimFOV;
+    l->weaponaimFOV = s.weaponaimFOV;
+    l->myAudioSource = audio(g);
+    l->fireSound = Sounds::get("Shotgun_Fire");
+    l->reloadSound = Sounds::get("Shotgun_Reload");
+    l->readySound = Sounds::get("Gun_Ready");
+    l->emptySound = Sounds::get("Dry_Click");
+    l->projectile = grenade_prefab(p.game_manager, 0.05f);
+    l->projectilePos = pos->transform();
+    l->fireAnim = "fire";
+    l->fireAnimSpeed = s.fireAnimSpeed;
+    l->reloadAnim = "reload";
+    l->readyAnim = "ready";
+    l->hideAnim = "hide";
+    l->ammo = s.reserve;
+    l->currentammo = s.magazine;
+    l->clipSize = s.magazine;
+    l->weaponcamera = p.weapon_camera;
+    l->recoilCamera = p.recoil_camera;
+    l->player = p.root;
+    l->GameManagerOBJ_val = p.game_manager;
+    return g;
+}
+
+void side_trigger(Transform* root, const char* name, bool right, Hud* hud) {
+    GameObject* g = make(name, root);
+    g->transform()->set_local_position(Vec3(right ? 0.55f : -0.55f, 1.0f, 0.0f));
+    auto* box = g->add_component<BoxCollider>();
+    box->set_size(Vec3(0.3f, 1.6f, 0.8f));
+    box->set_is_trigger(true);
+    auto* ds = g->add_component<DamageSide_Script>();
+    ds->IsRightCube = right;
+    if (hud) ds->DamagePanal = hud->scratch_panel;
+    ds->ScratchImg = scratch_prefab();
+}
+
+}  // namespace
+
+// ---- effect templates
+
+Prefab tracer_prefab() {
+    return Prefab{"Tracer", [] {
+                      GameObject* g = GameObject::create("Tracer");
+                      auto* lr = g->add_component<LineRenderer>();
+                      lr->set_position_count(2);
+                      lr->width = 0.015f;
+                      lr->color = Vec4(1.0f, 0.9f, 0.5f, 0.8f);
+                      World::current().destroy(g, 0.05f);
+                      return g;
+                  }};
+}
+
+Prefab impact_prefab(const std::string& surface) {
+    Vec3 colour(0.5f);
+    if (surface == "concrete") colour = Vec3(0.6f, 0.6f, 0.58f);
+    else if (surface == "wood") colour = Vec3(0.45f, 0.3f, 0.15f);
+    else if (surface == "metal") colour = Vec3(1.0f, 0.85f, 0.4f);
+    else if (surface == "water") colour = Vec3(0.6f, 0.7f, 0.9f);
+    else if (surface == "glass") colour = Vec3(0.8f, 0.9f, 1.0f);
+    else if (surface == "flesh") colour = Vec3(0.5f, 0.0f, 0.0f);
+    const bool decal = surface != "nodecal" && surface != "water";
+    return Prefab{"Impact_" + surface, [colour, decal, surface] {
+                      GameObject* g = GameObject::create("Impact_" + surface);
+                      particles(g, Vec4(colour, 1.0f), 8, 2.0f, 0.4f, 0.04f, 40.0f, 0.5f)->play_on_awake = true;
+                      if (decal)
+                          shape("mark", g->transform(), PrimitiveType::Box, Vec3(0.0f, 0.002f, 0.0f), Vec3(0.06f, 0.002f, 0.06f),
+                                colour * 0.3f);
+                      World::current().destroy(g, 10.0f);
+                      return g;
+                  }};
+}
+
+Prefab casing_prefab() {
+    return Prefab{"Casing", [] {
+                      GameObject* g = GameObject::create("Casing");
+                      g->transform()->set_local_scale(Vec3(0.012f, 0.02f, 0.012f));
+                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Cylinder), material(Vec3(0.8f, 0.65f, 0.2f)));
+                      g->add_component<BoxCollider>();
+                      auto* rb = g->add_component<Rigidbody>();
+                      rb->set_mass(0.01f);
+                      World::current().destroy(g, 3.0f);
+                      return g;
+                  }};
+}
+
+Prefab explosion_prefab() {
+    return Prefab{"Explosion", [] {
+                      GameObject* g = GameObject::create("Explosion");
+                      particles(g, Vec4(1.0f, 0.6f, 0.1f, 1.0f), 60, 6.0f, 0.8f, 0.5f, 180.0f, -0.2f)->play_on_awake = true;
+                      auto* ef = g->add_component<explosionForce>();
+                      ef->radius = 5.0f;
+                      ef->power = 200.0f;
+                      ef->damage = 150.0f;
+                      ef->waitTime = 5.0f;
+                      return g;
+                  }};
+}
+
+Prefab dust_prefab() {
+    return Prefab{"Dust", [] {
+                      GameObject* g = GameObject::create("Dust");
+                      particles(g, Vec4(0.55f, 0.5f, 0.45f, 0.8f), 30, 1.5f, 1.2f, 0.3f, 180.0f, 0.1f)->play_on_awake = true;
+                      World::current().destroy(g, 3.0f);
+                      return g;
+                  }};
+}
+
+Prefab grenade_prefab(GameObject* game_manager, float radius) {
+    Ref<GameObject> gm = game_manager;
+    return Prefab{"Grenade", [gm, radius] {
+                      GameObject* g = GameObject::create("Grenade");
+                      g->transform()->set_local_scale(Vec3(radius * 2.0f));
+                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.2f, 0.3f, 0.15f)));
+                      g->add_component<SphereCollider>();
+                      auto* rb = g->add_component<Rigidbody>();
+                      rb->set_mass(0.4f);
+                      auto* obj = g->add_component<GernadeLauncher_GernadeOBJ>();
+                      obj->GameManagerOBJ = gm;
+                      obj->myAudioSource = audio(g);
+                      obj->ExplodeSound = Sounds::get("Explosion");
+                      obj->explosion = explosion_prefab();
+                      return g;
+                  }};
+}
+
+Prefab arrow_prefab(GameObject* game_manager) {
+    Ref<GameObject> gm = game_manager;
+    return Prefab{"Arrow", [gm] {
+                      GameObject* g = GameObject::create("Arrow");
+                      shape("shaft", g->transform(), PrimitiveType::Box, Vec3(0.0f), Vec3(0.015f, 0.015f, 0.6f), Vec3(0.5f, 0.4f, 0.2f));
+                      auto* box = g->add_component<BoxCollider>();
+                      box->set_size(Vec3(0.03f, 0.03f, 0.6f));
+                      auto* rb = g->add_component<Rigidbody>();
+                      rb->set_mass(0.1f);
+                      auto* a = g->add_component<Crossbow_ArrowOBj>();
+                      a->GameManagerOBJ = gm;
+                      a->myAudioSource = audio(g);
+                      a->ImpactSound = Sounds::get("Projectile_Impact");
+                      a->explosion = impact_prefab("flesh");
+                      World::current().destroy(g, 10.0f);
+                      return g;
+                  }};
+}
+
+Prefab death_camera_prefab() {
+    return Prefab{"DeathCamera", [] {
+                      GameObject* g = GameObject::create("DeathCamera");
+                      g->set_tag("MainCamera");
+                      g->add_component<Camera>()->field_of_view = 65.0f;
+                      return g;
+                  }};
+}
+
+Prefab damage_indicator_prefab() {
+    return Prefab{"DamageIndicator", [] {
+                      GameObject* g = GameObject::create("DamageIndicator");
+                      g->add_component<RectTransform>()->place(Anchor::Center, Vec2(0.0f), Vec2(400.0f, 400.0f));
+                      g->add_component<CanvasGroup>()->set_alpha(0.0f);
+                      GameObject* arrow = GameObject::create("Arrow", g->transform());
+                      // At rest the arrow points down, at an attacker behind the player.
+                      arrow->add_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 10.0f), Vec2(60.0f, 40.0f));
+                      arrow->add_component<Image>()->color = Vec4(0.9f, 0.1f, 0.1f, 0.9f);
+                      g->add_component<DamageIndicator>();
+                      return g;
+                  }};
+}
+
+Prefab scratch_prefab() {
+    return Prefab{"Scratch", [] {
+                      GameObject* g = GameObject::create("Scratch");
+                      g->add_component<RectTransform>()->place(Anchor::Center, Vec2(0.0f), Vec2(260.0f, 260.0f));
+                      auto* img = g->add_component<Image>();
+                      img->sprite = "scratch";
+                      img->color = Vec4(0.6f, 0.0f, 0.0f, 0.8f);
+                      World::current().destroy(g, 2.0f);
+                      return g;
+                  }};
+}
+
+Prefab thrown_object_prefab() {
+    return Prefab{"ThrownObject", [] {
+                      GameObject* g = GameObject::create("ThrownObject");
+                      g->set_tag(std::string(game::tags::kThownObj));
+                      g->transform()->set_local_scale(Vec3(0.3f));
+                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), material(Vec3(0.35f, 0.3f, 0.25f)));
+                      g->add_component<BoxCollider>();
+                      g->add_component<Rigidbody>()->set_mass(2.0f);
+                      auto* th = g->add_component<Thrown_obj_Script>();
+                      th->DustParticle = dust_prefab();
+                      return g;
+                  }};
+}
+
+// ---- the rig
+
+PlayerRig build_player_rig(const PlayerRigOptions& o) {
+    const GunTable& table = o.guns ? *o.guns : gun_table();
+    World& w = World::current();
+    w.begin_batch();
+    PlayerRig rig;
+
+    Hud hud_parts;
+    Hud* hud = nullptr;
+    if (o.hud) {
+        hud_parts = build_hud();
+        hud = &hud_parts;
+        rig.hud = hud->root;
+    }
+
+    GameObject* root = make("playerController", nullptr, kPlayerBodyLayer);
+    root->set_tag(std::string(game::tags::kPlayer));
+    root->transform()->set_position(o.position);
+    root->transform()->set_rotation(math::euler(0.0f, o.yaw, 0.0f));
+    auto* cc = root->add_component<CharacterController>();
+    cc->set_radius(0.4f);
+    cc->set_height(2.0f);
+    cc->set_center(Vec3(0.0f, 1.0f, 0.0f));
+    AudioSource* steps = audio(root);
+    AudioSource* once = audio(root);
+
+    // View.
+    GameObject* cam = make("RecoilCamera", root->transform());
+    cam->set_tag("MainCamera");
+    cam->transform()->set_local_position(Vec3(0.0f, 1.75f, 0.0f));
+    auto* main_cam = cam->add_component<Camera>();
+    main_cam->field_of_view = 65.0f;
+    main_cam->culling_mask = ~(1u << kWeaponLayer);
+    auto* pitch = cam->add_component<camerarotate>();
+    auto* heal_fx = cam->add_component<ScreenEffect>(ScreenEffectKind::Distortion, 0.8f);
+    heal_fx->set_enabled(false);
+    GameObject* heal_particles = make("HealParticles", cam->transform());
+    heal_particles->transform()->set_local_position(Vec3(0.0f, -0.3f, 0.6f));
+    auto* hp = particles(heal_particles, Vec4(0.3f, 1.0f, 0.4f, 1.0f), 20, 0.8f, 0.6f, 0.05f, 180.0f, -0.1f);
+    hp->play_on_awake = true;
+    heal_particles->set_active(false);
+
+    GameObject* firer_go = make("RayFirer", cam->transform());
+    GameObject* head = make("Head", cam->transform());
+    head->add_component<Animator>()->set_controller(rig_controller());
+
+    GameObject* wcam = make("WeaponCamera", cam->transform(), kWeaponLayer);
+    auto* weapon_cam = wcam->add_component<Camera>();
+    weapon_cam->field_of_view = 32.0f;
+    weapon_cam->depth = 1.0f;
+    weapon_cam->clear_flags = ClearFlags::DepthOnly;
+    weapon_cam->culling_mask = 1u << kWeaponLayer;
+    GameObject* wroot = make("WeaponRoot", wcam->transform());
+    wroot->add_component<Animator>()->set_controller(rig_controller());
+    wroot->add_component<WeaponSway>();
+
+    // Firer.
+    auto* firer = firer_go->add_component<raycastfire>();
+    firer->GameManagerOBJ = o.game_manager;
+    firer->mask = kBulletMask;
+    firer->lineprefab = tracer_prefab();
+    firer->impactnormal = impact_of("Untagged");
+    firer->impactconcrete = impact_of("concrete");
+    firer->impactwood = impact_of("wood");
+    firer->impactblood = impact_of("flesh");
+    firer->impactwater = impact_of("water");
+    firer->impactmetal = impact_of("metal");
+    firer->impactglass = impact_of("glass");
+    firer->impactnodecal = impact_of("nodecal");
+    if (hud) {
+        firer->EnemyCrossHair = hud->enemy_crosshair;
+        firer->EnemyHealth = hud->enemy_health;
+        firer->EnemyHealthbar = hud->enemy_bar;
+        firer->crossHair = hud->crosshair;
+    }
+
+    // Grenade and melee rigs, hidden until used.
+    GameObject* grig = make("GrenadeThrower", wroot->transform());
+    grig->transform()->set_local_position(Vec3(0.15f, -0.25f, 0.35f));
+    shape("grenade", grig->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
+    GameObject* gpos = make("ThrowPosition", grig->transform());
+    gpos->transform()->set_local_position(Vec3(0.0f, 0.1f, 0.4f));
+    auto* gcp = grig->add_component<ClipPlayer>();
+    gcp->play_automatically = false;
+    gcp->add_clip(model_clip("throwAnim", 0.8f, Vec3(0.0f, 0.2f, 0.2f), Vec3(-60.0f, 0.0f, 0.0f)));
+    grig->add_component<GrenadeThrowHandlerScript>();
+    auto* tg = grig->add_component<throwgrenade>();
+    tg->myanimation = gcp;
+    tg->projectile = grenade_prefab(o.game_manager);
+    tg->throwSound = Sounds::get("Grenade_Throw");
+    tg->GameManagerOBJ_val = o.game_manager;
+    tg->player = root;
+    tg->grenadeThrowPosition = gpos->transform();
+    if (hud) {
+        tg->grenadeLtext = hud->grenade_l;
+        tg->grenadeRtext = hud->grenade_r;
+    }
+
+    GameObject* mrig = make("MeleeRig", wroot->transform());
+    mrig->transform()->set_local_position(Vec3(-0.2f, -0.25f, 0.4f));
+    GameObject* mmodel = make("model", mrig->transform());
+    shape("fist", mmodel->transform(), PrimitiveType::Box, Vec3(0.0f), Vec3(0.08f, 0.08f, 0.12f), Vec3(0.8f, 0.6f, 0.5f));
+    auto* mcp = mrig->add_component<ClipPlayer>();
+    mcp->play_automatically = false;
+    mcp->add_clip(model_clip("attack1", 0.6f, Vec3(0.1f, 0.05f, 0.3f), Vec3(0.0f, -20.0f, 0.0f)));
+    mcp->add_clip(model_clip("attack2", 0.6f, Vec3(-0.1f, 0.05f, 0.3f), Vec3(0.0f, 20.0f, 0.0f)));
+    mcp->default_clip = "attack1";
+    auto* melee = mrig->add_component<InsulinHandlerScript>();
+    melee->attackSound = Sounds::get("Knife_Swing");
+    melee->myAudioSource = audio(mrig);
+    melee->attackAnims = {"attack1", "attack2"};
+    melee->rayfirer = firer_go->transform();
+    melee->weaponfirer = firer;
+    melee->myanimation = mcp;
+    rig.melee = mrig;
+
+    GameObject* dead_pos = make("DeadCamPos", root->transform());
+    dead_pos->transform()->set_local_position(Vec3(0.0f, 1.2f, -1.0f));
+    side_trigger(root->transform(), "RightSide", true, hud);
+    side_trigger(root->transform(), "LeftSide", false, hud);
+
+    // Weapons.
+    RigParts parts{root->transform(), wroot->transform(), cam->transform(), firer_go->transform(), weapon_cam,
+                   grig->transform(), mrig->transform(), hud, o.game_manager};
+    for (int i = 0; i < kGunSlots; ++i) {
+        const GunStats& s = table.slot(i);
+        GameObject* g = nullptr;
+        switch (s.kind) {
+            case GunKind::Gun: g = build_firearm(s, parts); break;
+            case GunKind::Knife: g = build_knife(s, parts); break;
+            case GunKind::Crossbow: g = build_crossbow(s, parts); break;
+            case GunKind::Launcher: g = build_launcher(s, parts); break;
+        }
+        g->set_active(false);
+        rig.weapons[i] = g;
+    }
+
+    // Body.
+    auto* pc = root->add_component<playercontroller>();
+    pc->mycamera = cam->transform();
+    pc->recoilCamera = cam->transform();
+    pc->hurtsounds = {Sounds::get("Player_Hurt_1"), Sounds::get("Player_Hurt_1"), Sounds::get("Player_Hurt_2")};
+    pc->myAudioSource = steps;
+    pc->myAudioSource2 = once;
+    pc->walkloop = Sounds::get("Footstep_1");
+    pc->runloop = Sounds::get("Footstep_2");
+    pc->crouchloop = Sounds::get("Footstep_3");
+    pc->climbloop = Sounds::get("Footstep_4");
+    pc->jumpclip = Sounds::get("Footstep_2");
+    pc->landclip = Sounds::get("Footstep_4");
+    pc->Deadplayer_CAM = death_camera_prefab();
+    pc->Deadplayer_CAM_POS = dead_pos->transform();
+    pc->weaponroot = wroot->transform();
+    pc->head = head->transform();
+    // Standing up is blocked by level geometry and bullet stoppers, not by enemies.
+    pc->mask = (1u << 0) | (1u << game::layers::kBulletStopper);
+    pc->rFire = firer;
+    auto* look = root->add_component<playerrotate>();
+    auto* sel = root->add_component<weaponselector>();
+    for (int i = 0; i < kGunSlots; ++i) {
+        sel->Weapons.push_back(rig.weapons[i]->transform());
+        sel->WeaponsImage.push_back("gun_" + std::to_string(i));
+    }
+    sel->switchsound = Sounds::get("Button_Click_1");
+    sel->myaudioSource = once;
+
+    if (hud) {
+        pc->healthtext = hud->health;
+        pc->healthBar = hud->health_bar;
+        pc->damageScreen = hud->overlay;
+        pc->scratchImg = hud->scratch;
+        pc->insulinTutorial = {hud->heal_hint};
+        pc->reloadingTM = hud->reloading;
+        pc->lowAmmoTM = hud->low_ammo;
+        pc->crossHair = hud->crosshair;
+        look->TwistPlayerRightSetBTN = hud->twist;
+        sel->Imagetarget = hud->weapon_icon;
+        sel->ammotext = hud->ammo;
+        sel->clipSizeTM = hud->clip;
+        sel->AIM = hud->aim;
+        sel->WeaponchangerLeftSetBTN = hud->switch_l;
+        sel->WeaponchangerRightSetBTN = hud->switch_r;
+
+        GameObject* kit = make("HealKit", hud->root->transform());
+        auto* heal = kit->add_component<Health_up_script>();
+        heal->HealEffectsCamera = cam;
+        heal->HeelthPlusParticals = heal_particles;
+        heal->HealthBTN = {hud->heal_a, hud->heal_b};
+        heal->healLtext = hud->heal_l;
+        heal->healRtext = hud->heal_r;
+        rig.heal = heal;
+        rig.heal_button = hud->heal_a;
+        rig.switch_button = hud->switch_r;
+        rig.twist_button = hud->twist;
+
+        auto* di = hud->indicators->add_component<DI_System>();
+        di->indicatorPrefab = damage_indicator_prefab();
+        di->holder = hud->indicators->get_component<RectTransform>();
+        di->camera = main_cam;
+        di->player = root->transform();
+        rig.indicators = di;
+    }
+
+    w.end_batch();
+    // The throw and melee rigs wake with the rig (the grenade count is read then) and
+    // stay hidden until a weapon shows them.
+    grig->set_active(false);
+    mrig->set_active(false);
+
+    rig.root = root;
+    rig.controller = pc;
+    rig.look = look;
+    rig.pitch = pitch;
+    rig.selector = sel;
+    rig.firer = firer;
+    rig.grenades = tg;
+    return rig;
+}
+
+}  // namespace content

@@ -1,0 +1,26 @@
+#pragma once
+// Crossbow_ArrowOBj: a flying crossbow arrow. Its first collision hurts what it struck
+// (1000 to a "Zombie" part, barrels, thrown objects) and removes the arrow.
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+class Crossbow_ArrowOBj : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> GameManagerOBJ;
+    engine::Ref<engine::AudioSource> myAudioSource;
+    engine::ClipRef ImpactSound;
+    engine::Prefab explosion;  // hit effect
+    float PushForce = 10.0f;
+
+    void SetGameManagerOBJ(engine::GameObject* GameManagerOBJ_val) { GameManagerOBJ = GameManagerOBJ_val; }
+    void on_collision_enter(const engine::Collision& c) override;
+    /// What the arrow does to the object it struck.
+    void Hit(engine::GameObject* struck);
+
+private:
+    bool hit_ = false;
+};

@@ -1,0 +1,85 @@
+#include "game/player/player_links.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "game/mission/Score_Script.h"
+#include "game/zombies/Barrel_script.h"
+#include "game/zombies/DismemberOnShot.h"
+#include "game/zombies/Enmy_Stats_Script.h"
+#include "shell/Audio_Manager.h"
+
+// Rage mode and the cut-scene orbit camera land in their folders later than the weapons;
+// until then the calls into them log and go on.
+#if __has_include("game/mission/RageMode_Script.h")
+#include "game/mission/RageMode_Script.h"
+#define OVERRUN_HAS_RAGE 1
+#endif
+#if __has_include("game/cutscenes/CameraRotate.h")
+#include "game/cutscenes/CameraRotate.h"
+#define OVERRUN_HAS_CAMERA_ROTATE 1
+#endif
+
+using namespace engine;
+
+namespace player_links {
+
+bool zombie_hit(GameObject* part, float damage, float force) {
+    if (!part) return false;
+    auto* d = part->get_component<DismemberOnShot>();
+    return d && d->OnShot_hit(damage, force);
+}
+
+void score_kill(GameObject* game_manager) {
+    if (!game_manager) {
+        log::warning("no game manager to count the kill");
+        return;
+    }
+    if (auto* s = game_manager->get_component<Score_Script>()) s->SetCountText();
+}
+
+void score_player_hurt() {
+    if (auto* s = find_object_of_type<Score_Script>()) s->KillStreakTextSet(true);
+}
+
+void score_mission_failed() {
+    if (auto* s = find_object_of_type<Score_Script>()) s->MissionFailedSet();
+}
+
+void rage_bullet_kill(GameObject* firer) {
+#ifdef OVERRUN_HAS_RAGE
+    if (!firer) return;
+    if (auto* r = firer->get_component<RageMode_Script>(); r && r->IsRageSystem) r->LastisKilled = true;
+#else
+    (void)firer;
+#endif
+}
+
+void barrel_hit(GameObject* barrel, float damage) {
+    if (!barrel) return;
+    if (auto* b = barrel->get_component<Barrel_script>()) b->Barrel_hit(damage);
+}
+
+bool enemy_life(GameObject* hit, float& life) {
+    if (!hit) return false;
+    auto* stats = hit->get_component_in_parent<Enmy_Stats_Script>();
+    if (!stats) return false;
+    life = stats->GetEnemyLife();
+    return true;
+}
+
+void play_sound(std::string_view name, const ClipRef& clip, bool check_if_playing) {
+    Audio_Manager* am = Audio_Manager::audio_manager_instance.get();
+    if (!am) am = find_object_of_type<Audio_Manager>();
+    if (am) am->PlaySound_Clip(name, clip, check_if_playing);
+}
+
+void set_cutscene_canrotate(bool on) {
+#ifdef OVERRUN_HAS_CAMERA_ROTATE
+    if (auto* c = find_object_of_type<CameraRotate>()) c->canrotate = on;
+#else
+    (void)on;
+    log::warning("no cut-scene camera to lock");
+#endif
+}
+
+}  // namespace player_links

@@ -1,0 +1,277 @@
+#include "game/player/playercontroller.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "game/common/profile_keys.h"
+#include "game/player/DI_System.h"
+#include "game/player/player_links.h"
+#include "game/player/playerrotate.h"
+#include "game/player/weaponselector.h"
+
+using namespace engine;
+
+playercontroller::playercontroller() {
+    expose("ShowScratch", [this] { start_coroutine(ShowScratch()); });
+}
+
+void playercontroller::awake() {
+    GameObject* ref = GameObject::create(name() + " reference");
+    reference = ref->transform();
+    if (weaponroot) weaponanimator = weaponroot->get_component<Animator>();
+    if (head) headanimator = head->get_component<Animator>();
+    controller = get_component<CharacterController>();
+    rotatescript = get_component<playerrotate>();
+    inventory = get_component<weaponselector>();
+}
+
+void playercontroller::on_destroy() {
+    if (reference) World::current().destroy(reference->game_object());
+}
+
+void playercontroller::start() {
+    speed = normalspeed;
+    cameranextposition = camerahighposition;
+}
+
+void playercontroller::crouch_check() {
+    // Room above is needed both to crouch and to stand up again.
+    if (!Physics::raycast(transform()->position(), math::up(), 2.2f, mask)) crouching = !crouching;
+}
+
+void playercontroller::update() {
+    VirtualInput& in = input().touch_controls();
+    const float dt = Time::delta_time();
+    const float now = static_cast<float>(Time::time());
+    CharacterController* cc = controller.get();
+    if (!cc) return;
+
+    // 1. Heading: yaw only.
+    if (reference && mycamera) {
+        reference->set_rotation(math::euler(0.0f, mycamera->euler_angles().y, 0.0f));
+        forward = reference->forward();
+    }
+    right = Vec3(forward.z, 0.0f, -forward.x);
+
+    // 2. Input.
+    float h = in.axis("Horizontal");
+    float v = in.axis("Vertical");
+    const bool run2 = in.button("Run2");
+    if (run2) v = 1.0f;
+
+    // 3. Velocity in the player's axes.
+    localvelocity = transform()->inverse_transform_direction(cc->velocity());
+    if (crossHair) crossHair->set_bool("isWalk", localvelocity.z > 0.5f);
+
+    AudioSource* steps = myAudioSource.get();
+    const float vel = math::length(localvelocity);
+    const bool moving = speed > 0.0f && vel / speed >= 0.1f;
+    const bool grounded = cc->is_grounded();
+
+    if (climbladder && !grounded && canclimb) {
+        // 4. Ladder.
+        if (inventory) inventory->hideweapons = true;
+        airTime = 0.0f;
+        crouching = false;
+        if (steps) {
+            if (moving) {
+                steps->clip = climbloop;
+                if (!steps->is_playing()) {
+                    steps->loop = true;
+                    steps->play();
+                }
+            } else {
+                steps->stop();
+            }
+        }
+        const Vec3 pos = transform()->position();
+        addVector = math::distance(pos, ladderposition) > 0.05f ? math::normalized(ladderposition - pos) : Vec3(0.0f);
+        if (rotatescript) {
+            rotatescript->climbing = true;
+            rotatescript->ladderforward = ladderforward;
+        }
+        targetDirection = math::normalized(v * climbdirection) + addVector;
+        moveDirection = targetDirection * climbspeed;
+    } else {
+        // 5. Normal mode.
+        if (inventory) inventory->hideweapons = false;
+        if (rotatescript) rotatescript->climbing = false;
+        // A unit direction: any stick deflection moves at full speed.
+        targetDirection = targetVelocity = math::normalized(h * right + v * forward);
+        if (grounded) {
+            airTime = 0.0f;
+            if (in.button_down("Crouch")) crouch_check();
+            const float height = crouching ? crouchHeight : normalHeight;
+            cc->set_height(height);
+            cc->set_center(Vec3(0.0f, height / 2.0f, 0.0f));
+            canrun = canrun2 = canclimb = !crouching;
+            cameranextposition = crouching ? cameralowposition : camerahighposition;
+
+            if (in.button("Jump") && now > nextjump) {
+                nextjump = now + jumpinterval;
+                moveDirection.y = jumpHeight;
+                if (steps && jumpclip) steps->play_one_shot(jumpclip);
+                if (weaponanimator) weaponanimator->set_bool("jump", true);
+                if (headanimator) headanimator->set_bool("jump", true);
+                if (crouching) crouch_check();
+            } else {
+                if (weaponanimator) weaponanimator->set_bool("jump", false);
+                if (headanimator) headanimator->set_bool("jump", false);
+            }
+
+            if (steps) {
+                if (moving) {
+                    if (speed == runspeed) {
+                        if (steps->clip == walkloop || steps->clip == crouchloop) steps->clip = runloop;
+                    } else if (speed == crouchspeed) {
+                        if (steps->clip == walkloop || steps->clip == runloop) steps->clip = crouchloop;
+                    } else {
+                        steps->clip = walkloop;
+                    }
+                    if (!steps->is_playing()) {
+                        steps->loop = true;
+                        steps->play();
+                    }
+                } else {
+                    steps->pause();
+                }
+            }
+        } else {
+            airTime += dt;
+            moveDirection.y -= gravity * dt;
+            nextjump = now + jumpinterval;  // the cool-down counts from landing
+            if (steps) steps->pause();
+        }
+
+        const bool fire = in.button("Fire1");
+        const bool may_run = canrun && canrun2 && !fire;
+        const bool run = (in.button("Run1") && may_run) || (isRun && may_run && localvelocity.z > 0.5f) ||
+                         (run2 && may_run);
+        if (run) {
+            speed = runspeed;
+            running = true;
+        } else {
+            speed = crouching ? crouchspeed : normalspeed;
+            running = false;
+        }
+
+        if (respondstoInput) {
+            targetVelocity *= speed;
+            moveDirection.x = targetVelocity.x;
+            moveDirection.z = targetVelocity.z;
+        } else {
+            moveDirection.x = moveDirection.z = 0.0f;
+        }
+    }
+
+    // 6. Death.
+    if (hitpoints <= 0.0f && !dead_) {
+        dead_ = true;
+        if (Deadplayer_CAM && Deadplayer_CAM_POS)
+            instantiate(Deadplayer_CAM, Deadplayer_CAM_POS->position(), Deadplayer_CAM_POS->rotation());
+        player_links::score_mission_failed();
+        World::current().destroy(game_object());
+        if (damageScreen) damageScreen->set_trigger("isDeath");
+    }
+
+    // 7. Eye height.
+    if (Camera* cam = Camera::main()) {
+        Transform* ct = cam->transform();
+        Vec3 lp = ct->local_position();
+        cameranewpositionY = math::lerp(lp.y, cameranextposition, 4.0f * dt);
+        cameranewposition = Vec3(lp.x, cameranewpositionY, lp.z);
+        ct->set_local_position(cameranewposition);
+    }
+
+    // 8. Rig animations.
+    for (Animator* a : {weaponanimator.get(), headanimator.get()}) {
+        if (!a) continue;
+        a->set_bool("grounded", grounded);
+        a->set_float("speed", vel, dampTime, 0.1f);
+    }
+
+    // 9. Move.
+    cc->move(moveDirection * dt);
+
+    // 10. Ground transitions.
+    const bool g = cc->is_grounded();
+    if (prevGrounded && !g) {
+        if (myAudioSource2 && jumpclip) myAudioSource2->play_one_shot(jumpclip);
+    } else if (!prevGrounded && g) {
+        if (airTime > falltreshold) Damage(2.0f * airTime * falldamage, transform());
+        if (!(steps && steps->is_playing()) && now > nextcheck && myAudioSource2 && landclip)
+            myAudioSource2->play_one_shot(landclip);
+        nextcheck = now + 0.8f;
+    }
+    prevGrounded = g;
+
+    // 11. Regeneration.
+    if (hitpoints < maxhitpoints) hitpoints += regen * dt;
+
+    // 12. Display.
+    if (healthtext && hitpoints != shown_health_) {
+        shown_health_ = hitpoints;
+        format_health(hitpoints, health_buf_, sizeof health_buf_);
+        healthtext->text = health_buf_;
+    }
+    if (healthBar) {
+        healthBar->set_fill_amount(maxhitpoints != 0.0f ? hitpoints / maxhitpoints : 0.0f);
+        const float fill = healthBar->fill_amount();
+
+        // 13. Heal-kit hint, once per profile.
+        if (fill > 0.3f && fill < 0.5f && game::profile::get_int(game::profile::kInsulinTutorial) == 0 &&
+            game::profile::get_int(game::profile::kHaveHealthKit) >= 1) {
+            for (auto& o : insulinTutorial)
+                if (o) o->set_active(true);
+            game::profile::set_int(game::profile::kInsulinTutorial, 1);
+        }
+    }
+}
+
+void playercontroller::format_health(float hp, char* out, int size) {
+    // Halves go to the even neighbour (the default rounding mode): 5 -> "0", 15 -> "2".
+    double r = std::nearbyint(static_cast<double>(hp) / 10.0);
+    if (r == 0.0) r = 0.0;  // no "-0"
+    std::snprintf(out, static_cast<std::size_t>(size), "%.0f", r);
+}
+
+void playercontroller::Damage(float damage, Transform* HitingOBJ) {
+    const bool steps_playing = myAudioSource && myAudioSource->is_playing();
+    if (!steps_playing && hitpoints >= 0.0f) {
+        if (HitingOBJ && DI_System::CheckIfObjectInSight && DI_System::CreateIndicator &&
+            !DI_System::CheckIfObjectInSight(HitingOBJ))
+            DI_System::CreateIndicator(HitingOBJ);
+        if (hurtsounds.size() >= 2) {
+            int i = Random::range(1, static_cast<int>(hurtsounds.size()));
+            player_links::play_sound("P_Pain_aud", hurtsounds[static_cast<std::size_t>(i)], false);
+        }
+        if (damageScreen) damageScreen->set_trigger("isHit");
+        player_links::score_player_hurt();
+    }
+    hitpoints -= damage;
+}
+
+void playercontroller::IsLowAmmo(bool toSet) {
+    if (lowAmmoTM) lowAmmoTM->set_active(toSet);
+}
+
+void playercontroller::IsReloading(bool toSet) {
+    if (toSet) {
+        if (lowAmmoTM) lowAmmoTM->set_active(false);
+    } else if (reloadingTM) {
+        reloadingTM->set_active(false);
+    }
+}
+
+Coroutine playercontroller::ShowScratch() {
+    if (scratchImg) scratchImg->set_active(true);
+    co_await seconds(0.5f);
+    if (scratchImg) scratchImg->set_active(false);
+}
