@@ -1,0 +1,346 @@
+#include "content/mission_ui/mission_ui.h"
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "game/mission/MissionCanves_Manager_script.h"
+#include "game/mission/MissionHeader_Manger.h"
+#include "game/mission/MissionProgression_Script.h"
+#include "game/mission/MissionShop_Manager.h"
+#include "game/mission/PauseSettings_Manger.h"
+#include "game/mission/Score_Script.h"
+#include "shell/Audio_Manager.h"
+
+namespace content::mission_ui {
+
+using engine::Anchor;
+using engine::Button;
+using engine::GameObject;
+using engine::Image;
+using engine::Ref;
+using engine::Slider;
+using engine::Text;
+using engine::Transform;
+using engine::Vec2;
+using engine::Vec4;
+
+namespace {
+
+// ---- [SECTION] widgets
+
+constexpr int kUiLayer = 5;
+const Vec4 kPanel{0.05f, 0.06f, 0.08f, 0.92f};
+const Vec4 kBar{0.02f, 0.02f, 0.03f, 0.85f};
+const Vec4 kButton{0.16f, 0.18f, 0.22f, 1.0f};
+const Vec4 kAccent{0.85f, 0.2f, 0.15f, 1.0f};
+const Vec4 kGold{0.95f, 0.75f, 0.2f, 1.0f};
+const Vec4 kCash{0.35f, 0.8f, 0.35f, 1.0f};
+const Vec2 kButtonSize{200.0f, 64.0f};  // touch targets stay above 48 px
+
+// Builds a whole tree before any awake runs and hides `root` at the end.
+struct Batch {
+    Batch() { engine::World::current().begin_batch(); }
+    ~Batch() { engine::World::current().end_batch(); }
+};
+
+GameObject* node(const std::string& name, Transform* parent) {
+    GameObject* g = GameObject::create(name, parent);
+    g->set_layer(kUiLayer);
+    return g;
+}
+
+engine::RectTransform* place(GameObject* g, Anchor a, Vec2 offset, Vec2 size) {
+    auto* r = g->get_component<engine::RectTransform>();
+    if (!r) r = g->add_component<engine::RectTransform>();
+    r->place(a, offset, size);
+    return r;
+}
+
+GameObject* panel(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, Vec4 colour) {
+    GameObject* g = node(name, parent);
+    place(g, a, offset, size);
+    g->add_component<Image>()->color = colour;
+    return g;
+}
+
+Text* text(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& value,
+           int font_size = 28, engine::TextAlignment align = engine::TextAlignment::MiddleCenter) {
+    GameObject* g = node(name, parent);
+    place(g, a, offset, size);
+    auto* t = g->add_component<Text>();
+    t->text = value;
+    t->font_size = font_size;
+    t->alignment = align;
+    return t;
+}
+
+Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& label,
+               Vec4 colour = kButton) {
+    GameObject* g = panel(parent, name, a, offset, size, colour);
+    auto* b = g->add_component<Button>();
+    b->target_graphic = g->get_component<Image>();
+    text(g->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), label, 24)->bold = true;
+    return b;
+}
+
+Slider* slider(Transform* parent, const std::string& name, Vec2 offset, const std::string& label) {
+    text(parent, name + "Label", Anchor::Center, offset + Vec2(-250.0f, 0.0f), Vec2(220.0f, 48.0f), label, 24,
+         engine::TextAlignment::MiddleLeft);
+    GameObject* g = panel(parent, name, Anchor::Center, offset + Vec2(90.0f, 0.0f), Vec2(420.0f, 48.0f),
+                          Vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    auto* s = g->add_component<Slider>();
+    GameObject* fill = panel(g->transform(), name + "Fill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kAccent);
+    fill->get_component<Image>()->raycast_target = false;
+    s->fill_rect = fill->get_component<engine::RectTransform>();
+    GameObject* handle = panel(g->transform(), name + "Handle", Anchor::Left, Vec2(0.0f), Vec2(28.0f, 56.0f),
+                               Vec4(0.9f, 0.9f, 0.9f, 1.0f));
+    handle->get_component<Image>()->raycast_target = false;
+    s->handle_rect = handle->get_component<engine::RectTransform>();
+    s->set_min_value(0.0f);
+    s->set_max_value(1.0f);
+    return s;
+}
+
+GameObject* canvas(const std::string& name, int sort_order) {
+    GameObject* g = node(name, nullptr);
+    g->add_component<engine::Canvas>()->sort_order = sort_order;
+    return g;
+}
+
+// ---- [SECTION] end screens
+
+MissionProgression_Script* end_screen(Transform* parent, const std::string& name, const std::string& title,
+                                      Vec4 title_colour, bool with_next, GameObject** out) {
+    GameObject* root = node(name, parent);
+    place(root, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    GameObject* box = panel(root->transform(), name + "Panel", Anchor::Center, Vec2(0.0f, -10.0f),
+                            Vec2(680.0f, 440.0f), kPanel);
+    Transform* t = box->transform();
+    text(t, name + "Title", Anchor::Top, Vec2(0.0f, -50.0f), Vec2(600.0f, 70.0f), title, 48)->color = title_colour;
+
+    auto* p = root->add_component<MissionProgression_Script>();
+    const char* labels[3] = {"Kills", "Kill Streak", "Reward"};
+    const char* names[3] = {kKillsText, kKillStreakText, kRewardText};
+    Ref<Text>* figures[3] = {&p->KillsTEXT, &p->KillStreaksTEXT, &p->RewardsTEXT};
+    for (int i = 0; i < 3; ++i) {
+        const float y = 70.0f - 62.0f * static_cast<float>(i);
+        text(t, std::string(names[i]) + "Label", Anchor::Center, Vec2(-120.0f, y), Vec2(260.0f, 52.0f), labels[i], 30,
+             engine::TextAlignment::MiddleLeft);
+        *figures[i] = text(t, names[i], Anchor::Center, Vec2(160.0f, y), Vec2(200.0f, 52.0f), "0", 34,
+                           engine::TextAlignment::MiddleRight);
+    }
+
+    const float y = 60.0f;
+    if (with_next) {
+        p->NextBTN = button(t, kNextButton, Anchor::Bottom, Vec2(220.0f, y), kButtonSize, "Next", kAccent);
+        p->RestartBTN = button(t, kRestartButton, Anchor::Bottom, Vec2(0.0f, y), kButtonSize, "Restart");
+        p->HomeBTN = button(t, kHomeButton, Anchor::Bottom, Vec2(-220.0f, y), kButtonSize, "Home");
+    } else {
+        p->RestartBTN = button(t, kRestartButton, Anchor::Bottom, Vec2(115.0f, y), kButtonSize, "Restart", kAccent);
+        p->HomeBTN = button(t, kHomeButton, Anchor::Bottom, Vec2(-115.0f, y), kButtonSize, "Home");
+    }
+    // Locked from the start: the screen unlocks them once its figures are shown.
+    for (Button* b : {p->NextBTN.get(), p->RestartBTN.get(), p->HomeBTN.get()})
+        if (b) b->set_interactable(false);
+    root->set_active(false);
+    *out = root;
+    return p;
+}
+
+// ---- [SECTION] shop
+
+struct Pack {
+    const char* name;
+    const char* label;
+    void (MissionShop_Manager::*grant)();
+};
+
+GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Manager* shop, const Pack (&packs)[4],
+                      Vec4 colour) {
+    GameObject* page = node(name, parent);
+    place(page, Anchor::Stretch, Vec2(0.0f, -40.0f), Vec2(-40.0f, -120.0f));
+    Ref<MissionShop_Manager> s = shop;
+    for (int i = 0; i < 4; ++i) {
+        const float x = -390.0f + 260.0f * static_cast<float>(i);
+        Button* b = button(page->transform(), packs[i].name, Anchor::Center, Vec2(x, 0.0f), Vec2(230.0f, 260.0f),
+                           packs[i].label, colour);
+        auto grant = packs[i].grant;
+        b->on_click().add_listener([s, grant] {
+            if (s) (s.get()->*grant)();
+        });
+    }
+    page->set_active(false);
+    return page;
+}
+
+GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
+    GameObject* root = panel(parent, kShopScreen, Anchor::Center, Vec2(0.0f, -40.0f), Vec2(1160.0f, 560.0f), kPanel);
+    auto* shop = root->add_component<MissionShop_Manager>();
+    shop->SelectedIMG = kTabSelectedSprite;
+    shop->DisableIMG = kTabDisabledSprite;
+    Transform* t = root->transform();
+    const char* tabs[4] = {"ShopCashTab", "ShopGoldTab", "ShopOfferTab", "ShopItemsTab"};
+    const char* tab_labels[4] = {"Cash", "Gold", "Offers", "Items"};
+    Ref<Button>* tab_fields[4] = {&shop->CashBTN, &shop->GoldBTN, &shop->OfferBTN, &shop->ItemsBTN};
+    for (int i = 0; i < 4; ++i) {
+        Button* b = button(t, tabs[i], Anchor::Top, Vec2(-330.0f + 220.0f * static_cast<float>(i), -45.0f),
+                           Vec2(200.0f, 60.0f), tab_labels[i]);
+        b->get_component<Image>()->sprite = kTabDisabledSprite;
+        *tab_fields[i] = b;
+    }
+    using M = MissionShop_Manager;
+    const Pack cash[4] = {{"ShopCashPack1", "10,000 Cash", &M::CashBTN1},
+                          {"ShopCashPack2", "25,000 Cash", &M::CashBTN2},
+                          {"ShopCashPack3", "60,000 Cash", &M::CashBTN3},
+                          {"ShopCashPack4", "110,000 Cash", &M::CashBTN4}};
+    const Pack gold[4] = {{"ShopGoldPack1", "100 Gold", &M::GoldBTN1},
+                          {"ShopGoldPack2", "300 Gold", &M::GoldBTN2},
+                          {"ShopGoldPack3", "1,100 Gold", &M::GoldBTN3},
+                          {"ShopGoldPack4", "2,200 Gold", &M::GoldBTN4}};
+    const Pack offers[4] = {{"ShopOffer1", "No Ads", &M::OfferBTN1},
+                            {"ShopOffer2", "Gun Pack A", &M::OfferBTN2},
+                            {"ShopOffer3", "Gun Pack B", &M::OfferBTN3},
+                            {"ShopOffer4", "All Guns + No Ads", &M::OfferBTN4}};
+    const Pack items[4] = {{"ShopGrenades3", "3 Grenades", &M::ItemBTN1_Gernade1},
+                           {"ShopGrenades5", "5 Grenades", &M::ItemBTN2_Gernade2},
+                           {"ShopFirstAid1", "1 First Aid", &M::ItemBTN3_FirstAid1},
+                           {"ShopFirstAid2", "2 First Aid", &M::ItemBTN4_FirstAid2}};
+    shop->CashScreen = shop_page(t, "ShopCashPage", shop, cash, Vec4(0.12f, 0.3f, 0.14f, 1.0f));
+    shop->GoldScreen = shop_page(t, "ShopGoldPage", shop, gold, Vec4(0.35f, 0.28f, 0.08f, 1.0f));
+    shop->OfferScreen = shop_page(t, "ShopOfferPage", shop, offers, Vec4(0.3f, 0.1f, 0.1f, 1.0f));
+    shop->ItemsScreen = shop_page(t, "ShopItemsPage", shop, items, Vec4(0.14f, 0.18f, 0.3f, 1.0f));
+    root->set_active(false);
+    *out = shop;
+    return root;
+}
+
+// ---- [SECTION] header and footer
+
+GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
+    GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f, -45.0f), Vec2(0.0f, 90.0f), kBar);
+    auto* h = root->add_component<MissionHeader_Manger>();
+    Transform* t = root->transform();
+    h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Menu");
+    h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Back");
+    h->BackToMPBTN->game_object()->set_active(false);
+
+    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-560.0f, 0.0f), Vec2(60.0f, 60.0f), "$", 36)->color = kCash;
+    h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-430.0f, 0.0f), Vec2(200.0f, 60.0f), "0", 30,
+                      engine::TextAlignment::MiddleLeft);
+    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-300.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kCash);
+    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-250.0f, 0.0f), Vec2(60.0f, 60.0f), "G", 36)->color = kGold;
+    h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(180.0f, 60.0f), "0", 30,
+                      engine::TextAlignment::MiddleLeft);
+    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-50.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
+    root->set_active(false);
+    *out = h;
+    return root;
+}
+
+GameObject* build_footer(Transform* parent, Button** more_apps, Button** privacy) {
+    GameObject* root = panel(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f, 40.0f), Vec2(0.0f, 80.0f), kBar);
+    *more_apps = button(root->transform(), "ShopMoreAppsBTN", Anchor::Left, Vec2(130.0f, 0.0f), Vec2(220.0f, 60.0f),
+                        "More Games");
+    *privacy = button(root->transform(), "ShopPrivacyBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(220.0f, 60.0f),
+                      "Privacy");
+    root->set_active(false);
+    return root;
+}
+
+}  // namespace
+
+MissionEndUi build_mission_end_ui() {
+    MissionEndUi ui;
+    Batch batch;
+    ui.canvas = canvas(kEndCanvas, 20);
+    Transform* t = ui.canvas->transform();
+    // Sibling order is draw order: screens, then the shop over them, then the bars.
+    ui.complete = end_screen(t, kCompleteScreen, "MISSION COMPLETE", kCash, true, &ui.complete_screen);
+    ui.failed = end_screen(t, kFailedScreen, "MISSION FAILED", kAccent, false, &ui.failed_screen);
+    ui.shop_screen = build_shop(t, &ui.shop);
+    Button* more_apps = nullptr;
+    Button* privacy = nullptr;
+    ui.footer = build_footer(t, &more_apps, &privacy);
+    ui.header_screen = build_header(t, &ui.header);
+    Ref<MissionHeader_Manger> h = ui.header;
+    more_apps->on_click().add_listener([h] {
+        if (h) h->DoOnMoreAppsBTN();
+    });
+    privacy->on_click().add_listener([h] {
+        if (h) h->DoOnPrivacyBTN();
+    });
+    ui.header->ShopScreen = ui.shop_screen;
+    ui.header->Footer = ui.footer;
+    return ui;
+}
+
+void attach_to_score(const MissionEndUi& ui, Score_Script& score) {
+    score.MissionSuccessScreen = ui.complete_screen;
+    score.MissionFailScreen = ui.failed_screen;
+    score.HeaderScreen = ui.header_screen;
+    score.FooterScreen = ui.footer;
+}
+
+PauseMenu build_pause_menu(const PauseMenuInput& in) {
+    PauseMenu m;
+    Batch batch;
+    m.canvas = canvas(kPauseCanvas, 30);
+    GameObject* root = panel(m.canvas->transform(), kPauseScreen, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                             Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+    m.screen = root;
+    auto* p = root->add_component<PauseSettings_Manger>();
+    m.settings = p;
+    GameObject* box = panel(root->transform(), "PausePanel", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 600.0f), kPanel);
+    Transform* t = box->transform();
+    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -45.0f), Vec2(600.0f, 64.0f), "PAUSED", 46);
+
+    p->MusicSlider = slider(t, "PauseMusicSlider", Vec2(0.0f, 170.0f), "Music");
+    p->SoundSlider = slider(t, "PauseSoundSlider", Vec2(0.0f, 100.0f), "Sound");
+    p->SenstivitySlider = slider(t, "PauseSensitivitySlider", Vec2(0.0f, 30.0f), "Sensitivity");
+
+    text(t, "PauseControlsLabel", Anchor::Center, Vec2(-250.0f, -50.0f), Vec2(220.0f, 48.0f), "Controls", 24,
+         engine::TextAlignment::MiddleLeft);
+    p->LeftScreenSetBTN = button(t, kPauseLeftSide, Anchor::Center, Vec2(-20.0f, -50.0f), Vec2(180.0f, 56.0f), "Left");
+    p->LeftScreenSetTick = panel(p->LeftScreenSetBTN->transform(), "PauseLeftSideTick", Anchor::Right,
+                                 Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
+    p->RightScreenSetBTN =
+        button(t, kPauseRightSide, Anchor::Center, Vec2(200.0f, -50.0f), Vec2(180.0f, 56.0f), "Right");
+    p->RighScreenSettTick = panel(p->RightScreenSetBTN->transform(), "PauseRightSideTick", Anchor::Right,
+                                  Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
+    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
+        tick->get_component<Image>()->raycast_target = false;
+
+    p->ResumeBTN = button(t, kPauseResume, Anchor::Bottom, Vec2(220.0f, 70.0f), kButtonSize, "Resume", kAccent);
+    p->RestartBTN = button(t, kPauseRestart, Anchor::Bottom, Vec2(0.0f, 70.0f), kButtonSize, "Restart");
+    p->HomeBTN = button(t, kPauseHome, Anchor::Bottom, Vec2(-220.0f, 70.0f), kButtonSize, "Home");
+
+    p->FPSScreen = in.fps_screen;
+    for (GameObject* g : in.right_set) p->RightControlSetOBJs.emplace_back(g);
+    for (GameObject* g : in.left_set) p->LeftControlSetOBJs.emplace_back(g);
+    p->RageLeftBTN = in.rage_left;
+    p->RageRightBTN = in.rage_right;
+    if (in.audio) {
+        in.audio->MusicSlider = p->MusicSlider;
+        in.audio->SoundSlider = p->SoundSlider;
+    }
+    root->set_active(false);
+    return m;
+}
+
+MissionCanves_Manager_script* add_pause_button(GameObject* hud_canvas, const PauseMenu& pause, GameObject* fps_screen,
+                                               Button* existing) {
+    Button* b = existing;
+    if (!b) b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-50.0f, -50.0f),
+                       Vec2(72.0f, 72.0f), "II");
+    auto* m = hud_canvas->add_component<MissionCanves_Manager_script>();
+    m->PauseBTN = b;
+    m->PauseScreen = pause.screen;
+    m->FPSScreen = fps_screen;
+    return m;
+}
+
+}  // namespace content::mission_ui

@@ -1,0 +1,59 @@
+#pragma once
+// MissionShop_Manager: the shop panel the end header opens over an end screen. Four pages
+// (cash, gold, offers, items) with a tab each, and one grant per pack or offer that writes
+// straight into the profile; the next mission picks the grants up from there.
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+
+class MissionHeader_Manger;
+
+class MissionShop_Manager : public engine::Behaviour {
+public:
+    MissionShop_Manager();
+
+    engine::Ref<engine::Button> CashBTN;
+    engine::Ref<engine::Button> GoldBTN;
+    engine::Ref<engine::Button> OfferBTN;
+    engine::Ref<engine::Button> ItemsBTN;
+    std::string SelectedIMG;  // sprite of the tab shown
+    std::string DisableIMG;   // sprite of the other tabs
+    engine::Ref<engine::GameObject> CashScreen;
+    engine::Ref<engine::GameObject> GoldScreen;
+    engine::Ref<engine::GameObject> OfferScreen;
+    engine::Ref<engine::GameObject> ItemsScreen;
+    engine::Ref<MissionHeader_Manger> Header;  // found in the scene as the shop starts
+
+    void start() override;
+    void OnStart();
+    void SetScreenActive(engine::Button* ButtonX, engine::GameObject* ScreenX);
+    void ShowCashSet();
+    void ShowGoldSet();
+
+    // ---- grants, bound to the pack buttons of the pages
+    void CashBTN1();
+    void CashBTN2();
+    void CashBTN3();
+    void CashBTN4();
+    void GoldBTN1();
+    void GoldBTN2();
+    void GoldBTN3();
+    void GoldBTN4();
+    void ItemBTN1_Gernade1();
+    void ItemBTN2_Gernade2();
+    void ItemBTN3_FirstAid1();
+    void ItemBTN4_FirstAid2();
+    void OfferBTN1();
+    void OfferBTN2();
+    void OfferBTN3();
+    void OfferBTN4();
+
+private:
+    void GrantCash(int amount);
+    void GrantGold(int amount);
+    MissionHeader_Manger* SceneHeader();
+};
