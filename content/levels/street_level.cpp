@@ -1,0 +1,678 @@
+// Index of this file
+//  [SECTION] shared state and small makers
+//  [SECTION] light and fog
+//  [SECTION] the avenue: ground, road, pavements, building rows, street lamps
+//  [SECTION] a yard: walkway, cover, burnt cars, crates, lamp posts, manholes
+//  [SECTION] spawn boxes and barrels
+//  [SECTION] sound table
+//  [SECTION] game manager, player rig, mission heads-up display, end screens
+//  [SECTION] missions and the bootstrap
+//  [SECTION] run-in camera and its canvas
+//  [SECTION] touch-controls loader
+//  [SECTION] the whole level
+
+#include "content/levels/street_level.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "content/controller/ui_parts.h"
+#include "content/player/player_prefabs.h"
+#include "content/zombies/zombie_prefabs.h"
+#include "engine/anim/animation_clip.h"
+#include "engine/audio/sounds.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "game/common/layers_and_tags.h"
+#include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
+#include "game/mission/GameMission_DataManger_Script.h"
+#include "game/mission/Mission_manager.h"
+#include "game/mission/Player_manager_script.h"
+#include "game/mission/RageMode_Script.h"
+#include "game/mission/Score_Script.h"
+#include "game/player/camerarotate.h"
+#include "game/player/playercontroller.h"
+#include "game/player/playerrotate.h"
+#include "game/zombies/Enmy_Stats_Script.h"
+#include "game/zombies/Zombie_Spawner.h"
+#include "shell/AdditiveSceneLoader_Script.h"
+#include "shell/Audio_Manager.h"
+#include "shell/LeverLoader_Script.h"
+
+namespace content {
+
+using namespace engine;
+
+// [SECTION] shared state and small makers
+
+namespace {
+
+struct Materials {
+    MaterialRef ground, asphalt, marking, pavement, concrete, brick[4], window, roof, charred, rust, glass_dark,
+        wood, metal, lamp, sandbag, yard;
+};
+
+MaterialRef mat(const char* name, Vec3 c, bool unlit = false) {
+    auto m = std::make_shared<Material>(name, Vec4(c, 1.0f));
+    m->unlit = unlit;
+    return m;
+}
+
+Materials make_materials() {
+    Materials m;
+    m.ground = mat("Ground", Vec3(0.22f, 0.21f, 0.19f));
+    m.asphalt = mat("Asphalt", Vec3(0.12f, 0.12f, 0.13f));
+    m.marking = mat("RoadMarking", Vec3(0.75f, 0.72f, 0.6f));
+    m.pavement = mat("Pavement", Vec3(0.42f, 0.41f, 0.39f));
+    m.concrete = mat("Concrete", Vec3(0.55f, 0.54f, 0.5f));
+    m.brick[0] = mat("BrickRed", Vec3(0.45f, 0.22f, 0.17f));
+    m.brick[1] = mat("BrickGrey", Vec3(0.38f, 0.37f, 0.36f));
+    m.brick[2] = mat("Plaster", Vec3(0.56f, 0.5f, 0.4f));
+    m.brick[3] = mat("Soot", Vec3(0.25f, 0.23f, 0.22f));
+    m.window = mat("Window", Vec3(0.07f, 0.08f, 0.1f));
+    m.roof = mat("Roof", Vec3(0.18f, 0.17f, 0.17f));
+    m.charred = mat("Charred", Vec3(0.09f, 0.08f, 0.08f));
+    m.rust = mat("Rust", Vec3(0.36f, 0.18f, 0.08f));
+    m.glass_dark = mat("SmashedGlass", Vec3(0.05f, 0.05f, 0.06f));
+    m.wood = mat("CrateWood", Vec3(0.52f, 0.38f, 0.2f));
+    m.metal = mat("Metal", Vec3(0.3f, 0.31f, 0.33f));
+    m.lamp = mat("LampGlow", Vec3(1.0f, 0.85f, 0.55f), true);
+    m.sandbag = mat("Sandbag", Vec3(0.46f, 0.42f, 0.3f));
+    m.yard = mat("YardConcrete", Vec3(0.3f, 0.3f, 0.29f));
+    return m;
+}
+
+struct Builder {
+    const StreetLevelTable& table;
+    const game::MissionTables& missions;
+    Materials m;
+    StreetLevel out;
+    GameObject* env = nullptr;
+    std::vector<std::vector<Ref<GameObject>>> area_boxes;  // per area, for its mission
+    RageMode_Script* rage = nullptr;
+};
+
+Vec3 area_origin(const Builder& b, const StreetArea& a) {
+    return b.missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
+}
+
+/// A visible box; with `solid` it also gets a static collider (so bullets and zombies
+/// meet it and the navigation mesh goes round it).
+GameObject* box(Transform* parent, const std::string& name, Vec3 centre, Vec3 size, const MaterialRef& material,
+                bool solid = true, float yaw = 0.0f, std::string_view surface = game::tags::kConcrete) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform()->set_position(centre);
+    g->transform()->set_rotation(math::euler(0.0f, yaw, 0.0f));
+    g->transform()->set_local_scale(size);
+    g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), material);
+    if (solid) {
+        g->add_component<BoxCollider>();
+        g->set_tag(std::string(surface));
+    }
+    return g;
+}
+
+/// A visual part placed in its parent's space (no collider).
+GameObject* part(Transform* parent, const std::string& name, PrimitiveType type, Vec3 local, Vec3 scale,
+                 const MaterialRef& material, Vec3 euler = Vec3(0.0f)) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform()->set_local_position(local);
+    g->transform()->set_local_rotation(math::euler(euler));
+    g->transform()->set_local_scale(scale);
+    g->add_component<MeshRenderer>(Mesh::primitive(type), material);
+    return g;
+}
+
+// Same look on every run: building sizes come from the position, not the game's generator.
+float hash01(int i, int salt) {
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u ^ static_cast<std::uint32_t>(salt) * 40503u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+// [SECTION] light and fog
+
+void build_lighting(Builder& b) {
+    const StreetLevelTable& t = b.table;
+    GameObject* sun = GameObject::create("Sun", b.env->transform());
+    sun->transform()->set_rotation(math::euler(t.sun_euler));
+    auto* light = sun->add_component<Light>();
+    light->color = t.sun_color;
+    light->intensity = t.sun_intensity;
+    b.out.sun = sun;
+
+    RenderSettings& rs = RenderSystem::get().settings;
+    rs.ambient = t.ambient;
+    rs.fog = t.fog;
+    rs.fog_color = t.fog_color;
+    rs.fog_start = t.fog_start;
+    rs.fog_end = t.fog_end;
+}
+
+// [SECTION] the avenue: ground, road, pavements, building rows, street lamps
+
+void building(Builder& b, Transform* parent, int index, float x0, float x1, float z0, float z1, bool faces_south) {
+    const StreetLevelTable& t = b.table;
+    const float h = t.min_height + (t.max_height - t.min_height) * hash01(index, 7);
+    const float w = x1 - x0, d = z1 - z0;
+    const Vec3 centre((x0 + x1) * 0.5f, h * 0.5f, (z0 + z1) * 0.5f);
+    GameObject* g = box(parent, "Building", centre, Vec3(w, h, d), b.m.brick[index % 4]);
+    Transform* gt = g->transform();
+    // Facade details in the block's unit space: window rows on the street side, a roof
+    // ledge, a soot-dark ground floor with a boarded door.
+    const float face = faces_south ? -0.5f : 0.5f;
+    const int floors = std::max(2, static_cast<int>(h / 3.2f));
+    for (int f = 1; f < floors; ++f) {
+        const float y = -0.5f + (static_cast<float>(f) * 3.2f + 1.2f) / h;
+        if (y > 0.45f) break;
+        part(gt, "Windows", PrimitiveType::Box, Vec3(0.0f, y, face), Vec3(0.8f, 1.3f / h, 0.04f / d), b.m.window);
+    }
+    part(gt, "RoofLedge", PrimitiveType::Box, Vec3(0.0f, 0.5f, 0.0f), Vec3(1.02f, 0.4f / h, 1.02f), b.m.roof);
+    part(gt, "GroundFloor", PrimitiveType::Box, Vec3(0.0f, -0.5f + 1.5f / h, face), Vec3(1.0f, 3.0f / h, 0.03f / d),
+         b.m.brick[3]);
+    part(gt, "BoardedDoor", PrimitiveType::Box, Vec3(0.1f, -0.5f + 1.1f / h, face), Vec3(1.6f / w, 2.2f / h, 0.06f / d),
+         b.m.wood);
+}
+
+void street_lamp(Builder& b, Transform* parent, Vec3 at) {
+    GameObject* pole = box(parent, "LampPost", at + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.18f, 6.0f, 0.18f), b.m.metal, true,
+                           0.0f, game::tags::kMetal);
+    part(pole->transform(), "LampArm", PrimitiveType::Box, Vec3(0.0f, 0.48f, 0.0f), Vec3(1.0f, 0.01f, 6.0f), b.m.metal);
+    part(pole->transform(), "LampHead", PrimitiveType::Sphere, Vec3(0.0f, 0.47f, 2.6f), Vec3(2.2f, 0.06f, 2.2f),
+         b.m.lamp);
+}
+
+void build_avenue(Builder& b) {
+    const StreetLevelTable& t = b.table;
+    Transform* e = b.env->transform();
+    const float west = t.west_x, east = t.east_x, len = east - west, mid = (west + east) * 0.5f;
+    float deepest = 0.0f;
+    for (auto& a : t.areas) deepest = std::max(deepest, a.yard_depth);
+    const float front = t.road_half_width + t.pavement_width;  // where the building rows start
+    const float north_end = front + deepest + t.block_depth + 10.0f;
+    const float south_end = front + t.block_depth + 10.0f;
+
+    // One slab under everything, top at y = 0: the walkable ground.
+    box(e, "Ground", Vec3(mid, -0.5f, (north_end - south_end) * 0.5f), Vec3(len + 40.0f, 1.0f, north_end + south_end),
+        b.m.ground);
+    box(e, "Road", Vec3(mid, 0.005f, 0.0f), Vec3(len, 0.01f, t.road_half_width * 2.0f), b.m.asphalt, false);
+    for (float x = west + 2.0f; x < east; x += 8.0f)
+        box(e, "RoadMarking", Vec3(x, 0.012f, 0.0f), Vec3(3.0f, 0.005f, 0.18f), b.m.marking, false);
+    const float pz = t.road_half_width + t.pavement_width * 0.5f;
+    box(e, "Pavement", Vec3(mid, 0.075f, pz), Vec3(len, 0.15f, t.pavement_width), b.m.pavement);
+    box(e, "Pavement", Vec3(mid, 0.075f, -pz), Vec3(len, 0.15f, t.pavement_width), b.m.pavement);
+
+    // South row: unbroken but for alleys; it closes the player's back.
+    int index = 0;
+    for (float x = west; x < east; ++index) {
+        const float w = 10.0f + 8.0f * hash01(index, 3);
+        const float x1 = std::min(east, x + w);
+        building(b, e, index, x, x1 - (hash01(index, 5) > 0.7f ? 2.5f : 0.0f), -front - t.block_depth, -front, false);
+        x = x1;
+    }
+    // North row, cut where each yard opens (its side blocks are built with the yard).
+    for (float x = west; x < east; ++index) {
+        const float w = 10.0f + 8.0f * hash01(index, 3);
+        float x1 = std::min(east, x + w);
+        bool blocked = false;
+        for (auto& a : t.areas) {
+            const float ox = area_origin(b, a).x, half = a.yard_half_width + 12.0f;
+            if (x1 > ox - half && x < ox + half) {
+                // Stop at the yard's side block, or skip past it.
+                if (x < ox - half) x1 = ox - half;
+                else {
+                    x = ox + half;
+                    blocked = true;
+                }
+                break;
+            }
+        }
+        if (blocked) continue;
+        building(b, e, index, x, x1, front, front + t.block_depth, true);
+        x = x1;
+    }
+    for (float x = west + 6.0f; x < east; x += 24.0f) {
+        street_lamp(b, e, Vec3(x, 0.15f, -(t.road_half_width + 0.6f)));
+    }
+}
+
+// [SECTION] a yard: walkway, cover, burnt cars, crates, lamp posts, manholes
+
+void burnt_car(Builder& b, Transform* parent, Vec3 at, float yaw) {
+    // The body carries the collider; cabin and wheels are dressing.
+    GameObject* car = box(parent, "BurntCar", at + Vec3(0.0f, 0.7f, 0.0f), Vec3(4.2f, 1.0f, 1.9f), b.m.charred, true, yaw,
+                          game::tags::kMetal);
+    Transform* c = car->transform();
+    part(c, "Cabin", PrimitiveType::Box, Vec3(-0.06f, 0.85f, 0.0f), Vec3(0.55f, 0.7f, 0.9f), b.m.rust);
+    part(c, "Windscreen", PrimitiveType::Box, Vec3(0.22f, 0.85f, 0.0f), Vec3(0.02f, 0.55f, 0.85f), b.m.glass_dark);
+    for (int i = 0; i < 4; ++i) {
+        const float sx = i < 2 ? 0.3f : -0.3f, sz = i % 2 ? 0.5f : -0.5f;
+        part(c, "Wheel", PrimitiveType::Cylinder, Vec3(sx, -0.45f, sz), Vec3(0.16f, 0.07f, 0.36f), b.m.charred,
+             Vec3(90.0f, 0.0f, 0.0f));
+    }
+}
+
+void barricade(Builder& b, Transform* parent, Vec3 at, float yaw, float length) {
+    // Waist high: cover to crouch behind and shoot over.
+    GameObject* g = box(parent, "Barricade", at + Vec3(0.0f, 0.45f, 0.0f), Vec3(length, 0.9f, 0.6f), b.m.concrete, true, yaw);
+    part(g->transform(), "Sandbags", PrimitiveType::Capsule, Vec3(0.0f, 0.62f, 0.0f), Vec3(0.45f / length, 0.12f, 0.7f),
+         b.m.sandbag, Vec3(0.0f, 0.0f, 90.0f));
+}
+
+void crate(Builder& b, Transform* parent, Vec3 at) {
+    box(parent, "Crate", at + Vec3(0.0f, 0.5f, 0.0f), Vec3(1.0f), b.m.wood, true, 0.0f, game::tags::kWood);
+}
+
+void build_yard(Builder& b, const StreetArea& a) {
+    const Vec3 o = area_origin(b, a);
+    const StreetLevelTable& t = b.table;
+    GameObject* root = GameObject::create("Area_" + a.name, b.env->transform());
+    root->transform()->set_position(o);
+    b.out.areas.push_back(root);
+    Transform* r = root->transform();
+    const float front = t.road_half_width + t.pavement_width;
+    const float hw = a.yard_half_width;
+
+    box(r, "YardFloor", o + Vec3(0.0f, 0.01f, (front + a.yard_depth) * 0.5f), Vec3(hw * 2.0f, 0.02f, a.yard_depth - front),
+        b.m.yard, false);
+    // Side and back blocks close the yard: zombies come from its far end, the walkway and
+    // the manholes, not round the back.
+    const float side_d = a.yard_depth + t.block_depth - front;
+    building(b, r, 1000 + a.mission * 3, o.x - hw - 12.0f, o.x - hw, front, front + side_d, true);
+    building(b, r, 1001 + a.mission * 3, o.x + hw, o.x + hw + 12.0f, front, front + side_d, true);
+    building(b, r, 1002 + a.mission * 3, o.x - hw, o.x + hw, a.yard_depth, a.yard_depth + t.block_depth, true);
+
+    // The walkway across the yard: its underside is the ceiling the ceiling boxes hang in.
+    const float wz = a.walkway_z, wy = a.walkway_height;
+    box(r, "Walkway", o + Vec3(0.0f, wy, wz), Vec3(hw * 2.0f, 0.4f, 3.5f), b.m.concrete);
+    box(r, "WalkwayRail", o + Vec3(0.0f, wy + 0.7f, wz - 1.7f), Vec3(hw * 2.0f, 1.0f, 0.1f), b.m.metal, true, 0.0f,
+        game::tags::kMetal);
+    for (float sx : {-1.0f, 1.0f})
+        box(r, "WalkwayPillar", o + Vec3(sx * (hw - 1.0f), wy * 0.5f, wz), Vec3(0.6f, wy, 0.6f), b.m.concrete);
+
+    for (auto& c : a.cars) burnt_car(b, r, o + Vec3(c.x, 0.0f, c.z), c.yaw);
+    for (auto& k : a.barricades) barricade(b, r, o + Vec3(k.x, 0.0f, k.z), k.yaw, k.length);
+    for (auto& c : a.crates) crate(b, r, o + c);
+    for (auto& l : a.lamp_posts) street_lamp(b, r, o + Vec3(l.x, 0.0f, l.y));
+    for (auto& u : a.underground_boxes)
+        part(r, "Manhole", PrimitiveType::Cylinder, Vec3(u.x, 0.02f, u.y), Vec3(1.1f, 0.01f, 1.1f), b.m.metal);
+}
+
+// [SECTION] spawn boxes and barrels
+
+void build_spawn_boxes(Builder& b, const StreetArea& a, std::size_t area_index) {
+    const Vec3 o = area_origin(b, a);
+    Transform* r = b.out.areas[area_index]->transform();
+    auto& list = b.area_boxes[area_index];
+    auto add = [&](Vec3 at, SpawnBoxKind kind) {
+        GameObject* g = spawn_box(o + at, kind, r);
+        b.out.spawn_boxes.push_back(g);
+        list.push_back(g);
+    };
+    for (auto& p : a.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
+    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, a.walkway_height - 0.4f, p.y), SpawnBoxKind::Ceiling);
+    for (auto& p : a.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
+}
+
+void build_barrels(Builder& b, const StreetArea& a, std::size_t area_index) {
+    const Vec3 o = area_origin(b, a);
+    for (auto& p : a.barrels)
+        b.out.barrels.push_back(
+            exploding_barrel(o + Vec3(p.x, 0.45f, p.y), b.out.game_manager, b.out.areas[area_index]->transform()));
+}
+
+// [SECTION] sound table
+
+void build_audio(Builder& b) {
+    GameObject* g = GameObject::create("AudioManager");
+    auto* am = g->add_component<Audio_Manager>();
+    for (auto& s : b.table.sounds) {
+        Audio_Variables row;
+        row.name = s.name;
+        row.clip = Sounds::get(s.clip);
+        row.vloume = s.volume;
+        row.loop = s.loop;
+        row.Settings = s.settings;
+        am->Audios.push_back(std::move(row));
+    }
+    b.out.audio = am;
+}
+
+// [SECTION] game manager, player rig, mission heads-up display, end screens
+
+void build_game_manager(Builder& b) {
+    // Hidden until the run-in ends: the spawner sizes its first wave when first shown, after
+    // the mission start has copied the mission's counts in.
+    GameObject* gm = GameObject::create("GameManager");
+    gm->set_active(false);
+    auto* sp = gm->add_component<Zombie_Spawner>();
+    sp->HomelessZombies = homeless_zombie();
+    sp->MechZombies = mech_zombie();
+    sp->DogZombies = dog_zombie();
+    sp->BatZombies = bat_zombie();
+    sp->VenomZombies = venom_zombie();
+    sp->EnemyAdding = 2;
+    sp->ReseterSpwaneDelay = 2.0f;
+    auto* score = gm->add_component<Score_Script>();
+    score->ZombieSpawner = sp;
+    score->SoundGameWon = Sounds::get("Game_Won");
+    score->SoundGameLost = Sounds::get("Game_Lost");
+    score->SoundSocreG3 = Sounds::get("Streak_3");
+    score->SoundSocreG5 = Sounds::get("Streak_5");
+    score->SoundSocreG7 = Sounds::get("Streak_7");
+    score->SoundSocreG10 = Sounds::get("Streak_10");
+    score->SoundSocreG13 = Sounds::get("Streak_13");
+    score->SoundSocreG15 = Sounds::get("Streak_15");
+    score->SoundSocreG17 = Sounds::get("Streak_17");
+    score->UITEXT = floating_text_prefab();
+    b.out.game_manager = gm;
+    b.out.spawner = sp;
+    b.out.score = score;
+}
+
+void build_player(Builder& b) {
+    const StreetArea& first = b.table.areas.front();
+    const auto& row = b.missions.setups[static_cast<std::size_t>(first.mission)];
+    PlayerRigOptions o;
+    o.position = row.PlayerPosition;
+    o.yaw = row.PlayerRotation.y;
+    o.game_manager = b.out.game_manager;
+    PlayerRig rig = build_player_rig(o);
+    if (!rig.root->get_component<Player_manager_script>())
+        rig.root->add_component<Player_manager_script>()->PlayerOBJ = rig.root;
+    rig.root->set_active(false);
+    if (rig.hud) rig.hud->set_active(false);
+    b.out.player = rig.root;
+    b.out.look = rig.look;
+    b.out.hud = rig.hud;
+    b.out.score->FPSController = rig.root;
+
+    // Rage turns the view (the camera that carries camerarotate and the bullets' origin).
+    if (rig.pitch) {
+        auto* rage = rig.pitch->game_object()->add_component<RageMode_Script>();
+        rage->PlayerObj = rig.root;
+        rage->CameraObj = rig.pitch->game_object();
+        rage->PlayerController = rig.controller;
+        rage->FrezeTimeDelay = 8;
+        b.rage = rage;
+    }
+}
+
+void build_mission_hud(Builder& b) {
+    using namespace ui;
+    GameObject* root = canvas("MissionHUD", 12);
+    root->set_active(false);
+    Transform* r = root->transform();
+    Score_Script* s = b.out.score;
+    s->ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(220.0f, 36.0f), "Kills : 0");
+    s->WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-20.0f, -60.0f), Vec2(220.0f, 36.0f), "Wave : 1");
+    s->ZombiesToKill =
+        text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-20.0f, -100.0f), Vec2(220.0f, 36.0f), "Zombies : 0/0");
+    s->KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(160.0f, -20.0f), Vec2(200.0f, 40.0f), "", 32);
+    s->NextWaveText = text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), "Next Wave", 52)
+                          ->game_object();
+    GameObject* won = text(r, "MissionSuccessBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f),
+                           "Mission Complete", 60)
+                          ->game_object();
+    GameObject* lost =
+        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), "Mission Failed", 60)
+            ->game_object();
+    won->set_active(false);
+    lost->set_active(false);
+    s->MissionSuccessIMG = won;
+    s->MissionFailedIMG = lost;
+
+    // Rage: a meter and a button each side (both start rage), shown once half the health is gone.
+    if (RageMode_Script* rage = b.rage) {
+        {
+            Button* left = button(r, "RageButtonL", Anchor::Left, Vec2(40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
+            Button* right = button(r, "RageButtonR", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
+            rage->RageLeftSetBTN = left;
+            rage->RageRightSetBTN = right;
+            rage->RageFiller[0] = bar(r, "RageMeterL", Anchor::Left, Vec2(40.0f, 200.0f), Vec2(72.0f, 12.0f),
+                                      Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
+            rage->RageFiller[1] = bar(r, "RageMeterR", Anchor::Right, Vec2(-40.0f, 200.0f), Vec2(72.0f, 12.0f),
+                                      Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
+            for (int i = 0; i < 2; ++i) {
+                rage->RageTEXT[i] = image(r, i ? "RageReadyR" : "RageReadyL", i ? Anchor::Right : Anchor::Left,
+                                          Vec2(i ? -40.0f : 40.0f, 230.0f), Vec2(72.0f, 24.0f), Vec4(1, 0.5f, 0.1f, 1));
+                rage->RageFlare[i] = image(r, i ? "RageFlareR" : "RageFlareL", i ? Anchor::Right : Anchor::Left,
+                                           Vec2(i ? -30.0f : 30.0f, 130.0f), Vec2(92.0f, 92.0f), Vec4(1, 0.4f, 0.0f, 0.4f));
+                rage->RageTEXT[i]->game_object()->set_active(false);
+                rage->RageFlare[i]->game_object()->set_active(false);
+                rage->RageTEXT[i]->raycast_target = false;
+                rage->RageFlare[i]->raycast_target = false;
+            }
+            rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -100.0f), Vec2(200.0f, 48.0f), "", 40);
+        }
+    }
+    b.out.mission_hud = root;
+}
+
+void build_end_screens(Builder& b) {
+    using namespace ui;
+    GameObject* root = canvas("EndScreens", 40);
+    Transform* r = root->transform();
+    auto panel = [&](const char* name, const char* title) {
+        Image* p = image(r, name, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.75f));
+        text(p->transform(), std::string(name) + "Title", Anchor::Top, Vec2(0.0f, -80.0f), Vec2(700.0f, 90.0f), title, 56);
+        p->game_object()->set_active(false);
+        return p->game_object();
+    };
+    b.out.score->MissionSuccessScreen = panel("MissionSuccessScreen", "Mission Complete");
+    b.out.score->MissionFailScreen = panel("MissionFailScreen", "Mission Failed");
+    GameObject* header = node("HeaderScreen", r);
+    place(header, Anchor::StretchTop, Vec2(0.0f, -40.0f), Vec2(0.0f, 80.0f));
+    header->set_active(false);
+    GameObject* footer = node("FooterScreen", r);
+    place(footer, Anchor::StretchBottom, Vec2(0.0f, 40.0f), Vec2(0.0f, 80.0f));
+    footer->set_active(false);
+    b.out.score->HeaderScreen = header;
+    b.out.score->FooterScreen = footer;
+    b.out.end_screens = root;
+}
+
+// [SECTION] missions and the bootstrap
+
+// Venom zombies count towards the kill limit but the spawner never makes them: each
+// mission places its own, with its boss, in a group that the mission start shows. The
+// group sits under the hidden game manager, so they wake when the run-in ends.
+GameObject* mission_extras(Builder& b, const StreetArea& a, Mission_manager* mm) {
+    const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
+    const MissionDeitalsVariable& d = row.record;
+    if (d.NumberOfVenoms == 0 && !d.BossFight) return nullptr;
+    const Vec3 o = area_origin(b, a);
+    GameObject* group = GameObject::create("Extras_" + a.name, b.out.game_manager->transform());
+    group->set_active(false);
+    for (int i = 0; i < d.NumberOfVenoms; ++i) {
+        const Vec3 at = o + Vec3(-4.0f + 8.0f * static_cast<float>(i % 2), 0.0f, a.yard_depth - 6.0f - 2.0f * i);
+        GameObject* z = World::current().instantiate(venom_zombie(), at, math::euler(0, 180, 0), group->transform());
+        if (auto* st = z->get_component<Enmy_Stats_Script>()) st->Health = st->MaxHealth = static_cast<float>(d.VenomHealth);
+    }
+    if (d.BossFight) {
+        GameObject* boss = World::current().instantiate(boss_zombie(), o + Vec3(0.0f, 0.0f, a.yard_depth - 4.0f),
+                                                        math::euler(0, 180, 0), group->transform());
+        if (auto* st = boss->get_component<Enmy_Stats_Script>())
+            st->Health = st->MaxHealth = static_cast<float>(row.BossHealth);
+        boss->set_active(false);
+        mm->BossObj = boss;
+    }
+    return group;
+}
+
+void build_missions(Builder& b) {
+    GameObject* boot_go = GameObject::create("GameMissionData");
+    auto* boot = boot_go->add_component<GameMission_DataManger_Script>();
+    boot->Missions.resize(game::kMissionCount);
+    for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
+        const StreetArea& a = b.table.areas[i];
+        const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
+        GameObject* g = GameObject::create("Mission_" + std::to_string(a.mission), boot_go->transform());
+        GameObject* start = GameObject::create("PlayerStart", g->transform());
+        start->transform()->set_position(row.PlayerPosition);
+        start->transform()->set_rotation(math::euler(row.PlayerRotation));
+        auto* mm = g->add_component<Mission_manager>();
+        mm->MissionData = row.record;
+        mm->MissionData.PlayerPos = start->transform();
+        mm->MissionData.ZombieBoxs = b.area_boxes[i];
+        mm->ZombieSpawner = b.out.spawner;
+        mm->PlayerObj = b.out.player;
+        mm->PlayerOBJ = b.out.look;
+        mm->BossActivateDelay = row.BossActivateDelay;
+        if (GameObject* extras = mission_extras(b, a, mm)) mm->ExtraOBJs = extras;
+        boot->Missions[static_cast<std::size_t>(a.mission)] = mm;
+        b.out.missions[a.mission] = mm;
+    }
+    b.out.bootstrap = boot;
+}
+
+// [SECTION] run-in camera and its canvas
+
+std::string run_in_flag(int mission) { return "RLV" + std::to_string(mission - 4); }
+
+void build_run_in_canvas(Builder& b, Button*& skip, GameObject*& letterbox) {
+    using namespace ui;
+    GameObject* root = canvas("RunInCanvas", 30);
+    root->set_active(false);
+    skip = button(root->transform(), "SkipButton", Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), "Skip");
+    // Letterbox bars: shown only during the run-in.
+    letterbox = node("Letterbox", nullptr);
+    letterbox->add_component<Canvas>()->sort_order = 29;
+    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f, -40.0f), Vec2(0.0f, 80.0f),
+                       Vec4(0, 0, 0, 1));
+    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f, 40.0f),
+                          Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
+    top->raycast_target = bottom->raycast_target = false;
+    letterbox->set_active(false);
+    b.out.run_in_canvas = root;
+}
+
+void build_cut_scene_camera(Builder& b) {
+    Button* skip = nullptr;
+    GameObject* letterbox = nullptr;
+    build_run_in_canvas(b, skip, letterbox);
+
+    GameObject* cam = GameObject::create("CutSceneCamera");
+    cam->set_active(false);
+    auto* camera = cam->add_component<Camera>();
+    camera->depth = 5.0f;
+    camera->field_of_view = 55.0f;
+    camera->background = Vec4(b.table.fog_color, 1.0f);
+    auto* anim = cam->add_component<Animator>();
+    anim->set_controller(run_in_controller(b.table, b.missions));
+    // The bootstrap looks for the intro behaviours on this object; only the run-in plays here.
+    auto* ri = cam->add_component<RunIN_CutScene_ForAll_Script>();
+    ri->set_enabled(false);
+    ri->GameOBJs = {b.out.player, b.out.game_manager, b.out.mission_hud};
+    if (b.out.hud) ri->GameOBJs.push_back(b.out.hud);
+    ri->CutSOBJs = {letterbox};
+    ri->SkipBTN = skip;
+    ri->CameraAnim = anim;
+    ri->CutSceneCamera = cam;
+    ri->CutSceneCanves = b.out.run_in_canvas;
+    ri->CutSceneSound = Sounds::get(b.table.run_in_music);
+    for (auto& t : b.table.tracks) ri->GameBGSound.push_back(Sounds::get(t));
+
+    b.out.bootstrap->CutSceneCamera = cam;
+    b.out.cut_scene_camera = cam;
+    b.out.camera_anim = anim;
+    b.out.run_in = ri;
+}
+
+// [SECTION] touch-controls loader
+
+void build_loader(Builder& b) {
+    using namespace ui;
+    GameObject* screen = canvas("LoadingScreen", 60);
+    Transform* r = screen->transform();
+    image(r, "LoadingBackdrop", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.02f, 0.02f, 0.03f, 0.92f));
+    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), "Loading", 44);
+    Image* fill = bar(r, "LoadingBar", Anchor::Center, Vec2(0.0f, -10.0f), Vec2(560.0f, 28.0f),
+                      Vec4(0.75f, 0.12f, 0.08f, 1.0f), 0.0f);
+    Text* pct = text(r, "LoadingText", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(200.0f, 40.0f), "0%", 30);
+    screen->set_active(false);
+
+    GameObject* g = GameObject::create("LevelLoader");
+    auto* loader = g->add_component<LeverLoader_Script>();
+    loader->LoadingScreen = screen;
+    loader->LoadingBar = fill;
+    loader->LoadingTxt = pct;
+    g->add_component<AdditiveSceneLoader_Script>();
+    b.out.loader = loader;
+    b.out.loading_screen = screen;
+}
+
+}  // namespace
+
+AnimatorControllerRef run_in_controller(const StreetLevelTable& level, const game::MissionTables& missions) {
+    auto c = std::make_shared<AnimatorController>();
+    c->add_state("Idle", 1.0f, true);
+    c->default_state = "Idle";
+    for (const StreetArea& a : level.areas) {
+        const std::string flag = run_in_flag(a.mission);
+        const Vec3 o = missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
+        auto clip = make_clip("RunIn_" + a.name, a.run_in_length);
+        TransformTrack& track = clip->track("").smooth();
+        for (const RunInKey& k : a.run_in) {
+            track.position_key(k.t * a.run_in_length, o + k.position);
+            track.euler_key(k.t * a.run_in_length, Vec3(k.pitch, k.yaw, 0.0f));
+        }
+        // The flight hands over to the player by itself, without a tap on Skip.
+        clip->add_event(a.run_in_length, "StartGame_RunIn");
+        c->add_bool(flag);
+        c->add_state(flag, clip);
+        c->add_transition("Idle", flag).when(ConditionMode::If, flag);
+        c->add_transition(flag, "Idle").when(ConditionMode::IfNot, flag);
+    }
+    return c;
+}
+
+// [SECTION] the whole level
+
+StreetLevel build_street_level(const StreetLevelTable& level, const game::MissionTables& missions) {
+    Builder b{level, missions, make_materials(), {}, nullptr, {}, nullptr};
+    b.area_boxes.resize(level.areas.size());
+    b.env = GameObject::create("Environment");
+    b.out.environment = b.env;
+
+    // The navigation mesh is built from this scene's static colliders once the builder is
+    // done; the system has to be there by then for the zombies to find their way.
+    World::current().system<NavSystem>();
+    build_lighting(b);
+    build_avenue(b);
+    for (auto& a : level.areas) build_yard(b, a);
+    build_audio(b);
+    build_game_manager(b);
+    for (std::size_t i = 0; i < level.areas.size(); ++i) {
+        build_spawn_boxes(b, level.areas[i], i);
+        build_barrels(b, level.areas[i], i);
+    }
+    build_player(b);
+    build_mission_hud(b);
+    build_end_screens(b);
+    build_missions(b);
+    build_cut_scene_camera(b);
+    build_loader(b);
+    return b.out;
+}
+
+StreetLevel build_street_level() {
+    // Both tables are read before anything is built, so a bad one leaves no half level.
+    const StreetLevelTable level = load_street_level_table();
+    const game::MissionTables missions = game::load_mission_tables();
+    return build_street_level(level, missions);
+}
+
+}  // namespace content

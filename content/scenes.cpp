@@ -1,0 +1,23 @@
+#include "content/scenes.h"
+
+#include "content/controller/controller_scene.h"
+#include "content/levels/street_level.h"
+#include "engine/core/log.h"
+#include "game/common/table_reader.h"
+
+namespace content {
+
+void register_scenes(engine::World& world) {
+    engine::SceneManager& scenes = world.scenes();
+    scenes.register_scene({kStreetLevelScene, kStreetLevelBuildIndex, [](const engine::Scene&) {
+                               try {
+                                   build_street_level();
+                               } catch (const game::DataError& e) {
+                                   engine::log::error(e.what());
+                               }
+                           }, {}});
+    scenes.register_scene({kControllerScene, kControllerBuildIndex,
+                           [](const engine::Scene&) { build_controller(); }, {}});
+}
+
+}  // namespace content

@@ -1,0 +1,19 @@
+#pragma once
+// Every scene the game has, registered by name and build index.
+
+#include "engine/core/world.h"
+
+namespace content {
+
+// Build indexes: 0 the splash and 1 "UI_Screen" (not built yet), 2 the story level of
+// missions 0 to 4 (not built yet), 3 the street level of the run-in missions 5 to 9 (the
+// catalogue's ConnectedSceneBuildID), 4 "Controller". The touch controls are only ever
+// loaded by name, so their index may move when more mission scenes arrive.
+inline constexpr int kStreetLevelBuildIndex = 3;
+inline constexpr int kControllerBuildIndex = 4;
+
+/// Registers the scenes. A scene whose designer table is bad logs the table's message and
+/// stays empty rather than stopping the game.
+void register_scenes(engine::World& world);
+
+}  // namespace content

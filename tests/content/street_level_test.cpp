@@ -1,0 +1,256 @@
+// The street level built headless the way the game loads it: registered scenes, the stored
+// mission number, frames stepped. Also the level table's checks.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "content/controller/controller_scene.h"
+#include "content/levels/street_level.h"
+#include "content/levels/street_level_table.h"
+#include "content/scenes.h"
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_system.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/prefs.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/on_screen_controls.h"
+#include "game/common/data_path.h"
+#include "game/common/table_reader.h"
+#include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
+#include "game/mission/GameMission_DataManger_Script.h"
+#include "game/mission/Score_Script.h"
+#include "game/zombies/ZombieSpawnBOX_Script.h"
+#include "game/zombies/Zombie_Spawner.h"
+#include "shell/Audio_Manager.h"
+#include "shell/LeverLoader_Script.h"
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+int count_named(engine::World& w, const std::string& name) {
+    int n = 0;
+    for (auto& o : w.objects())
+        if (o->name() == name) ++n;
+    return n;
+}
+
+class StreetLevelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::log::set_terminal(false);
+        engine::Prefs::install(store.get());
+    }
+    void TearDown() override {
+        engine::Prefs::install(nullptr);
+        engine::log::set_terminal(true);
+    }
+
+    // The game's way in: every scene registered, the mission stored, the level loaded.
+    void enter(engine::World& w, int mission) {
+        store->set_int("Mission_ID_", mission);
+        content::register_scenes(w);
+        ASSERT_TRUE(w.scenes().load_scene_now(content::kStreetLevelScene));
+        ASSERT_EQ(w.scenes().active_scene().build_index, content::kStreetLevelBuildIndex);
+    }
+
+    std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::in_memory();
+    engine::log::Capture log;
+};
+
+// One build, looked at piece by piece.
+TEST_F(StreetLevelTest, BuildsARecognisableNavigableLevel) {
+    engine::World w;
+    enter(w, 5);
+    EXPECT_EQ(log.count(engine::log::Level::Error), 0) << (log.lines().empty() ? "" : log.lines().front().text);
+
+    // Dressing of an overrun street.
+    EXPECT_EQ(count_named(w, "Ground"), 1);
+    EXPECT_EQ(count_named(w, "Road"), 1);
+    EXPECT_EQ(count_named(w, "Pavement"), 2);
+    EXPECT_GE(count_named(w, "Building"), 40);
+    EXPECT_GE(count_named(w, "BurntCar"), 10);
+    EXPECT_GE(count_named(w, "Barricade"), 10);
+    EXPECT_GE(count_named(w, "Crate"), 10);
+    EXPECT_GE(count_named(w, "LampPost"), 20);
+    EXPECT_EQ(count_named(w, "Walkway"), 5);
+    for (const char* area : {"Area_Market", "Area_Harbour", "Area_Overpass", "Area_Factory Gate", "Area_Checkpoint"})
+        EXPECT_NE(w.find(area), nullptr) << area;
+
+    // Solid things are static colliders; one directional light; ambient and fog set.
+    for (const char* solid : {"Ground", "Building", "BurntCar", "Barricade", "Crate", "LampPost", "Walkway"}) {
+        for (auto& o : w.objects()) {
+            if (o->name() != solid) continue;
+            auto* c = o->get_component<engine::BoxCollider>();
+            ASSERT_NE(c, nullptr) << solid;
+            EXPECT_TRUE(c->is_static()) << solid;
+            EXPECT_NE(o->get_component<engine::MeshRenderer>(), nullptr) << solid;
+        }
+    }
+    EXPECT_EQ(w.find_objects_of_type<engine::Light>().size(), 1u);
+    const auto& rs = engine::RenderSystem::get().settings;
+    EXPECT_TRUE(rs.fog);
+    EXPECT_LT(rs.fog_start, rs.fog_end);
+
+    // Spawn boxes of every kind in every yard; ceiling ones high up, underground ones below.
+    int ground = 0, ceiling = 0, under = 0;
+    for (auto* b : w.find_objects_of_type<ZombieSpawnBOX_Script>()) {
+        const float y = b->transform()->position().y;
+        if (b->IsCelling) {
+            ++ceiling;
+            EXPECT_GT(y, 3.0f);
+        } else if (b->IsUnderGround) {
+            ++under;
+            EXPECT_LT(y, 0.0f);
+        } else {
+            ++ground;
+            EXPECT_NEAR(y, 0.0f, 1e-4f);
+        }
+    }
+    EXPECT_GE(ground, 5 * 5);
+    EXPECT_GE(ceiling, 5);
+    EXPECT_GE(under, 5);
+    EXPECT_GE(static_cast<int>(w.find_objects_with_tag("Barrel").size()), 10);
+
+    // The navigation mesh was built from the level, and a zombie at the far end of the
+    // first yard can walk to the player's start.
+    auto* nav = w.find_system<engine::NavSystem>();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_TRUE(nav->has_mesh());
+    EXPECT_GT(nav->polygon_count(), 50);
+    std::vector<Vec3> path;
+    EXPECT_TRUE(nav->calculate_path(Vec3(0.0f, 0.0f, 49.0f), Vec3(0.0f, 0.0f, 0.0f), path));
+    EXPECT_GE(path.size(), 2u);
+
+    // Game manager, sound table, bootstrap with the five run-in missions.
+    auto* score = w.find_object_of_type<Score_Script>(true);
+    ASSERT_NE(score, nullptr);
+    EXPECT_NE(score->game_object()->get_component<Zombie_Spawner>(), nullptr);
+    EXPECT_TRUE(score->ScoreText && score->WaveText && score->ZombiesToKill && score->KillStreakText);
+    auto* audio = w.find_object_of_type<Audio_Manager>();
+    ASSERT_NE(audio, nullptr);
+    for (const char* name : {"Theme", "Gun_Fire", "Z_Die", "Score_Sound", "Game_End_aud", "RageMode_Sound"})
+        EXPECT_NE(audio->find_row(name), nullptr) << name;
+    auto* boot = w.find_object_of_type<GameMission_DataManger_Script>();
+    ASSERT_NE(boot, nullptr);
+    ASSERT_GE(boot->Missions.size(), 10u);
+    for (int m = 0; m < 10; ++m) EXPECT_EQ(static_cast<bool>(boot->Missions[static_cast<std::size_t>(m)]), m >= 5) << m;
+    for (int m = 5; m <= 9; ++m) {
+        auto& rec = boot->Missions[static_cast<std::size_t>(m)]->MissionData;
+        EXPECT_EQ(rec.MissionNumber, m);
+        EXPECT_FALSE(rec.ZombieBoxs.empty());
+        EXPECT_TRUE(rec.PlayerPos);
+    }
+    EXPECT_NE(w.find_object_of_type<LeverLoader_Script>(true), nullptr);
+}
+
+// The stored mission picks its area, its run-in flag and flight; the touch controls come in
+// on top; the run-in's closing event hands over to the player and the waves begin.
+TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
+    for (int m = 5; m <= 9; ++m) {
+        SCOPED_TRACE(m);
+        engine::World w;
+        enter(w, m);
+        w.run_frames(3);
+        auto* run_in = w.find_object_of_type<RunIN_CutScene_ForAll_Script>(true);
+        ASSERT_NE(run_in, nullptr);
+        const std::string flag = "RLV" + std::to_string(m - 4);
+        EXPECT_EQ(run_in->RunInLevel, flag);
+        EXPECT_TRUE(run_in->enabled());
+        ASSERT_TRUE(run_in->CameraAnim);
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(run_in->CameraAnim->get_bool("RLV" + std::to_string(k)), k == m - 4) << k;
+        EXPECT_TRUE(run_in->CameraAnim->current_state_info().is_name(flag));
+        GameObject* player = w.find_with_tag("Player");
+        EXPECT_EQ(player, nullptr) << "the player waits, hidden, for the run-in's end";
+
+        // The camera flies over this mission's area (80 m apart along the avenue).
+        const float area_x = 80.0f * static_cast<float>(m - 5);
+        EXPECT_NEAR(run_in->CutSceneCamera->transform()->position().x, area_x, 40.0f);
+
+        w.run_frames(10);
+        EXPECT_TRUE(w.scenes().is_loaded(content::kControllerScene));
+        EXPECT_EQ(w.scenes().active_scene().name, content::kStreetLevelScene);
+        EXPECT_NE(w.find_object_of_type<engine::OnScreenStick>(), nullptr);
+        EXPECT_FALSE(w.find_object_of_type<LeverLoader_Script>()->LoadingScreen->active_self());
+        if (m != 7) continue;  // the hand-over once is enough
+
+        w.run_frames(6 * 60);
+        EXPECT_FALSE(run_in->enabled());
+        EXPECT_FALSE(run_in->CameraAnim->get_bool(flag));
+        EXPECT_FALSE(run_in->CutSceneCamera->active_self());
+        player = w.find_with_tag("Player");
+        ASSERT_NE(player, nullptr);
+        EXPECT_NEAR(player->transform()->position().x, area_x, 0.5f);
+        auto* spawner = w.find_object_of_type<Zombie_Spawner>();
+        ASSERT_NE(spawner, nullptr);
+        EXPECT_EQ(spawner->NumberOfHomelessZombies, 6);  // mission 7's count, copied in before the first wave
+        EXPECT_GT(spawner->TotalEnemyPerWave, 0);
+        w.run_frames(5 * 60);
+        EXPECT_GT(w.find_objects_with_tag("Zombie").size(), 0u) << "the first wave is under way";
+    }
+}
+
+// A bad level table stops the level's build with a message naming file, entry and field.
+TEST_F(StreetLevelTest, BadTableEntriesAreNamed) {
+    const std::filesystem::path good = game::data_path("street_level.json");
+    std::ifstream in(good);
+    ASSERT_TRUE(in.good()) << good;
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no ground box", [](nlohmann::json& d) { d["Areas"][1]["GroundBoxes"] = nlohmann::json::array(); },
+         "street_level.json: Areas[1] \"Harbour\": field \"GroundBoxes\""},
+        {"missing field", [](nlohmann::json& d) { d["Areas"][2].erase("Crates"); },
+         "Areas[2] \"Overpass\": field \"Crates\": missing"},
+        {"misspelt field", [](nlohmann::json& d) { d["Lighting"]["FogEnds"] = 3; },
+         "Lighting: field \"FogEnds\": unknown field"},
+        {"fog ends first", [](nlohmann::json& d) { d["Lighting"]["FogEnd"] = 1.0; }, "Lighting: field \"FogEnd\""},
+        {"two areas for one mission", [](nlohmann::json& d) { d["Areas"][4]["Mission"] = 5; },
+         "Areas[4] \"Checkpoint\": field \"Mission\": mission 5 has two areas"},
+        {"flight keys out of order",
+         [](nlohmann::json& d) { d["Areas"][0]["RunInKeys"][1][0] = 0.0; }, "field \"RunInKeys\""},
+        {"short car entry", [](nlohmann::json& d) { d["Areas"][3]["Cars"][0] = {1, 2}; },
+         "Areas[3] \"Factory Gate\": field \"Cars\": item 0"},
+        {"no music", [](nlohmann::json& d) { d["Music"]["Tracks"] = nlohmann::json::array(); },
+         "Music: field \"Tracks\""},
+        {"no Theme row", [](nlohmann::json& d) { d["Sounds"][0]["Name"] = "Themes"; }, "\"Theme\""},
+    };
+    const auto dir = std::filesystem::temp_directory_path() / ("street_level_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "street_level.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json d = doc;
+        c.spoil(d);
+        std::ofstream(file) << d.dump(2);
+        try {
+            content::load_street_level_table(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const game::DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_NO_THROW(content::load_street_level_table(good));
+}
+
+}  // namespace
