@@ -1,1 +1,70 @@
 #include "game/cutscenes/BridgeCut_Scene_Script.h"
+
+#include "game/cutscenes/level_intro.h"
+
+namespace {
+constexpr const char* kFlag = "LV4";
+constexpr const char* kWho = "BridgeCut_Scene_Script";
+}  // namespace
+
+BridgeCut_Scene_Script::BridgeCut_Scene_Script() {
+    // The camera path animation places these on its time line.
+    expose("LV4_Dialoge1", [this] { start_coroutine(LV4_Dialoge1()); });
+    expose("LV4_Dialoge2", [this] { start_coroutine(LV4_Dialoge2()); });
+    expose("LV4_Dialoge3", [this] { start_coroutine(LV4_Dialoge3()); });
+    expose("LV4_Dialoge4", [this] { start_coroutine(LV4_Dialoge4()); });
+    expose("LV4_Dialoge5", [this] { start_coroutine(LV4_Dialoge5()); });
+}
+
+void BridgeCut_Scene_Script::on_enable() {
+    StartCutScene();
+    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
+}
+
+void BridgeCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
+
+void BridgeCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
+
+engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge1() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "I think i am no that far from the main land");
+    co_await engine::seconds(3.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge2() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "The car is low on gas....");
+    co_await engine::seconds(4.0f);
+    intro::say(DialogeText, "One of these vehicle must have some gas left");
+    co_await engine::seconds(2.5f);
+}
+
+engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge3() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kGrey);
+    intro::say(DialogeText, " (Whimpering Noice) ");
+    co_await engine::seconds(2.5f);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "Hello is there someone??");
+    co_await engine::seconds(2.0f);
+}
+
+engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge4() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kRed);
+    intro::say(DialogeText, "UUUUURRRRGGGGGG");
+    co_await engine::seconds(1.5f);
+    intro::colour(DialogeText, intro::kWhite);
+}
+
+engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge5() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "Are you kidding me? Again ?");
+    co_await engine::seconds(2.5f);
+    intro::say(DialogeText, "Here we go again, Come on!");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+    StartGame();
+}

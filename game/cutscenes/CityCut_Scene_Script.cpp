@@ -1,1 +1,74 @@
 #include "game/cutscenes/CityCut_Scene_Script.h"
+
+#include "game/cutscenes/level_intro.h"
+
+namespace {
+constexpr const char* kFlag = "LV3";
+constexpr const char* kWho = "CityCut_Scene_Script";
+}  // namespace
+
+CityCut_Scene_Script::CityCut_Scene_Script() {
+    // The camera path animation places these on its time line.
+    expose("LV3_Dialoge1", [this] { start_coroutine(LV3_Dialoge1()); });
+    expose("LV3_Dialoge2", [this] { start_coroutine(LV3_Dialoge2()); });
+    expose("LV3_Dialoge3", [this] { start_coroutine(LV3_Dialoge3()); });
+    expose("LV3_Dialoge4", [this] { start_coroutine(LV3_Dialoge4()); });
+    expose("LV3_Dialoge5", [this] { start_coroutine(LV3_Dialoge5()); });
+}
+
+void CityCut_Scene_Script::on_enable() {
+    StartCutScene();
+    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
+}
+
+void CityCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
+
+void CityCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
+
+engine::Coroutine CityCut_Scene_Script::LV3_Dialoge1() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "Finally A view of the OutSide");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+    co_await engine::seconds(1.5f);
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "I forgot how the air Outside feels");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine CityCut_Scene_Script::LV3_Dialoge2() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "Yes!! A car i can finally escape from this area");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine CityCut_Scene_Script::LV3_Dialoge3() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "I hope this Car Works.....");
+    co_await engine::seconds(1.5f);
+    intro::colour(DialogeText, intro::kRed);
+    intro::say(DialogeText, "UURRRRGGGGGGG");
+    co_await engine::seconds(1.5f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine CityCut_Scene_Script::LV3_Dialoge4() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "Not Again, Please Not Again");
+    co_await engine::seconds(1.5f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine CityCut_Scene_Script::LV3_Dialoge5() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "You want a peice of me, huh?");
+    co_await engine::seconds(2.0f);
+    intro::say(DialogeText, "Come and get your's !");
+    co_await engine::seconds(1.0f);
+    intro::show(DialogeText, false);
+    StartGame();
+}

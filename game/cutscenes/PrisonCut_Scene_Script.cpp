@@ -1,1 +1,62 @@
 #include "game/cutscenes/PrisonCut_Scene_Script.h"
+
+#include "game/cutscenes/level_intro.h"
+
+namespace {
+constexpr const char* kFlag = "LV2";
+constexpr const char* kWho = "PrisonCut_Scene_Script";
+}  // namespace
+
+PrisonCut_Scene_Script::PrisonCut_Scene_Script() {
+    // The camera path animation places these on its time line.
+    expose("LV2_Dialoge1", [this] { start_coroutine(LV2_Dialoge1()); });
+    expose("LV2_Dialoge2", [this] { start_coroutine(LV2_Dialoge2()); });
+    expose("LV2_Dialoge3", [this] { start_coroutine(LV2_Dialoge3()); });
+    expose("LV2_Dialoge4", [this] { start_coroutine(LV2_Dialoge4()); });
+}
+
+void PrisonCut_Scene_Script::on_enable() {
+    StartCutScene();
+    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
+}
+
+void PrisonCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
+
+void PrisonCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
+
+engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge1() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "OMG, Am i the only one alive left ?");
+    co_await engine::seconds(3.0f);
+    intro::say(DialogeText, "This is Unbelievable !");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge2() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "Where Am I ?");
+    co_await engine::seconds(2.0f);
+    intro::say(DialogeText, " Prison Z01 ? Zombies are kept in a prison ? ....");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge3() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kRed);
+    intro::say(DialogeText, "UURRRRGGGGGGG");
+    co_await engine::seconds(1.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge4() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "Okay Come on, Come on");
+    co_await engine::seconds(1.0f);
+    intro::say(DialogeText, "I Am Ready");
+    co_await engine::seconds(1.0f);
+    intro::show(DialogeText, false);
+    StartGame();
+}

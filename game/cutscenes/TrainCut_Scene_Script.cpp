@@ -1,1 +1,72 @@
 #include "game/cutscenes/TrainCut_Scene_Script.h"
+
+#include "game/cutscenes/level_intro.h"
+
+namespace {
+constexpr const char* kFlag = "LV5";
+constexpr const char* kWho = "TrainCut_Scene_Script";
+}  // namespace
+
+TrainCut_Scene_Script::TrainCut_Scene_Script() {
+    // The camera path animation places these on its time line.
+    expose("LV5_Dialoge1", [this] { start_coroutine(LV5_Dialoge1()); });
+    expose("LV5_Dialoge2", [this] { start_coroutine(LV5_Dialoge2()); });
+    expose("LV5_Dialoge3", [this] { start_coroutine(LV5_Dialoge3()); });
+    expose("LV5_Dialoge4", [this] { start_coroutine(LV5_Dialoge4()); });
+    expose("LV5_Dialoge5", [this] { start_coroutine(LV5_Dialoge5()); });
+}
+
+void TrainCut_Scene_Script::on_enable() {
+    StartCutScene();
+    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
+}
+
+void TrainCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
+
+void TrainCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
+
+engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge1() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "Finally i m out of there");
+    co_await engine::seconds(2.0f);
+}
+
+engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge2() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kGrey);
+    intro::say(DialogeText, "(Heli Carshing)");
+    co_await engine::seconds(2.5f);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "This is getting out of hands");
+    co_await engine::seconds(2.0f);
+}
+
+engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge3() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "I need to find a way out");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+    co_await engine::seconds(1.0f);
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "Here is an opening !");
+    co_await engine::seconds(2.0f);
+}
+
+engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge4() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kRed);
+    intro::say(DialogeText, "UUURRRGGGGGGGGG");
+    co_await engine::seconds(1.5f);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "Nope Nope Nope");
+    co_await engine::seconds(2.0f);
+}
+
+engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge5() {
+    intro::show(DialogeText, true);
+    intro::colour(DialogeText, intro::kWhite);
+    intro::say(DialogeText, "Feels like Déjà vu");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+    StartGame();
+}

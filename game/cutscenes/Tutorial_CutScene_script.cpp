@@ -1,1 +1,62 @@
 #include "game/cutscenes/Tutorial_CutScene_script.h"
+
+#include "engine/core/log.h"
+#include "game/cutscenes/CutSceneZombiePos.h"
+#include "game/cutscenes/level_intro.h"
+
+namespace {
+constexpr const char* kFlag = "LV1";
+constexpr const char* kWho = "Tutorial_CutScene_script";
+}  // namespace
+
+Tutorial_CutScene_script::Tutorial_CutScene_script() {
+    // The camera path animation places these on its time line.
+    expose("LV1_Dialoge1", [this] { start_coroutine(LV1_Dialoge1()); });
+    expose("LV1_Dialoge2", [this] { start_coroutine(LV1_Dialoge2()); });
+    expose("LV1_Dialoge3", [this] { start_coroutine(LV1_Dialoge3()); });
+}
+
+void Tutorial_CutScene_script::on_enable() {
+    engine::log::info("CutScene Start1");
+    StartCutScene();
+    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
+}
+
+void Tutorial_CutScene_script::StartCutScene() { intro::start(*this, kFlag, kWho); }
+
+void Tutorial_CutScene_script::StartGame() { intro::end(*this, kFlag, kWho); }
+
+engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge1() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "I HOPE THIS DOOR WON'T OPEN....");
+    co_await engine::seconds(3.0f);
+    for (const auto& z : {Zombie1, Zombie2, Zombie3}) {
+        CutSceneZombiePos* slide = z ? z->get_component<CutSceneZombiePos>() : nullptr;
+        if (slide)
+            slide->StartMoveZomb();
+        else
+            engine::log::warning("Tutorial_CutScene_script: a cut-scene zombie has no CutSceneZombiePos");
+    }
+    intro::say(DialogeText, "OH NO!!");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge2() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "OMG WHAT IS GOING ON? THIS IS TERRIFING");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+}
+
+engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge3() {
+    intro::show(DialogeText, true);
+    intro::say(DialogeText, "NO NO NO!!");
+    co_await engine::seconds(1.7f);
+    intro::say(DialogeText, "THERE IS NO WAY OUT!!!");
+    co_await engine::seconds(1.5f);
+    intro::say(DialogeText, "I GUESS I HAVE TO FIGHT MY WAY OUT");
+    co_await engine::seconds(2.0f);
+    intro::show(DialogeText, false);
+    StartGame();
+}
