@@ -6,6 +6,8 @@
 #include "app/commands.h"
 #include "app/demo_scene.h"
 #include "app/windowed.h"
+#include "content/scenes.h"
+#include "game/zombies/bench_wave.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 
@@ -26,6 +28,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::Prefs::install(prefs_.get());
 
     register_demo_scene(world);
+    content::register_scenes(world);
+    if (opt.bench_wave > 0) return true;  // the bench builds its own yard
 
     if (!opt.script.empty()) {
         script_ = std::make_unique<engine::ScriptRunner>(world);
@@ -44,6 +48,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
 
 std::string Session::first_scene(const AppOptions& opt, engine::World& world) const {
     if (!opt.scene.empty()) return opt.scene;
+    for (const char* name : {"Splash", "Street_RunIn"})
+        if (world.scenes().has_scene(name)) return name;
     return kDemoScene;
 }
 
@@ -56,6 +62,7 @@ void Session::after_frame(engine::World& world) {
 }
 
 int Session::run(const AppOptions& opt, engine::World& world) {
+    if (opt.bench_wave > 0) return game::run_bench_wave(opt.bench_wave);
     if (!opt.headless && display_available()) {
         if (script_) script_->after_frame();  // commands before the first frame
         int rc = run_windowed(opt, world, [this, &world] { after_frame(world); });
