@@ -2,12 +2,14 @@
 
 #include "content/controller/controller_scene.h"
 #include "content/levels/street_level.h"
+#include "content/menu/menu_scenes.h"
 #include "engine/core/log.h"
 #include "game/common/table_reader.h"
 
 namespace content {
 
 void register_scenes(engine::World& world) {
+    register_menu_scenes(world);  // 0 "Splash", 1 "UI_Screen"
     engine::SceneManager& scenes = world.scenes();
     scenes.register_scene({kStreetLevelScene, kStreetLevelBuildIndex, [](const engine::Scene&) {
                                try {

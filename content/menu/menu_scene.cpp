@@ -1,0 +1,496 @@
+// The menu scene "UI_Screen": every screen on the 1280 x 720 reference canvas, the gun
+// view, the catalogue holder and the audio table. Object names are listed in
+// menu_scenes.h.
+
+#include <string>
+
+#include "content/menu/menu_scenes.h"
+#include "content/menu/menu_tables.h"
+#include "engine/audio/sounds.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui.h"
+#include "game/common/data_path.h"
+#include "game/common/table_reader.h"
+#include "game/mission/MissionData_Loader_Script.h"
+#include "game/mission/mission_tables.h"
+#include "menus/Canves_Manager.h"
+#include "menus/Footer_manager.h"
+#include "menus/GunButton_Handler.h"
+#include "menus/Gun_Selection_manager.h"
+#include "menus/Gun_parts_Script.h"
+#include "menus/Header_manager.h"
+#include "menus/Main_Menu_manager.h"
+#include "menus/Mission_Selection_manager.h"
+#include "menus/Mode_Selection_manager.h"
+#include "menus/Settings_manager.h"
+#include "menus/Shop_manager.h"
+#include "menus/itemInfo_Script.h"
+#include "shell/Audio_Manager.h"
+#include "shell/ExitingGame_script.h"
+#include "content/menu/menu_ui.h"
+
+namespace content {
+
+using namespace engine;
+using menu_ui::button;
+using menu_ui::image;
+using menu_ui::node;
+using menu_ui::panel;
+using menu_ui::text;
+
+namespace {
+
+const Vec4 kScreenBack{0.07f, 0.09f, 0.11f, 1.0f};
+const Vec4 kBarBack{0.03f, 0.04f, 0.05f, 0.92f};
+const Vec4 kDialogBack{0.0f, 0.0f, 0.0f, 0.78f};
+// The gun view sits far from the origin so it never shares a frame with anything else.
+const Vec3 kGunStage{0.0f, -500.0f, 0.0f};
+constexpr int kGunLayer = 9;
+
+template <class T>
+T* screen(Transform* canvas, const std::string& name, const std::string& title) {
+    Image* back = panel(canvas, name, Anchor::Stretch, Vec2(0.0f, -45.0f), Vec2(0.0f, -90.0f), kScreenBack);
+    GameObject* g = back->game_object();
+    auto* s = g->add_component<T>();
+    s->SetScreenName(title);
+    // Screens start hidden: the manager shows the first one, and a screen's own awake and
+    // first frame come when it is first shown.
+    g->set_active(false);
+    return s;
+}
+
+void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links, Header_manager*& out) {
+    Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
+    auto* h = bar->game_object()->add_component<Header_manager>();
+    h->SetScreenName("Header");
+    h->MoreAppsURL = links.developerPage;
+    h->PrivacyPolicyURL = links.privacyPolicy;
+    Transform* t = bar->transform();
+
+    GameObject* back_group = node("HeaderBackGroup", t);
+    menu_ui::place(back_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
+    h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Back");
+    GameObject* exit_group = node("HeaderExitGroup", t);
+    menu_ui::place(exit_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
+    Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Exit");
+
+    cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(160.0f, 0.0f), Vec2(300.0f, 64.0f), "", 30);
+    cm->ScreenNameTXT->alignment = TextAlignment::MiddleLeft;
+    cm->BackBTNitems = back_group;
+    cm->ExitBTNitems = exit_group;
+
+    image(t, "CashIcon", Anchor::Right, Vec2(-660.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.3f, 0.75f, 0.35f, 1.0f));
+    h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(-540.0f, 0.0f), Vec2(150.0f, 56.0f), "0", 26);
+    h->AddCashBTN = button(t, "AddCashBTN", Anchor::Right, Vec2(-440.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
+    image(t, "GoldIcon", Anchor::Right, Vec2(-380.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.95f, 0.78f, 0.2f, 1.0f));
+    h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(-280.0f, 0.0f), Vec2(120.0f, 56.0f), "0", 26);
+    h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
+    h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
+    h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
+    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), "Set");
+    cm->SettingsBTN = h->SettingsBTN;
+    cm->Header_Screen = h;
+    out = h;
+
+    // The exit button group asks before leaving, like Back on an empty history.
+    exit->on_click().add_listener([] { Canves_Manager::ShowLast(); });
+    bar->game_object()->set_active(false);
+}
+
+void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
+                     std::vector<MissionData_variables>& catalogue) {
+    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", "Overrun");
+    Transform* t = mm->transform();
+    Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), Vec4(0.16f, 0.2f, 0.17f, 1.0f));
+    for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
+        const float x = 90.0f + 170.0f * static_cast<float>(i % 5);
+        const float y = i < 5 ? 160.0f : -140.0f;
+        const std::string n = std::to_string(i);
+        Button* b = button(map->transform(), "Building_" + n, Anchor::Left, Vec2(x - 60.0f, y), Vec2(120.0f, 120.0f),
+                           tables.catalogue[i].MissionName);
+        mm->BuildingBTN.push_back(b);
+        Image* marker = panel(b->transform(), "MissionMarker_" + n, Anchor::Top, Vec2(0.0f, 50.0f),
+                              Vec2(110.0f, 48.0f), Vec4(0.8f, 0.15f, 0.1f, 0.9f));
+        marker->raycast_target = false;
+        text(marker->transform(), "MissionMarkerText_" + n, Anchor::Right, Vec2(-4.0f, 0.0f), Vec2(70.0f, 44.0f), "", 18);
+        Image* icon = image(marker->transform(), "MissionMarkerIcon_" + n, Anchor::Left, Vec2(4.0f, 0.0f),
+                            Vec2(36.0f, 36.0f), Vec4(1.0f));
+        icon->raycast_target = false;
+        marker->game_object()->set_active(false);
+        catalogue[i].MissionBuildingOnMap = marker->game_object();
+        catalogue[i].MissionBuildingIconOnMap = icon;
+    }
+    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), "Play");
+    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), "Weapons");
+    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), "Shop");
+    cm->Main_Screen = mm;
+}
+
+void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* loading) {
+    auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", "Mode");
+    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), "Story");
+
+    auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", "Mission");
+    Transform* t = ms->transform();
+    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), "Mission rewards", 34);
+    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), "Cash", 28);
+    ms->RewardCashTEXT = text(t, "RewardCashTEXT", Anchor::Center, Vec2(120.0f, 80.0f), Vec2(240.0f, 56.0f), "0", 28);
+    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), "Gold", 28);
+    ms->RewardGoldTEXT = text(t, "RewardGoldTEXT", Anchor::Center, Vec2(120.0f, 10.0f), Vec2(240.0f, 56.0f), "0", 28);
+    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), "Start");
+    ms->LoadingScreen = loading;
+    (void)cm;
+}
+
+void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::vector<GunCatalogueRow>& guns) {
+    GameObject* cam = GameObject::create("GunCamera");
+    cam->transform()->set_position(kGunStage + Vec3(0.0f, 0.15f, -1.6f));
+    auto* c = cam->add_component<Camera>();
+    c->depth = 5.0f;
+    c->field_of_view = 35.0f;
+    c->clear_flags = ClearFlags::Color;
+    c->culling_mask = 1u << kGunLayer;
+    c->rect = ViewRect{0.0f, 0.12f, 0.62f, 0.66f};  // the left part of the gun screen
+    cam->add_component<Light>()->intensity = 1.1f;
+    cam->set_active(false);
+
+    GameObject* roster = GameObject::create("WeaopnRoster");
+    roster->transform()->set_position(kGunStage);
+    for (const GunCatalogueRow& g : guns) {
+        GameObject* model = GameObject::create("GunModel_" + std::to_string(g.GunID), roster->transform());
+        model->set_layer(kGunLayer);
+        model->transform()->set_local_euler_angles(Vec3(0.0f, 90.0f, 0.0f));  // side view
+        auto* parts = model->add_component<Gun_parts_Script>();
+        parts->GunName = g.GunName;
+        for (std::size_t k = 0; k < g.Paints.size(); ++k) {
+            const PaintRow& p = g.Paints[k];
+            GameObject* variant = GameObject::create("GunModel_" + std::to_string(g.GunID) + "_Paint_" + std::to_string(k),
+                                                     model->transform());
+            variant->set_layer(kGunLayer);
+            auto* item = variant->add_component<itemInfo_Script>();
+            item->ItemName = p.ItemName;
+            item->ItemPrice = p.ItemPrice;
+            item->IS_Unlocked = k == 0;
+            item->Ispaint = true;
+            item->PaintMat = std::make_shared<Material>(g.GunName + " " + p.ItemName, Vec4(p.Colour, 1.0f));
+            auto add_part = [&](const std::string& part, Vec3 pos, Vec3 size) {
+                GameObject* go = GameObject::create(part, variant->transform());
+                go->set_layer(kGunLayer);
+                go->transform()->set_local_position(pos);
+                go->transform()->set_local_scale(size);
+                go->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), item->PaintMat);
+                item->PaintParts.push_back(go);
+            };
+            add_part("Body", Vec3(0.0f), g.Size);
+            add_part("Grip", Vec3(0.0f, -g.Size.y * 0.9f, -g.Size.z * 0.25f),
+                     Vec3(g.Size.x * 0.9f, g.Size.y * 1.1f, std::min(0.08f, g.Size.z * 0.3f)));
+            variant->set_active(k == 0);
+            parts->Paints.push_back(variant);
+        }
+        model->set_active(false);
+        gs->WeaponsPlayers.push_back(model);
+    }
+    roster->set_active(false);
+
+    cm->GunCamera = cam;
+    cm->WeaopnRoster = roster;
+    gs->GunCamera = cam;
+    gs->ZoomedVals = kGunStage + Vec3(0.0f, 0.1f, -0.9f);
+}
+
+void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
+                      const std::vector<GunCatalogueRow>& guns) {
+    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", "Weapons");
+    Transform* t = gs->transform();
+    gs->Header = header;
+
+    // A frame around the 3D view; it takes no touches.
+    Image* frame = image(canvas, "GunCanves", Anchor::Left, Vec2(20.0f, 30.0f), Vec2(760.0f, 470.0f),
+                         Vec4(1.0f, 1.0f, 1.0f, 0.06f));
+    frame->raycast_target = false;
+    frame->game_object()->set_active(false);
+    cm->GunCanves = frame->game_object();
+
+    GameObject* scroller = node("WeaponScroller", t);
+    menu_ui::place(scroller, Anchor::StretchBottom, Vec2(0.0f, 50.0f), Vec2(-40.0f, 90.0f));
+    gs->WeaponScroller = scroller;
+    const float step = 1240.0f / static_cast<float>(guns.size());
+    for (const GunCatalogueRow& g : guns) {
+        const std::string n = std::to_string(g.GunID);
+        Button* b = button(scroller->transform(), "GunButton_" + n, Anchor::Left,
+                           Vec2(step * static_cast<float>(g.GunID) + 2.0f, 0.0f), Vec2(step - 4.0f, 84.0f), "");
+        auto* h = b->game_object()->add_component<GunButton_Handler>();
+        h->GunName = g.GunName;
+        h->GunID = g.GunID;
+        h->Price = g.Price;
+        h->IS_Special_GUN = g.IS_Special_GUN;
+        h->IS_GUN_Purchased = g.IS_GUN_Purchased;
+        h->MagCap = g.MagCap;
+        h->Damage = g.Damage;
+        h->FireRate = g.FireRate;
+        h->WeaponsBTN = b;
+        h->GunNameText = b->game_object()->get_component_in_children<Text>(true);
+        h->GunNameText->font_size = 14;
+        h->LockedBackPanal = panel(b->transform(), "GunLockedBack_" + n, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                                   Vec4(0.0f, 0.0f, 0.0f, 0.45f))->game_object();
+        h->LockedBackPanal->get_component<Image>()->raycast_target = false;
+        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-4.0f, -4.0f), Vec2(20.0f, 20.0f),
+                            Vec4(0.9f, 0.8f, 0.3f, 1.0f));
+        lock->raycast_target = false;
+        h->LockIMG = lock->game_object();
+        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(4.0f, -4.0f), Vec2(20.0f, 20.0f),
+                           Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+        sel->raycast_target = false;
+        h->SelectedIMG = sel->game_object();
+        sel->game_object()->set_active(false);
+        Image* box = panel(b->transform(), "GunSelectbox_" + n, Anchor::Stretch, Vec2(0.0f), Vec2(6.0f),
+                           Vec4(1.0f, 0.85f, 0.2f, 0.25f));
+        box->raycast_target = false;
+        h->Selectbox = box->game_object();
+        box->game_object()->set_active(false);
+        gs->WeaponsX.push_back(h);
+    }
+
+    Image* specs = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-20.0f, 70.0f), Vec2(460.0f, 300.0f),
+                         Vec4(0.0f, 0.0f, 0.0f, 0.5f));
+    gs->GunSpecsPanal = specs->game_object();
+    struct Row {
+        const char* label;
+        const char* bar;
+        const char* pct;
+        Ref<Image>* s;
+        Ref<Text>* tx;
+    } rows[] = {{"Magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
+                {"Damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
+                {"Fire rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
+    float y = 100.0f;
+    for (Row& r : rows) {
+        text(specs->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
+             r.label, 22)->alignment = TextAlignment::MiddleLeft;
+        *r.s = menu_ui::bar(specs->transform(), r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
+                            Vec4(0.95f, 0.6f, 0.15f, 1.0f), 0.0f);
+        *r.tx = text(specs->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", 22);
+        y -= 60.0f;
+    }
+    text(specs->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), "Price", 22)
+        ->alignment = TextAlignment::MiddleLeft;
+    gs->GunPriceText = text(specs->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
+                            "0", 24);
+
+    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Play");
+    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Buy");
+    gs->BuyGUNBTN->game_object()->set_active(false);
+    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Paint");
+    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Upgrade");
+    gs->UpgradeBTN->game_object()->set_active(false);
+    Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
+                          Vec4(0.6f, 0.1f, 0.1f, 0.8f));
+    locked->raycast_target = false;
+    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Locked", 24);
+    locked->game_object()->set_active(false);
+    gs->LockedSystem = locked->game_object();
+
+    // The paint panel's controls, hidden on the weapon panel.
+    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Weapons");
+    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Use");
+    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Buy");
+    gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),
+                              Vec2(180.0f, 30.0f), "0", 20);
+    gs->LeftSkinBTN = button(t, "LeftSkinBTN", Anchor::Left, Vec2(30.0f, 40.0f), Vec2(80.0f, 80.0f), "<");
+    gs->RightSkinBTN = button(t, "RightSkinBTN", Anchor::Left, Vec2(680.0f, 40.0f), Vec2(80.0f, 80.0f), ">");
+    for (auto* b : {&gs->WeaponBTN, &gs->UseSkinBTN, &gs->BuyBTN, &gs->LeftSkinBTN, &gs->RightSkinBTN})
+        (*b)->game_object()->set_active(false);
+
+    // Dialogs last, so they cover the screen they belong to.
+    Image* buy = panel(t, "BuyPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
+    Image* box = panel(buy->transform(), "BuyBox", Anchor::Center, Vec2(0.0f), Vec2(620.0f, 320.0f), kBarBack);
+    gs->BuyText = text(box->transform(), "BuyText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(580.0f, 180.0f), "", 26);
+    gs->YesBTN = button(box->transform(), "YesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
+    gs->NoBTN = button(box->transform(), "NoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
+    buy->game_object()->set_active(false);
+    gs->BuyPanal = buy->game_object();
+
+    Image* short_panel = panel(t, "NotEounghPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
+    Image* sbox = panel(short_panel->transform(), "NotEounghBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), kBarBack);
+    text(sbox->transform(), "NotEounghText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f),
+         "Not enough currency. Visit the shop.", 26);
+    Button* ok = button(sbox->transform(), "NotEounghOkBTN", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(200.0f, 72.0f), "OK");
+    GameObject* sp = short_panel->game_object();
+    ok->on_click().add_listener([sp] { sp->set_active(false); });
+    sp->set_active(false);
+    gs->NotEounghPanal = sp;
+
+    build_gun_view(cm, gs, guns);
+    cm->Gun_Screen = gs;
+}
+
+void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
+    auto* shop = screen<Shop_manager>(canvas, "Shop", "Shop");
+    Transform* t = shop->transform();
+    shop->SelectedIMG = "tab_selected";
+    shop->DisableIMG = "tab_normal";
+    struct Tab {
+        const char* page;
+        const char* tab;
+        const char* label;
+        const char* page_name;
+        Ref<Button>* btn;
+        Ref<GameObject>* screen;
+    } tabs[] = {{"cash", "ShopCashTab", "Cash", "CashPage", &shop->CashBTN, &shop->CashScreen},
+                {"gold", "ShopGoldTab", "Gold", "GoldPage", &shop->GoldBTN, &shop->GoldScreen},
+                {"offers", "ShopOfferTab", "Offers", "OfferPage", &shop->OfferBTN, &shop->OfferScreen},
+                {"items", "ShopItemsTab", "Items", "ItemsPage", &shop->ItemsBTN, &shop->ItemsScreen}};
+    float x = 20.0f;
+    for (Tab& tab : tabs) {
+        *tab.btn = button(t, tab.tab, Anchor::TopLeft, Vec2(x, -16.0f), Vec2(220.0f, 64.0f), tab.label);
+        x += 240.0f;
+        Image* page = panel(t, tab.page_name, Anchor::Stretch, Vec2(0.0f, -48.0f), Vec2(-40.0f, -116.0f),
+                            Vec4(0.0f, 0.0f, 0.0f, 0.3f));
+        *tab.screen = page->game_object();
+        int slot = 0;
+        for (const ShopPackRow& p : packs) {
+            if (p.page != tab.page) continue;
+            const float px = 20.0f + 305.0f * static_cast<float>(slot++);
+            Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
+            Shop_manager* s = shop;
+            const std::string op = p.operation;
+            b->on_click().add_listener([s, op] { s->call(op); });
+        }
+        page->game_object()->set_active(false);
+    }
+}
+
+void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_manager* header, Audio_Manager* audio) {
+    auto* st = screen<Settings_manager>(canvas, "Settings", "Settings");
+    Transform* t = st->transform();
+    auto slider = [&](const char* name, const char* label, float y) {
+        text(t, (std::string(name) + "Label").c_str(), Anchor::Center, Vec2(-330.0f, y), Vec2(240.0f, 56.0f), label, 28);
+        Image* back = image(t, name, Anchor::Center, Vec2(80.0f, y), Vec2(480.0f, 48.0f), Vec4(0.2f, 0.22f, 0.25f, 1.0f));
+        Image* fill = image(back->transform(), std::string(name) + "Fill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
+        fill->raycast_target = false;
+        auto* s = back->game_object()->add_component<Slider>();
+        s->fill_rect = fill->game_object()->get_component<RectTransform>();
+        return s;
+    };
+    st->MusicSlider = slider("MusicSlider", "Music", 190.0f);
+    st->SoundSlider = slider("SoundSlider", "Sounds", 100.0f);
+    st->SenstivitySlider = slider("SenstivitySlider", "Sensitivity", 10.0f);
+    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), "Controls", 28);
+    st->LeftScreenSetBTN = button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -110.0f), Vec2(220.0f, 72.0f), "Left");
+    st->RightScreenSetBTN = button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -110.0f), Vec2(220.0f, 72.0f), "Right");
+    Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
+                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+    Image* rt = image(st->RightScreenSetBTN->transform(), "RighScreenSettTick", Anchor::Right, Vec2(-8.0f, 0.0f),
+                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+    lt->raycast_target = rt->raycast_target = false;
+    st->LeftScreenSetTick = lt->game_object();
+    st->RighScreenSettTick = rt->game_object();
+    audio->MusicSlider = st->MusicSlider;
+    audio->SoundSlider = st->SoundSlider;
+    cm->Settings_Screen = st;
+
+    Image* bar = panel(canvas, "Footer", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
+    auto* footer = bar->game_object()->add_component<Footer_manager>();
+    footer->SetScreenName("Footer");
+    header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), "Done");
+    bar->game_object()->set_active(false);
+    cm->Footer_Screen = footer;
+}
+
+GameObject* build_overlays(Transform* canvas, Canves_Manager* cm) {
+    Image* loading = panel(canvas, "LoadingScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.96f));
+    text(loading->transform(), "LoadingText", Anchor::Center, Vec2(0.0f), Vec2(600.0f, 80.0f), "Loading...", 40);
+    loading->game_object()->set_active(false);
+    cm->LoadingScreen = loading->game_object();
+
+    Image* exitp = panel(canvas, "ExitPanel", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
+    Image* box = panel(exitp->transform(), "ExitBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), kBarBack);
+    text(box->transform(), "ExitText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f), "Leave the game?", 30);
+    auto* ex = exitp->game_object()->add_component<ExitingGame_script>();
+    ex->YesBTN = button(box->transform(), "ExitYesBTN", Anchor::Bottom, Vec2(-130.0f, 24.0f), Vec2(200.0f, 72.0f), "Yes");
+    ex->NoBTN = button(box->transform(), "ExitNoBTN", Anchor::Bottom, Vec2(130.0f, 24.0f), Vec2(200.0f, 72.0f), "No");
+    exitp->game_object()->set_active(false);
+    cm->Exiting_Panal = exitp->game_object();
+    return loading->game_object();
+}
+
+Audio_Manager* build_audio() {
+    GameObject* g = GameObject::create("AudioManager");
+    auto* am = g->add_component<Audio_Manager>();
+    auto row = [](const char* name, const char* clip, float vol, bool loop, bool settings) {
+        Audio_Variables r;
+        r.name = name;
+        r.clip = Sounds::get(clip);
+        r.vloume = vol;
+        r.loop = loop;
+        r.Settings = settings;
+        return r;
+    };
+    am->Audios = {row("Theme", "Menu_Music", 1.0f, true, false),
+                  row("Button_click_Audio_1", "Button_Click_1", 0.9f, false, true),
+                  row("Button_click_Audio_2", "Button_Click_2", 0.9f, false, true)};
+    return am;
+}
+
+}  // namespace
+
+void build_menu_scene() {
+    const game::MissionTables missions = game::load_mission_tables();
+    const auto guns = load_gun_catalogue(game::data_path("gun_catalogue.json"));
+    const auto packs = load_shop_packs(game::data_path("shop.json"));
+    const MenuLinks links = load_menu_links(game::data_path("links.json"));
+
+    GameObject* menu_camera = GameObject::create("MenuCamera");
+    auto* mc = menu_camera->add_component<Camera>();
+    mc->culling_mask = 0;  // the menus are all canvas
+    mc->background = Vec4(0.05f, 0.06f, 0.08f, 1.0f);
+
+    Audio_Manager* audio = build_audio();
+
+    GameObject* cm_go = GameObject::create("CanvesManager");
+    auto* cm = cm_go->add_component<Canves_Manager>();
+
+    GameObject* canvas_go = menu_ui::canvas("MenuCanvas", 0);
+    Transform* canvas = canvas_go->transform();
+
+    std::vector<MissionData_variables> catalogue = missions.catalogue;
+    Header_manager* header = nullptr;
+    build_main_menu(canvas, cm, missions, catalogue);
+    GameObject* loading = nullptr;
+    build_mode_and_mission(canvas, cm, nullptr);
+    build_gun_screen(canvas, cm, nullptr, guns);
+    build_shop(canvas, packs);
+    build_header(canvas, cm, links, header);
+    build_settings_and_footer(canvas, cm, header, audio);
+    loading = build_overlays(canvas, cm);
+    if (auto* ms = canvas_go->get_component_in_children<Mission_Selection_manager>(true)) ms->LoadingScreen = loading;
+    if (auto* gs = canvas_go->get_component_in_children<Gun_Selection_manager>(true)) gs->Header = header;
+
+    // The catalogue holder survives loads. A second visit to the menus finds the first one
+    // still alive: it takes this scene's map markers, or it would point at the buildings
+    // of a scene that is gone.
+    if (MissionData_Loader_Script* live = MissionData_Loader_Script::MissionData_instance.get()) {
+        for (std::size_t i = 0; i < live->AllMissions.size() && i < catalogue.size(); ++i) {
+            live->AllMissions[i].MissionBuildingOnMap = catalogue[i].MissionBuildingOnMap;
+            live->AllMissions[i].MissionBuildingIconOnMap = catalogue[i].MissionBuildingIconOnMap;
+        }
+        cm->MDL_S = live;
+    } else {
+        GameObject* holder = GameObject::create("MissionCatalogue");
+        auto* loader = holder->add_component<MissionData_Loader_Script>();
+        loader->AllMissions = std::move(catalogue);
+        cm->MDL_S = loader;
+    }
+
+    // Every screen, header and footer included, in the order the manager initialises them.
+    for (Transform* child : canvas->children())
+        if (auto* s = child->game_object()->get_component<Canves_variables>()) cm->Screens.push_back(s);
+}
+
+}  // namespace content

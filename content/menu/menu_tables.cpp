@@ -1,0 +1,115 @@
+#include "content/menu/menu_tables.h"
+
+#include <nlohmann/json.hpp>
+
+#include "game/common/table_reader.h"
+
+namespace content {
+
+namespace {
+constexpr int kGunCount = 14;
+const char* const kShopOperations[] = {
+    "CashBTN1", "CashBTN2", "CashBTN3", "CashBTN4", "GoldBTN1", "GoldBTN2", "GoldBTN3", "GoldBTN4",
+    "ItemBTN1_Gernade1", "ItemBTN2_Gernade2", "ItemBTN3_FirstAid1", "ItemBTN4_FirstAid2",
+    "OfferBTN1", "OfferBTN2", "OfferBTN3", "OfferBTN4"};
+
+std::string label(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+std::string file_label(const std::filesystem::path& f) { return f.filename().string(); }
+
+engine::Vec3 colour(game::EntryReader& r, const char* field) {
+    engine::Vec3 c = r.vec3(field);
+    for (int i = 0; i < 3; ++i)
+        if (c[i] < 0.0f || c[i] > 1.0f) r.fail(field, "channels must be within 0 to 1");
+    return c;
+}
+}  // namespace
+
+std::vector<GunCatalogueRow> load_gun_catalogue(const std::filesystem::path& file) {
+    const std::string name = file_label(file);
+    nlohmann::json doc = game::read_table_file(file);
+    game::EntryReader top(name, "(top)", doc);
+    const nlohmann::json& list = top.array("guns");
+    top.finish();
+    if (static_cast<int>(list.size()) != kGunCount)
+        top.fail("guns", "must list the " + std::to_string(kGunCount) + " guns 0 to 13, has " +
+                             std::to_string(list.size()));
+    std::vector<GunCatalogueRow> rows;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        game::EntryReader r(name, label("guns", i), list[i]);
+        GunCatalogueRow g;
+        g.GunName = r.text("GunName");
+        r.set_entry(label("guns", i) + " \"" + g.GunName + "\"");
+        g.GunID = r.integer("GunID");
+        if (g.GunID != static_cast<int>(i))
+            r.fail("GunID", "is " + std::to_string(g.GunID) + " at position " + std::to_string(i));
+        g.Price = r.integer("Price", 0);
+        g.IS_Special_GUN = r.boolean("IS_Special_GUN");
+        g.IS_GUN_Purchased = r.boolean("IS_GUN_Purchased");
+        g.MagCap = r.integer("MagCap", 0, 10);
+        g.Damage = r.integer("Damage", 0, 10);
+        g.FireRate = r.integer("FireRate", 0, 10);
+        g.Colour = colour(r, "Colour");
+        g.Size = r.vec3("Size");
+        for (int k = 0; k < 3; ++k)
+            if (g.Size[k] <= 0.0f || g.Size[k] > 2.0f) r.fail("Size", "each side must be above 0 and at most 2 m");
+        const nlohmann::json& paints = r.array("Paints");
+        if (paints.empty()) r.fail("Paints", "needs at least the default paint");
+        for (std::size_t p = 0; p < paints.size(); ++p) {
+            game::EntryReader pr(name, label("guns", i) + ".Paints[" + std::to_string(p) + "]", paints[p]);
+            PaintRow row;
+            row.ItemName = pr.text("ItemName");
+            row.ItemPrice = pr.integer("ItemPrice", 0);
+            row.Colour = colour(pr, "Colour");
+            pr.finish();
+            if (p == 0 && row.ItemPrice != 0) pr.fail("ItemPrice", "the default paint is owned and free");
+            g.Paints.push_back(std::move(row));
+        }
+        r.finish();
+        rows.push_back(std::move(g));
+    }
+    if (!rows[0].IS_GUN_Purchased)
+        game::EntryReader(name, "guns[0]", list[0]).fail("IS_GUN_Purchased", "gun 0 is always owned");
+    return rows;
+}
+
+std::vector<ShopPackRow> load_shop_packs(const std::filesystem::path& file) {
+    const std::string name = file_label(file);
+    nlohmann::json doc = game::read_table_file(file);
+    game::EntryReader top(name, "(top)", doc);
+    const nlohmann::json& list = top.array("packs");
+    top.finish();
+    std::vector<ShopPackRow> rows;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        game::EntryReader r(name, label("packs", i), list[i]);
+        ShopPackRow row;
+        row.page = r.text("page");
+        if (row.page != "cash" && row.page != "gold" && row.page != "offers" && row.page != "items")
+            r.fail("page", "must be cash, gold, offers or items, is \"" + row.page + "\"");
+        row.operation = r.text("operation");
+        bool known = false;
+        for (const char* op : kShopOperations) known = known || row.operation == op;
+        if (!known) r.fail("operation", "\"" + row.operation + "\" is no grant of the shop");
+        for (const ShopPackRow& earlier : rows)
+            if (earlier.operation == row.operation) r.fail("operation", "\"" + row.operation + "\" is listed twice");
+        row.label = r.text("label");
+        r.finish();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+MenuLinks load_menu_links(const std::filesystem::path& file) {
+    const std::string name = file_label(file);
+    nlohmann::json doc = game::read_table_file(file);
+    game::EntryReader r(name, "(top)", doc);
+    MenuLinks l;
+    l.developerPage = r.text("developerPage");
+    l.privacyPolicy = r.text("privacyPolicy");
+    r.finish();
+    for (const auto& [field, url] : {std::pair{"developerPage", l.developerPage}, {"privacyPolicy", l.privacyPolicy}})
+        if (url.rfind("https://", 0) != 0) r.fail(field, "must be an https:// address");
+    return l;
+}
+
+}  // namespace content

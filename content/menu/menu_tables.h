@@ -1,0 +1,47 @@
+#pragma once
+// The menus' designer tables: the gun catalogue of the gun screen (data/gun_catalogue.json),
+// the shop's pack buttons (data/shop.json) and the web addresses (data/links.json).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace content {
+
+struct PaintRow {
+    std::string ItemName;
+    int ItemPrice = 0;  // gold; paint 0 is free and owned
+    engine::Vec3 Colour{0.5f};
+};
+
+struct GunCatalogueRow {
+    int GunID = 0;
+    std::string GunName;  // the same name as the gun's entry in guns.json: paints are keyed by it
+    int Price = 0;
+    bool IS_Special_GUN = false;
+    bool IS_GUN_Purchased = false;
+    int MagCap = 0, Damage = 0, FireRate = 0;  // 0..10
+    engine::Vec3 Colour{0.2f};
+    engine::Vec3 Size{0.06f, 0.12f, 0.5f};  // model body, metres
+    std::vector<PaintRow> Paints;
+};
+
+struct ShopPackRow {
+    std::string page;       // "cash", "gold", "offers", "items"
+    std::string operation;  // a grant operation of Shop_manager
+    std::string label;
+};
+
+struct MenuLinks {
+    std::string developerPage;
+    std::string privacyPolicy;
+};
+
+/// Gun numbers 0 to 13, in order. Throws game::DataError naming file, entry and field.
+std::vector<GunCatalogueRow> load_gun_catalogue(const std::filesystem::path& file);
+std::vector<ShopPackRow> load_shop_packs(const std::filesystem::path& file);
+MenuLinks load_menu_links(const std::filesystem::path& file);
+
+}  // namespace content

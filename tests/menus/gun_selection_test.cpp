@@ -1,0 +1,213 @@
+// The gun screen: display and equip, the purchase question with its balance checks, the
+// rating bars, and the paint panel.
+
+#include <string>
+
+#include "menu_fixture.h"
+#include "menus/Gun_Selection_manager.h"
+
+namespace profile = game::profile;
+
+class GunScreen : public MenuFixture {
+  protected:
+    void reset_profile() {
+        store = engine::PreferenceStore::in_memory();
+        engine::Prefs::install(store.get());
+    }
+    void open_guns(int cash, int gold) {
+        profile::set_int(profile::kMissionId, 3);
+        profile::set_int(profile::kPlayerCash, cash);
+        profile::set_int(profile::kPlayerGold, gold);
+        open_menu();
+        ASSERT_TRUE(tap("WeaponBTN", 2));
+        ASSERT_TRUE(active("GunSelection"));
+    }
+    float fill(const std::string& bar) { return obj(bar)->get_component<engine::Image>()->fill_amount(); }
+};
+
+TEST_F(GunScreen, OpeningShowsTheEquippedGunWithItsRatings) {
+    profile::unlock_gun(4);
+    profile::set_int(profile::kEquippedWeaponID, 4);
+    open_guns(500, 0);
+    EXPECT_TRUE(active("GunModel_4"));
+    EXPECT_FALSE(active("GunModel_0"));
+    EXPECT_TRUE(active("GunSelectbox_4"));
+    EXPECT_EQ(pref(profile::kEquippedWeaponID), 4);
+    EXPECT_TRUE(log.contains("Equipped Weapon ID is 4"));
+    EXPECT_EQ(text_of("MagCapT"), "60%");
+    EXPECT_EQ(text_of("GunPriceText"), "5500");
+    world.run_frames(40);
+    EXPECT_GE(fill("MagCapS"), 0.6f);
+    EXPECT_LE(fill("MagCapS"), 0.65f + 1e-4f);
+    EXPECT_GE(fill("FireRateS"), 0.8f);
+}
+
+TEST_F(GunScreen, LockedGunOffersPurchaseAndNeverEquips) {
+    open_guns(500, 0);
+    ASSERT_TRUE(tap("GunButton_3"));
+    EXPECT_FALSE(active("GunSelectBTN"));
+    EXPECT_TRUE(active("BuyGUNBTN"));
+    EXPECT_TRUE(active("LockedSystem"));
+    EXPECT_FALSE(active("PaintBTN"));
+    EXPECT_FALSE(active("UpgradeBTN"));
+    EXPECT_EQ(pref(profile::kEquippedWeaponID), 0);
+    // Back on an owned gun: Play returns and the buy button loses its question.
+    ASSERT_TRUE(tap("GunButton_0"));
+    EXPECT_TRUE(active("GunSelectBTN"));
+    EXPECT_FALSE(active("BuyGUNBTN"));
+    EXPECT_EQ(obj("BuyGUNBTN")->get_component<engine::Button>()->on_click().listener_count(), 0);
+}
+
+TEST_F(GunScreen, PurchaseChecksTheChargedBalance) {
+    struct Case {
+        const char* gun;
+        int id;
+        int cash, gold;
+        bool bought;
+        int cash_after, gold_after;
+        const char* question;
+    } cases[] = {
+        {"GunButton_3", 3, 4000, 0, true, 0, 0, "Do you want to Buy AK-47 \n (Cash = 4000 ) ?"},
+        {"GunButton_3", 3, 3999, 500, false, 3999, 500, ""},
+        {"GunButton_6", 6, 99999, 59, false, 99999, 59, ""},
+        {"GunButton_6", 6, 10, 70, true, 10, 10, "Do you want to Buy L96 Sniper \n (Gold = 60 ) ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gun) + " cash " + std::to_string(c.cash) + " gold " + std::to_string(c.gold));
+        reset_profile();
+        open_guns(c.cash, c.gold);
+        ASSERT_TRUE(tap(c.gun));
+        ASSERT_TRUE(tap("BuyGUNBTN"));
+        if (c.bought) {
+            EXPECT_TRUE(active("BuyPanal"));
+            EXPECT_EQ(text_of("BuyText"), c.question);
+            ASSERT_TRUE(tap("YesBTN"));
+            EXPECT_FALSE(active("BuyPanal"));
+            EXPECT_TRUE(active("GunSelectBTN"));
+            EXPECT_FALSE(active("BuyGUNBTN"));
+            EXPECT_FALSE(active("LockedSystem"));
+            EXPECT_EQ(pref(profile::gun_unlocked_key(c.id)), 1);
+            EXPECT_EQ(text_of("CashTXT"), std::to_string(c.cash_after));
+            EXPECT_EQ(text_of("GoldTXT"), std::to_string(c.gold_after));
+            // Bought is not equipped until it is put on display again.
+            EXPECT_EQ(pref(profile::kEquippedWeaponID), 0);
+            ASSERT_TRUE(tap(c.gun));
+            EXPECT_EQ(pref(profile::kEquippedWeaponID), c.id);
+        } else {
+            EXPECT_TRUE(active("NotEounghPanal"));
+            EXPECT_FALSE(active("BuyPanal"));
+            EXPECT_EQ(pref(profile::gun_unlocked_key(c.id)), 0);
+            ASSERT_TRUE(tap("NotEounghOkBTN"));
+            EXPECT_FALSE(active("NotEounghPanal"));
+        }
+        EXPECT_EQ(pref(profile::kPlayerCash), c.cash_after);
+        EXPECT_EQ(pref(profile::kPlayerGold), c.gold_after);
+    }
+}
+
+TEST_F(GunScreen, NoClosesTheQuestionWithoutCharging) {
+    open_guns(5000, 0);
+    ASSERT_TRUE(tap("GunButton_3"));
+    ASSERT_TRUE(tap("BuyGUNBTN"));
+    ASSERT_TRUE(tap("NoBTN"));
+    EXPECT_FALSE(active("BuyPanal"));
+    EXPECT_EQ(pref(profile::kPlayerCash), 5000);
+    EXPECT_EQ(obj("YesBTN")->get_component<engine::Button>()->on_click().listener_count(), 0);
+    EXPECT_TRUE(log.contains("Gun no Pressed"));
+}
+
+TEST_F(GunScreen, SameGunTwiceDoesNotRestartTheBars) {
+    open_guns(500, 0);
+    world.run_frames(30);
+    const float before = fill("DamageS");
+    ASSERT_TRUE(tap("GunButton_0"));
+    EXPECT_FLOAT_EQ(fill("DamageS"), before);
+    EXPECT_TRUE(active("GunModel_0"));
+}
+
+TEST_F(GunScreen, PresetPurchasedButtonUnlocksItsGunInTheProfile) {
+    open_guns(500, 0);
+    auto* b = obj("GunButton_0")->get_component<GunButton_Handler>();
+    EXPECT_TRUE(b->IS_GUN_Purchased);
+    EXPECT_EQ(pref(profile::gun_unlocked_key(0)), 1);
+    EXPECT_FALSE(active("GunLock_0"));
+    EXPECT_TRUE(obj("GunLock_5")->active_self());
+}
+
+// ---- paints (gun 0, "M9 Pistol": Factory 0, Desert Camo 40, Arctic 60, Gold Leaf 150)
+
+TEST_F(GunScreen, SteppingShowsBuyForLockedPaintsAndStoresUnlockedOnes) {
+    open_guns(500, 0);
+    ASSERT_TRUE(active("PaintBTN"));
+    ASSERT_TRUE(tap("PaintBTN"));
+    EXPECT_TRUE(active("PaintWeaponBTN"));
+    EXPECT_FALSE(active("WeaponScroller"));
+    EXPECT_FALSE(active("GunSelectBTN"));
+    ASSERT_TRUE(tap("RightSkinBTN"));
+    EXPECT_TRUE(active("GunModel_0_Paint_1"));
+    EXPECT_FALSE(active("GunModel_0_Paint_0"));
+    EXPECT_TRUE(active("PaintBuyBTN"));
+    EXPECT_FALSE(active("UseSkinBTN"));
+    EXPECT_EQ(text_of("PaintPriceText"), "40");
+    ASSERT_TRUE(tap("LeftSkinBTN"));  // back to the owned default: stored, Buy hidden
+    EXPECT_FALSE(active("PaintBuyBTN"));
+    EXPECT_TRUE(active("UseSkinBTN"));
+    EXPECT_EQ(pref(profile::gun_paint_key("M9 Pistol"), -1), 0);
+    ASSERT_TRUE(tap("LeftSkinBTN"));  // wraps to the last paint
+    EXPECT_TRUE(active("GunModel_0_Paint_3"));
+    EXPECT_TRUE(active("PaintBuyBTN"));
+}
+
+TEST_F(GunScreen, BuyingAPaintWithExactGoldWearsAndOwnsIt) {
+    open_guns(500, 40);
+    ASSERT_TRUE(tap("PaintBTN"));
+    ASSERT_TRUE(tap("RightSkinBTN"));
+    ASSERT_TRUE(tap("PaintBuyBTN"));
+    EXPECT_EQ(text_of("BuyText"), "Do you want to Buy Paints\nDesert Camo\n For M9 Pistol \n (Price =40) ?");
+    ASSERT_TRUE(tap("YesBTN"));
+    EXPECT_EQ(pref(profile::kPlayerGold, -1), 0);
+    EXPECT_EQ(text_of("GoldTXT"), "0");
+    EXPECT_EQ(pref(profile::gun_paint_key("M9 Pistol")), 1);
+    EXPECT_EQ(pref(profile::gun_paint_unlocked_key("M9 Pistol", 1)), 1);
+    EXPECT_TRUE(active("GunModel_0_Paint_1"));
+    EXPECT_FALSE(active("GunModel_0_Paint_0"));
+    ASSERT_TRUE(tap("PaintWeaponBTN"));  // its one action is the return now
+    EXPECT_TRUE(active("WeaponScroller"));
+}
+
+TEST_F(GunScreen, LeavingOnALockedPaintAsksAndNoFallsBackToTheDefault) {
+    open_guns(500, 100);
+    ASSERT_TRUE(tap("PaintBTN"));
+    ASSERT_TRUE(tap("RightSkinBTN"));
+    ASSERT_TRUE(tap("PaintWeaponBTN"));
+    EXPECT_TRUE(active("BuyPanal"));
+    EXPECT_FALSE(active("WeaponScroller"));
+    ASSERT_TRUE(tap("NoBTN"));
+    EXPECT_TRUE(active("GunModel_0_Paint_0"));
+    EXPECT_FALSE(active("GunModel_0_Paint_1"));
+    EXPECT_EQ(pref(profile::gun_paint_key("M9 Pistol"), -1), 0);
+    EXPECT_EQ(pref(profile::kPlayerGold), 100);
+    ASSERT_TRUE(tap("PaintWeaponBTN"));
+    EXPECT_TRUE(active("WeaponScroller"));
+}
+
+TEST_F(GunScreen, RefusedPaintForgetsThePaintWornBefore) {
+    profile::set_int(profile::gun_paint_key("M9 Pistol"), 2);
+    profile::set_int(profile::gun_paint_unlocked_key("M9 Pistol", 2), 1);
+    open_guns(500, 0);
+    EXPECT_TRUE(active("GunModel_0_Paint_2"));  // the model wears the stored paint
+    ASSERT_TRUE(tap("PaintBTN"));
+    ASSERT_TRUE(tap("RightSkinBTN"));  // 3: locked, 150 gold
+    ASSERT_TRUE(tap("PaintBuyBTN"));
+    EXPECT_TRUE(active("NotEounghPanal"));
+    EXPECT_TRUE(active("GunModel_0_Paint_0"));
+    EXPECT_EQ(pref(profile::gun_paint_key("M9 Pistol"), -1), 0);
+}
+
+TEST_F(GunScreen, SinglePaintGunsHaveNoPaintButton) {
+    profile::unlock_gun(11);  // the knife has only its factory finish
+    open_guns(500, 0);
+    ASSERT_TRUE(tap("GunButton_11"));
+    EXPECT_TRUE(active("GunSelectBTN"));
+    EXPECT_FALSE(active("PaintBTN"));
+}

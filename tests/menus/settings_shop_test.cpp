@@ -1,0 +1,151 @@
+// Settings (sensitivity scaling, control side, volumes) and the shop (tabs and grants).
+
+#include <cmath>
+
+#include "menu_fixture.h"
+#include "engine/ui/slider.h"
+
+namespace profile = game::profile;
+
+class SettingsShop : public MenuFixture {
+  protected:
+    engine::Slider* slider(const std::string& name) { return obj(name)->get_component<engine::Slider>(); }
+    bool interactable(const std::string& name) {
+        return obj(name)->get_component<engine::Button>()->interactable();
+    }
+};
+
+TEST_F(SettingsShop, SensitivityIsStoredTimesThree) {
+    struct Case {
+        bool stored;
+        float stored_value;
+        float slider_after_open;
+        float pref_after_open;
+    } cases[] = {{false, 0.0f, 0.35f, 1.05f}, {true, 1.5f, 0.5f, 1.5f}, {true, 0.0f, 0.35f, 1.05f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored_value);
+        profile::set_int(profile::kMissionId, 3);
+        if (c.stored) profile::set_float(profile::kPlayerMoveSpeed, c.stored_value);
+        open_menu();
+        EXPECT_NEAR(slider("SenstivitySlider")->value(), c.slider_after_open, 1e-5f);
+        EXPECT_NEAR(profile::get_float(profile::kPlayerMoveSpeed, -1.0f), c.pref_after_open, 1e-5f);
+    }
+}
+
+TEST_F(SettingsShop, DraggingSensitivityToZeroStopsAtOneTenth) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    slider("SenstivitySlider")->set_value(0.8f);
+    EXPECT_NEAR(profile::get_float(profile::kPlayerMoveSpeed), 2.4f, 1e-5f);
+    slider("SenstivitySlider")->set_value(0.0f);
+    EXPECT_NEAR(slider("SenstivitySlider")->value(), 0.1f, 1e-6f);
+    EXPECT_NEAR(profile::get_float(profile::kPlayerMoveSpeed), 0.3f, 1e-5f);
+}
+
+TEST_F(SettingsShop, ControlSideButtonsAndTicks) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    EXPECT_EQ(pref(profile::kPlayerControlSet, -1), 0);  // written at start
+    ASSERT_TRUE(tap("SettingsBTN"));
+    EXPECT_FALSE(interactable("LeftScreenSetBTN"));
+    EXPECT_TRUE(active("LeftScreenSetTick"));
+    EXPECT_FALSE(active("RighScreenSettTick"));
+    ASSERT_TRUE(tap("RightScreenSetBTN"));
+    EXPECT_EQ(pref(profile::kPlayerControlSet), 1);
+    EXPECT_FALSE(interactable("RightScreenSetBTN"));
+    EXPECT_TRUE(interactable("LeftScreenSetBTN"));
+    EXPECT_TRUE(active("RighScreenSettTick"));
+    EXPECT_FALSE(active("LeftScreenSetTick"));
+    EXPECT_FALSE(tap("RightScreenSetBTN"));  // the chosen side cannot be pressed again
+}
+
+TEST_F(SettingsShop, StoredOddSideLeavesTheDisplayAlone) {
+    profile::set_int(profile::kMissionId, 3);
+    profile::set_int(profile::kPlayerControlSet, 7);
+    open_menu();
+    EXPECT_EQ(pref(profile::kPlayerControlSet), 7);
+    EXPECT_TRUE(interactable("LeftScreenSetBTN"));
+    EXPECT_TRUE(interactable("RightScreenSetBTN"));
+}
+
+TEST_F(SettingsShop, VolumeSlidersApplyAndStoreAtOnce) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    EXPECT_NEAR(profile::get_float(profile::kMusic, -1.0f), 0.5f, 1e-6f);  // the audio manager's start
+    slider("MusicSlider")->set_value(0.2f);
+    slider("SoundSlider")->set_value(0.4f);
+    EXPECT_NEAR(profile::get_float(profile::kMusic, -1.0f), 0.2f, 1e-6f);
+    EXPECT_NEAR(profile::get_float(profile::kSounds, -1.0f), 0.4f, 1e-6f);
+}
+
+TEST_F(SettingsShop, ShopFromMainMenuOpensItemsAndLocksHeaderUntilBack) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("ShopBTN"));
+    EXPECT_TRUE(active("Shop"));
+    EXPECT_TRUE(active("ItemsPage"));
+    EXPECT_FALSE(active("CashPage"));
+    EXPECT_EQ(obj("ShopItemsTab")->get_component<engine::Image>()->sprite, "tab_selected");
+    EXPECT_EQ(obj("ShopCashTab")->get_component<engine::Image>()->sprite, "tab_normal");
+    for (const char* b : {"AddCashBTN", "AddGoldBTN", "SettingsBTN"}) EXPECT_FALSE(interactable(b)) << b;
+    ASSERT_TRUE(tap("ShopGoldTab"));
+    EXPECT_TRUE(active("GoldPage"));
+    EXPECT_FALSE(active("ItemsPage"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("MainMenu"));
+    for (const char* b : {"AddCashBTN", "AddGoldBTN", "SettingsBTN"}) EXPECT_TRUE(interactable(b)) << b;
+}
+
+TEST_F(SettingsShop, HeaderAddGoldOpensTheGoldPage) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("AddGoldBTN"));
+    EXPECT_TRUE(active("Shop"));
+    EXPECT_TRUE(active("GoldPage"));
+    ASSERT_TRUE(tap("ShopOfferTab"));
+    EXPECT_TRUE(active("OfferPage"));
+}
+
+TEST_F(SettingsShop, GrantsAddAtOnceAndRefreshTheHeader) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("AddCashBTN"));
+    ASSERT_TRUE(tap("CashBTN4"));
+    ASSERT_TRUE(tap("CashBTN4"));
+    EXPECT_EQ(pref(profile::kPlayerCash), 500 + 2 * 110000);
+    EXPECT_EQ(text_of("CashTXT"), "220500");
+    ASSERT_TRUE(tap("ShopGoldTab"));
+    ASSERT_TRUE(tap("GoldBTN3"));
+    EXPECT_EQ(text_of("GoldTXT"), "1100");
+    ASSERT_TRUE(tap("ShopItemsTab"));
+    ASSERT_TRUE(tap("ItemBTN2_Gernade2"));
+    ASSERT_TRUE(tap("ItemBTN4_FirstAid2"));
+    EXPECT_EQ(pref(profile::kPlayerGernades), 10 + 5);
+    EXPECT_EQ(pref(profile::kPlayerHeals), 5 + 2);
+}
+
+TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
+    struct Case {
+        const char* offer;
+        std::vector<int> unlocked;
+        bool ads_removed;
+    } cases[] = {{"OfferBTN1", {}, true},
+                 {"OfferBTN2", {3, 5, 7, 11}, false},
+                 {"OfferBTN3", {4, 6, 8, 9, 10}, false},
+                 {"OfferBTN4", {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offer);
+        store = engine::PreferenceStore::in_memory();
+        engine::Prefs::install(store.get());
+        profile::set_int(profile::kMissionId, 3);
+        open_menu();
+        ASSERT_TRUE(tap("ShopBTN"));
+        ASSERT_TRUE(tap("ShopOfferTab"));
+        ASSERT_TRUE(tap(c.offer));
+        for (int g = 1; g <= 13; ++g) {
+            const bool want = std::find(c.unlocked.begin(), c.unlocked.end(), g) != c.unlocked.end();
+            EXPECT_EQ(pref(profile::gun_unlocked_key(g)), want ? 1 : 0) << "gun " << g;
+        }
+        EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), c.ads_removed ? 1 : 0);
+    }
+}
