@@ -34,7 +34,7 @@ private:
 }  // namespace
 
 void register_demo_scene(engine::World& world) {
-    world.scenes().register_scene({kDemoScene, 0,
+    world.scenes().register_scene({kDemoScene, -1,  // by name only: not part of the game's build order
                                    [](const engine::Scene&) {
                                        for (int i = 0; i < 3; ++i) {
                                            auto* go = engine::GameObject::create(engine::str("wanderer-", i));
