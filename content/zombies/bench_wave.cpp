@@ -11,12 +11,15 @@
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/common/layers_and_tags.h"
 #include "game/mission/Player_manager_script.h"
+#include "game/player/playercontroller.h"
+#include "game/player/playerrotate.h"
 
 namespace content {
 
@@ -50,18 +53,13 @@ void build_bench_yard(std::uint64_t seed) {
 WaveBench build_wave_bench(int n, std::uint64_t seed) {
     WaveBench b;
     build_bench_yard(seed);
-    // A kinematic capsule stands in for the player: zombies find it through the player slot
-    // and its layer, and hurt nobody (no playercontroller).
-    engine::GameObject* player = engine::GameObject::create("Player");
-    player->set_tag(std::string(game::tags::kPlayer));
-    player->set_layer(kPlayerLayer);
-    player->transform()->set_position(engine::Vec3(5.0f, 1.0f, 0.0f));
-    auto* cap = player->add_component<engine::CapsuleCollider>();
-    cap->set_radius(0.4f);
-    cap->set_height(1.8f);
-    player->add_component<engine::Rigidbody>()->set_is_kinematic(true);
-    player->add_component<Player_manager_script>();
-    b.player = player;
+    PlayerRigOptions o;
+    o.position = engine::Vec3(5.0f, 0.05f, 0.0f);  // on the circle, facing along it (+Z)
+    o.hud = false;
+    b.rig = build_player_rig(o);
+    b.player = b.rig.root;
+    b.player->add_component<Player_manager_script>();  // zombies find their target here
+    if (b.rig.controller) b.rig.controller->normalspeed = 2.5f;
 
     const engine::Prefab zombie = homeless_zombie();
     for (int i = 0; i < n; ++i) {
@@ -72,9 +70,20 @@ WaveBench build_wave_bench(int n, std::uint64_t seed) {
     return b;
 }
 
-void step_bench_player(WaveBench& b, float dt) {
-    b.angle += (2.5f / 5.0f) * dt;
-    b.player->transform()->set_position(engine::Vec3(5.0f * std::cos(b.angle), 1.0f, 5.0f * std::sin(b.angle)));
+void step_bench_player(WaveBench& b) {
+    if (!b.rig.controller) return;
+    b.rig.controller->hitpoints = b.rig.controller->maxhitpoints;
+    engine::VirtualInput& in = engine::input().touch_controls();
+    in.set_axis("Vertical", 1.0f);
+    // Pure pursuit of a point 0.5 rad further round the circle: holds the 5 m radius
+    // whatever the look smoothing does to the heading.
+    const engine::Vec3 p = b.player->transform()->position();
+    const float phi = std::atan2(p.z, p.x) + 0.5f;
+    const float dx = 5.0f * std::cos(phi) - p.x, dz = 5.0f * std::sin(phi) - p.z;
+    const float want = std::atan2(dx, dz) * 57.29578f;
+    float err = std::fmod(want - b.player->transform()->euler_angles().y + 540.0f, 360.0f) - 180.0f;
+    const float sens = b.rig.look ? std::max(b.rig.look->sensitivityX, 0.01f) : 0.3f;
+    in.set_axis("Mouse X", std::clamp(err * 0.5f / sens, -10.0f, 10.0f));
 }
 
 }  // namespace content
@@ -92,7 +101,7 @@ int run_bench_wave(int n) {
     us.reserve(kFrames);
     for (int f = 0; f < kFrames; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
-        content::step_bench_player(b, static_cast<float>(kDt));
+        content::step_bench_player(b);
         world.step(kDt);
         const auto t1 = std::chrono::steady_clock::now();
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/player/player_prefabs.h"
 #include "engine/core/world.h"
 
 namespace content {
 
 struct WaveBench {
-    engine::GameObject* player = nullptr;
+    engine::GameObject* player = nullptr;  // the rig's root
+    PlayerRig rig;
     std::vector<engine::GameObject*> zombies;
     float angle = 0.0f;  // of the player on its circle, radians
 };
@@ -19,9 +21,12 @@ struct WaveBench {
 void build_bench_yard(std::uint64_t seed = 7);
 /// Yard positions of the 20 crates for a seed: used by the bare side of the benchmark.
 std::vector<engine::Vec3> bench_crate_positions(std::uint64_t seed = 7);
-/// The yard, the player target and `n` zombies of the real prefab on the 40 m ring.
+/// The yard, the player rig (walking at 2.5 m/s, no HUD) and `n` zombies of the real
+/// prefab on the 40 m ring.
 WaveBench build_wave_bench(int n, std::uint64_t seed = 7);
-/// Moves the player target one frame along its circle (2.5 m/s on a 5 m radius).
-void step_bench_player(WaveBench& b, float dt);
+/// Steers the player through its virtual inputs along the 5 m circle round the centre and
+/// tops its health up, so zombies keep walking and striking all run long. Call before
+/// each frame.
+void step_bench_player(WaveBench& b);
 
 }  // namespace content

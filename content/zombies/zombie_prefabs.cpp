@@ -263,6 +263,11 @@ GameObject* build_zombie(const ZombieKind& k) {
     anim->set_controller(zombie_controller(k));
     if (k.runner) anim->set_bool("IsRunner", true);
 
+    // One kinematic body for the whole zombie: its parts become one compound that moves
+    // as a unit, instead of six loose shapes each re-placed in the broadphase every frame.
+    // A ragdoll still gives each falling part a body of its own.
+    root->add_component<engine::Rigidbody>()->set_is_kinematic(true);
+
     auto* agent = root->add_component<engine::NavMeshAgent>();
     agent->speed = k.WalkingSpeed;
     agent->stopping_distance = k.stopping_distance;

@@ -1,10 +1,14 @@
 #include "game/zombies/EnmyMovement_Script.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/mission/Player_manager_script.h"
@@ -27,12 +31,77 @@ void EnmyMovement_Script::start() {
     IniWalkdelay = walkingDelay;
 }
 
+namespace {
+
+constexpr float kRepathDistance = 0.5f;     // metres the target may move before a new path
+constexpr std::uint64_t kRepathFrames = 30;  // and a fresh one at least this often
+
+// Every collider under the player's root, shared by all zombies. Kept with inactive
+// ones (state and layer are read at test time), so it only goes stale when colliders
+// are added to or removed from the rig: refreshed each second and whenever the root
+// changes (instance ids are never reused, so a new world or player never reads an old
+// list). Refs guard against removal in between.
+struct PlayerColliders {
+    static constexpr std::uint64_t kRefreshFrames = 60;
+    std::uint64_t root_id = 0;
+    std::uint64_t frame = 0;
+    std::vector<engine::Ref<engine::Collider>> list;
+
+    const std::vector<engine::Ref<engine::Collider>>& of(engine::Transform* root) {
+        const std::uint64_t f = engine::Time::frame_count();
+        if (root->instance_id() == root_id && f >= frame && f - frame < kRefreshFrames) return list;
+        root_id = root->instance_id();
+        frame = f;
+        list.clear();
+        for (engine::Collider* c : root->game_object()->get_components_in_children<engine::Collider>(true))
+            list.emplace_back(c);
+        return list;
+    }
+};
+
+PlayerColliders& player_colliders() {
+    static PlayerColliders p;
+    return p;
+}
+
+}  // namespace
+
+void EnmyMovement_Script::ProbePlayer(engine::Vec3 here) {
+    // Squared distance from here to the nearest player shape; a sphere of radius r
+    // touches it when that is within r (the same test the sphere query makes).
+    float best = std::numeric_limits<float>::infinity();
+    for (const engine::Ref<engine::Collider>& ref : player_colliders().of(PlayerOBJ.get())) {
+        engine::Collider* c = ref.get();
+        if (!c || !((PlayerLayerMask >> c->layer()) & 1u) || !c->is_active_and_enabled() || !c->has_valid_size())
+            continue;
+        const engine::Vec3 d = c->closest_point(here) - here;
+        best = std::min(best, engine::math::dot(d, d));
+    }
+    auto within = [best](float r) { return r > 0.0f && best <= r * r; };
+    PlayerinSearchRadius = within(SearchRadius);
+    PlayerinAttackRadius = within(AttackRadius);
+    PlayerinWalkingRadius = within(walkingRadius);
+}
+
+void EnmyMovement_Script::MoveTo(engine::Vec3 target) {
+    if (!NavAgent) return;
+    const std::uint64_t f = engine::Time::frame_count();
+    const bool stale = !asked_ || engine::math::distance(target, asked_target_) > kRepathDistance ||
+                       engine::math::distance(NavAgent->destination(), asked_dest_) > 1e-3f ||
+                       (f + instance_id()) % kRepathFrames == 0;
+    if (!stale) return;
+    NavAgent->set_destination(target);
+    asked_ = true;
+    asked_target_ = target;
+    asked_dest_ = NavAgent->destination();
+}
+
 bool EnmyMovement_Script::AnimBool(const char* name) const { return Anim && Anim->get_bool(name); }
 
 void EnmyMovement_Script::Idle() {
     if (NavAgent) {
         NavAgent->speed = 0.0f;
-        NavAgent->set_destination(transform()->position());
+        MoveTo(transform()->position());
     }
     if (Anim) {
         Anim->set_float("CrawlMoveAmount", 0.0f);
@@ -48,9 +117,7 @@ void EnmyMovement_Script::update() {
     }
     engine::Transform* t = transform();
     const engine::Vec3 here = t->position();
-    PlayerinSearchRadius = engine::Physics::check_sphere(here, SearchRadius, PlayerLayerMask, true);
-    PlayerinAttackRadius = engine::Physics::check_sphere(here, AttackRadius, PlayerLayerMask, true);
-    PlayerinWalkingRadius = engine::Physics::check_sphere(here, walkingRadius, PlayerLayerMask, true);
+    ProbePlayer(here);
 
     if (offsetY != engine::Vec3(0.0f)) t->set_position(here + offsetY);
 
@@ -84,7 +151,7 @@ void EnmyMovement_Script::DoGait(Gait g) {
     if (AnimBool("DEAD") || PlayerGone()) {
         if (NavAgent) {
             NavAgent->speed = WalkingSpeed;
-            NavAgent->set_destination(transform()->position());
+            MoveTo(transform()->position());
         }
         if (Anim) Anim->set_float(param, 0.0f);
         return;
@@ -95,7 +162,7 @@ void EnmyMovement_Script::DoGait(Gait g) {
         value = crawling ? 1.0f : 0.5f;
     }
     if (NavAgent) {
-        NavAgent->set_destination(PlayerOBJ->position());
+        MoveTo(PlayerOBJ->position());
         NavAgent->speed = speed;
     }
     if (Anim) Anim->set_float(param, value);
@@ -107,13 +174,13 @@ void EnmyMovement_Script::RunnerStep() {
     if (AnimBool("DEAD") || PlayerGone()) {
         if (NavAgent) {
             NavAgent->speed = 0.0f;
-            NavAgent->set_destination(transform()->position());
+            MoveTo(transform()->position());
         }
         return;
     }
     if (NavAgent) {
         NavAgent->speed = 3.0f;  // runners outpace the default running speed
-        NavAgent->set_destination(PlayerOBJ->position());
+        MoveTo(PlayerOBJ->position());
         if (engine::math::distance(transform()->position(), PlayerOBJ->position()) <= NavAgent->stopping_distance)
             TurnToPlayer();
     }
@@ -129,7 +196,7 @@ void EnmyMovement_Script::TurnToPlayer() {
 }
 
 void EnmyMovement_Script::Attack() {
-    if (NavAgent) NavAgent->set_destination(transform()->position());
+    MoveTo(transform()->position());
     TurnToPlayer();
     if (IsAttacking || AnimBool("DEAD")) return;
     start_coroutine(AttackSequence(AnimBool("IsCrawling")));
@@ -145,7 +212,10 @@ engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
     if (!Attacking.empty()) {
         // Never the last clip of the list, unless it is the only one.
         const int i = engine::Random::range(0, static_cast<int>(Attacking.size()) - 1);
-        if (Audio_Manager* am = engine::find_object_of_type<Audio_Manager>())
+        // The manager's own slot first: a scene search per blow is too dear with a crowd.
+        Audio_Manager* am = Audio_Manager::audio_manager_instance.get();
+        if (!am) am = engine::find_object_of_type<Audio_Manager>();
+        if (am)
             am->PlaySound_Clip("Z_Attack", Attacking[static_cast<std::size_t>(i)], false);
     }
     if (Anim) Anim->set_trigger(crawl ? "IsCrawlAttacking" : "IsAttacking");
@@ -154,16 +224,22 @@ engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
     invoke("AttackAgain", AttackDelay);
 }
 
+void EnmyMovement_Script::FindPlayerParts() {
+    if (parts_of_.get() == PlayerOBJ.get() && (player_pc_ || player_look_)) return;
+    parts_of_ = PlayerOBJ;
+    player_pc_ = PlayerOBJ ? PlayerOBJ->game_object()->get_component_in_children<playercontroller>(true) : nullptr;
+    player_look_ = PlayerOBJ ? PlayerOBJ->game_object()->get_component_in_children<playerrotate>(true) : nullptr;
+}
+
 void EnmyMovement_Script::MeleeDamage() {
     if (PlayerGone()) return;
-    if (auto* pc = PlayerOBJ->game_object()->get_component_in_children<playercontroller>(true))
-        pc->Damage(Damage, transform());
+    FindPlayerParts();
+    if (playercontroller* pc = player_pc_.get()) pc->Damage(Damage, transform());
     start_coroutine(HitShake());
 }
 
 engine::Coroutine EnmyMovement_Script::HitShake() {
-    playerrotate* look = PlayerOBJ ? PlayerOBJ->game_object()->get_component_in_children<playerrotate>(true) : nullptr;
-    engine::Ref<playerrotate> ref(look);
+    engine::Ref<playerrotate> ref = player_look_;
     if (ref) ref->dorecoil(-10.0f);
     co_await engine::real_seconds(0.1f);
     if (ref) ref->dorecoil(10.0f);

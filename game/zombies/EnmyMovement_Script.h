@@ -24,6 +24,9 @@ class Animator;
 class NavMeshAgent;
 }  // namespace engine
 
+class playercontroller;
+class playerrotate;
+
 class EnmyMovement_Script : public engine::Behaviour {
 public:
     EnmyMovement_Script();
@@ -72,6 +75,24 @@ private:
     void Idle();
     bool PlayerGone() const { return !PlayerOBJ; }
     bool AnimBool(const char* name) const;
+    // Navigation requests go through here: a new path only when the target moved more
+    // than half a metre, someone else changed the destination, or every half second
+    // (staggered per zombie). Re-planning every frame floods the crowd's path queue.
+    void MoveTo(engine::Vec3 target);
+    // The three player spheres. The player layer holds only the player's rig, so the
+    // tests are distances to the rig's colliders (shared by all zombies for a frame)
+    // rather than three broadphase queries each.
+    void ProbePlayer(engine::Vec3 here);
     engine::Coroutine AttackSequence(bool crawl);
     engine::Coroutine HitShake();
+
+    // The player's damage and look components, looked up once per player object.
+    void FindPlayerParts();
+    engine::Ref<engine::Transform> parts_of_;
+    engine::Ref<playercontroller> player_pc_;
+    engine::Ref<playerrotate> player_look_;
+
+    engine::Vec3 asked_target_{0.0f};   // as passed to MoveTo
+    engine::Vec3 asked_dest_{0.0f};     // the agent's destination right after that request
+    bool asked_ = false;
 };
