@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -198,4 +201,24 @@ TEST(OpenAlOutput, NoDeviceIsAWarningAndStaysSilent) {
     src->clip = std::make_shared<AudioClip>("x", 8000, 1, std::vector<std::int16_t>(800));
     src->play();  // the silent output keeps the state
     EXPECT_TRUE(src->is_playing());
+}
+
+namespace {
+float tone(int f, int) { return 0.6f * std::sin(static_cast<float>(f) * 0.0628f); }
+}  // namespace
+
+TEST(AudioClip, LoadsAnOggVorbisFile) {
+    // oggenc (vorbis-tools) makes a real Vorbis file from a WAV we write.
+    fs::path d = temp_dir();
+    write(d / "tone.wav", wav(1, 2, 16, 22050, 22050 / 2, tone));
+    std::string cmd = "oggenc -Q -o '" + (d / "tone.ogg").string() + "' '" + (d / "tone.wav").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "oggenc is installed by scripts/bootstrap";
+    auto clip = AudioClip::load((d / "tone.ogg").string());
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->sample_rate(), 22050);
+    EXPECT_NEAR(clip->length(), 0.5f, 0.01f);
+    int peak = 0;
+    for (auto s : clip->samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 0.4 * 32767);  // the tone survived the lossy round trip
 }
