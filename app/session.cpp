@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
 #include "app/windowed.h"
@@ -29,7 +30,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
 
     register_demo_scene(world);
     content::register_scenes(world);
-    if (opt.bench_wave > 0) return true;  // the bench builds its own yard
+    if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes
 
     if (!opt.script.empty()) {
         script_ = std::make_unique<engine::ScriptRunner>(world);
@@ -63,6 +64,7 @@ void Session::after_frame(engine::World& world) {
 
 int Session::run(const AppOptions& opt, engine::World& world) {
     if (opt.bench_wave > 0) return game::run_bench_wave(opt.bench_wave);
+    if (opt.autoplay) return run_autoplay(opt, world);
     if (!opt.headless && display_available()) {
         if (script_) script_->after_frame();  // commands before the first frame
         int rc = run_windowed(opt, world, [this, &world] { after_frame(world); });

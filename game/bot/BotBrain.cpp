@@ -1,0 +1,306 @@
+#include "game/bot/BotBrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game::bot {
+
+using engine::Vec3;
+
+namespace {
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kPitchLimit = 70.0f;
+
+// Signed shortest turn from a to b, degrees.
+float turn_between(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+}  // namespace
+
+void BotBrain::direction_angles(Vec3 eye, Vec3 p, float& yaw, float& pitch) {
+    const Vec3 d = p - eye;
+    yaw = std::atan2(d.x, d.z) * kRadToDeg;
+    pitch = std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg;
+}
+
+const SeenPart* BotBrain::choose_target(const BotView& v, std::uint64_t current_body) const {
+    // Per body: its nearest part, its head (if seen) and its highest part.
+    const SeenPart* best_aim = nullptr;
+    float best_score = 1e30f;
+    const SeenPart* current_aim = nullptr;
+    float current_score = 1e30f;
+    const std::size_t n = v.parts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SeenPart& p = v.parts[i];
+        bool first = true;  // only the first part of each body does the work
+        for (std::size_t j = 0; j < i; ++j)
+            if (v.parts[j].body == p.body) {
+                first = false;
+                break;
+            }
+        if (!first) continue;
+        float nearest = 1e30f;
+        const SeenPart* head = nullptr;
+        const SeenPart* highest = nullptr;
+        for (std::size_t j = i; j < n; ++j) {
+            const SeenPart& q = v.parts[j];
+            if (q.body != p.body) continue;
+            nearest = std::min(nearest, q.distance);
+            if (q.head && (!head || q.distance < head->distance)) head = &q;
+            if (!highest || q.position.y > highest->position.y) highest = &q;
+        }
+        const SeenPart* aim = head ? head : highest;
+        const float score = nearest + (head ? 0.0f : tuning_.head_preference);
+        if (score < best_score) {
+            best_score = score;
+            best_aim = aim;
+        }
+        if (p.body == current_body) {
+            current_aim = aim;
+            current_score = score;
+        }
+    }
+    if (current_aim && current_score <= best_score + tuning_.keep_target) return current_aim;
+    return best_aim;
+}
+
+void BotBrain::steer(const BotView& v, float yaw, float pitch, float max_speed, BotCommand& c) const {
+    const float s = aiming_ ? tuning_.aim_sensitivity : v.look_sensitivity;
+    const float sens = s > 1e-4f ? s : 1e-4f;
+    const float limit = max_speed * std::max(v.dt, 1e-4f);
+    // The view eases towards where the pad has sent it, so close only part of the error each
+    // frame: closing all of it would overshoot by the ease's lag.
+    const float dyaw = std::clamp(turn_between(v.yaw, yaw) * tuning_.turn_gain, -limit, limit);
+    const float dpitch =
+        std::clamp((std::clamp(pitch, -kPitchLimit, kPitchLimit) - v.pitch) * tuning_.turn_gain, -limit, limit);
+    c.look_x = dyaw / sens;
+    c.look_y = dpitch / sens;
+}
+
+void BotBrain::choose_moves(const BotView& v, const SeenPart& target, BotCommand& c) {
+    // Zombies close by (one count per body) and the group around the target.
+    int close = 0, group = 0;
+    Vec3 close_sum(0.0f);
+    const std::size_t n = v.parts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const SeenPart& p = v.parts[i];
+        bool first = true;
+        for (std::size_t j = 0; j < i; ++j)
+            if (v.parts[j].body == p.body) {
+                first = false;
+                break;
+            }
+        if (!first) continue;
+        // the body's nearest part
+        const SeenPart* near = &p;
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (v.parts[j].body == p.body && v.parts[j].distance < near->distance) near = &v.parts[j];
+        if (near->distance < tuning_.surrounded_distance) {
+            ++close;
+            close_sum += near->position;
+        }
+        const Vec3 d = near->position - target.position;
+        if (std::sqrt(d.x * d.x + d.z * d.z) < tuning_.group_radius) ++group;
+    }
+
+    if (close >= tuning_.surrounded_count) {
+        Vec3 away = v.eye - close_sum / static_cast<float>(close);
+        away.y = 0.0f;
+        const float len = std::sqrt(away.x * away.x + away.z * away.z);
+        if (len > 1e-3f) {
+            retreat_x_ = away.x / len;
+            retreat_z_ = away.z / len;
+            retreat_until_ = v.time + tuning_.retreat_time;
+        }
+    }
+    if (v.time < retreat_until_) {
+        // World direction into the player's own axes: forward (sin yaw, 0, cos yaw), right
+        // (forward.z, 0, -forward.x).
+        const float s = std::sin(v.yaw / kRadToDeg), co = std::cos(v.yaw / kRadToDeg);
+        c.move_z = retreat_x_ * s + retreat_z_ * co;
+        c.move_x = retreat_x_ * co - retreat_z_ * s;
+    }
+
+    const bool have_grenades = v.grenades != 0;  // unknown (-1) is worth a try
+    if (have_grenades && group >= tuning_.group_size && target.distance >= tuning_.grenade_min &&
+        target.distance <= tuning_.grenade_max && v.time - last_grenade_ >= tuning_.grenade_spacing) {
+        float yaw = 0.0f, pitch = 0.0f;
+        direction_angles(v.eye, target.position, yaw, pitch);
+        if (std::fabs(turn_between(v.yaw, yaw)) < 10.0f) {
+            c.grenade = true;
+            last_grenade_ = v.time;
+        }
+    }
+}
+
+void BotBrain::keep_to_post(const BotView& v, BotCommand& c) const {
+    // Beyond the leash, drop the part of a walk that leads farther out (retreats included:
+    // backing into the unknown is worse than standing).
+    const float ox = v.eye.x - start_.x, oz = v.eye.z - start_.z;
+    const float out = std::sqrt(ox * ox + oz * oz);
+    if (out < tuning_.leash || (c.move_x == 0.0f && c.move_z == 0.0f)) return;
+    const float s = std::sin(v.yaw / kRadToDeg), co = std::cos(v.yaw / kRadToDeg);
+    // local (x right, z forward) to world, and back
+    float wx = c.move_x * co + c.move_z * s, wz = -c.move_x * s + c.move_z * co;
+    const float along = (wx * ox + wz * oz) / out;
+    if (along <= 0.0f) return;
+    wx -= along * ox / out;
+    wz -= along * oz / out;
+    c.move_z = wx * s + wz * co;
+    c.move_x = wx * co - wz * s;
+    if (std::fabs(c.move_x) < 0.05f && std::fabs(c.move_z) < 0.05f) c.move_x = c.move_z = 0.0f;
+}
+
+BotCommand BotBrain::think(const BotView& v) {
+    BotCommand c;
+    if (v.skip.pressable() && tuning_.skip_run_ins) c.skip = true;
+    if (!v.playing) {
+        aiming_ = false;
+        target_body_ = 0;
+        remembered_ = false;
+        scanned_last_frame_ = false;
+        return c;
+    }
+    magazine_seen_max_ = std::max(magazine_seen_max_, v.magazine);
+    if (!have_base_) {
+        have_base_ = true;
+        base_yaw_ = v.yaw;
+        start_ = v.eye;
+    }
+    // Learn the turn limits: the pad asked for a turn and the view stayed put.
+    if (std::fabs(last_look_x_) > 1e-3f && std::fabs(turn_between(prev_yaw_, v.yaw)) < 0.02f) {
+        turn_stuck_ += v.dt;
+        if (turn_stuck_ > 0.3f) {
+            const float rel = turn_between(base_yaw_, v.yaw);
+            if (last_look_x_ > 0.0f) limit_hi_ = rel;
+            else limit_lo_ = rel;
+        }
+    } else {
+        turn_stuck_ = 0.0f;
+    }
+
+    if (v.health >= 0 && v.health <= tuning_.heal_below && v.heal.pressable() && v.heals != 0 &&
+        v.time - last_heal_ >= tuning_.heal_spacing) {
+        c.heal = true;
+        last_heal_ = v.time;
+    }
+
+    const SeenPart* target = choose_target(v, target_body_);
+    if (target) {
+        target_body_ = target->body;
+        float yaw = 0.0f, pitch = 0.0f;
+        direction_angles(v.eye, target->position, yaw, pitch);
+        remembered_ = true;
+        remembered_yaw_ = yaw;
+        remembered_pitch_ = pitch;
+        last_seen_time_ = v.time;
+        steer(v, yaw, pitch, tuning_.max_turn_speed, c);
+        c.has_target = true;
+        c.target_body = target->body;
+
+        // Fire once the sight is on the part: the cone is the part's own size as seen from
+        // here, wider up close where any hit counts.
+        const float err_yaw = turn_between(v.yaw, yaw), err_pitch = pitch - v.pitch;
+        const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);
+        float cone = std::max(tuning_.fire_cone_min,
+                              std::atan2(target->radius, std::max(target->distance, 0.1f)) * kRadToDeg);
+        if (target->distance < tuning_.close_range) cone = std::max(cone, tuning_.close_fire_cone);
+        c.fire = err <= cone;
+        c.aim = target->distance > tuning_.aim_range && err <= tuning_.aim_settle;
+        last_target_x_ = target->position.x;
+        last_target_z_ = target->position.z;
+        choose_moves(v, *target, c);
+        // Out of the view's turning range: walk to a spot from which the target lies ahead.
+        const float rel = turn_between(base_yaw_, yaw);
+        if (c.move_x == 0.0f && c.move_z == 0.0f && (rel > limit_hi_ + 2.0f || rel < limit_lo_ - 2.0f)) {
+            const float centre = base_yaw_ + 0.5f * (std::max(limit_lo_, -180.0f) + std::min(limit_hi_, 180.0f));
+            const float fx = std::sin(centre / kRadToDeg), fz = std::cos(centre / kRadToDeg);
+            float wx = target->position.x - fx * 8.0f - v.eye.x, wz = target->position.z - fz * 8.0f - v.eye.z;
+            const float len = std::sqrt(wx * wx + wz * wz);
+            if (len > 0.5f) {
+                wx /= len;
+                wz /= len;
+                const float s = std::sin(v.yaw / kRadToDeg), co = std::cos(v.yaw / kRadToDeg);
+                c.move_z = wx * s + wz * co;
+                c.move_x = wx * co - wz * s;
+            }
+        }
+        if (c.move_x == 0.0f && c.move_z == 0.0f && target->distance > tuning_.approach_range) {
+            bool near = false;
+            for (const SeenPart& p : v.parts) near = near || p.distance < tuning_.safe_distance;
+            if (!near) c.move_z = 1.0f;  // the view faces the target: walk straight at it
+        }
+        scanned_last_frame_ = false;
+    } else {
+        target_body_ = 0;
+        if (remembered_ && v.time - last_seen_time_ < tuning_.memory_time) {
+            steer(v, remembered_yaw_, remembered_pitch_, tuning_.max_turn_speed, c);
+            scanned_last_frame_ = false;
+        } else {
+            // Look around: a steady turn; when the view stops following (the mission's turn
+            // limits) turn the other way.
+            if (scanned_last_frame_ && std::fabs(turn_between(prev_yaw_, v.yaw)) < 0.02f)
+                scan_stuck_ += v.dt;
+            else
+                scan_stuck_ = 0.0f;
+            if (scan_stuck_ > 0.4f) {
+                scan_dir_ = -scan_dir_;
+                scan_stuck_ = 0.0f;
+                high_sweep_ = !high_sweep_;
+            }
+            const float s = aiming_ ? tuning_.aim_sensitivity : v.look_sensitivity;
+            const float sens = s > 1e-4f ? s : 1e-4f;
+            c.look_x = scan_dir_ * tuning_.scan_speed * v.dt / sens;
+            c.look_y = ((high_sweep_ ? tuning_.scan_pitch_high : tuning_.scan_pitch) - v.pitch) * tuning_.turn_gain / sens;
+            scanned_last_frame_ = true;
+        }
+        // Nothing in view for a while: walk on towards where zombies were last seen, and a
+        // bit past it, looking around on the way.
+        if (v.time - last_seen_time_ > tuning_.search_after && v.time >= search_until_ + tuning_.search_after) {
+            float dx = last_target_x_ - v.eye.x, dz = last_target_z_ - v.eye.z;
+            const float hx = start_.x - v.eye.x, hz = start_.z - v.eye.z;
+            if (hx * hx + hz * hz > 16.0f) {  // away from the post: go back to it first
+                dx = hx;
+                dz = hz;
+            }
+            float len = std::sqrt(dx * dx + dz * dz);
+            if (len < 3.0f) {
+                dx = search_x_;
+                dz = search_z_;
+                len = 1.0f;
+            }
+            search_x_ = dx / len;
+            search_z_ = dz / len;
+            search_until_ = v.time + tuning_.search_time;
+        }
+        float wx = 0.0f, wz = 0.0f;
+        if (v.time < retreat_until_) {
+            wx = retreat_x_;
+            wz = retreat_z_;
+        } else if (v.time < search_until_) {
+            wx = search_x_;
+            wz = search_z_;
+        }
+        if (wx != 0.0f || wz != 0.0f) {
+            const float s = std::sin(v.yaw / kRadToDeg), co = std::cos(v.yaw / kRadToDeg);
+            c.move_z = wx * s + wz * co;
+            c.move_x = wx * co - wz * s;
+        }
+        // A quiet moment: top up a half-empty magazine.
+        if (v.magazine >= 0 && magazine_seen_max_ > 0 && v.magazine * 2 < magazine_seen_max_ && v.reserve != 0)
+            c.reload = true;
+    }
+    if (v.magazine == 0 && v.reserve != 0) c.reload = true;
+    keep_to_post(v, c);
+    prev_yaw_ = v.yaw;
+    aiming_ = c.aim;
+    last_look_x_ = c.look_x;
+    return c;
+}
+
+}  // namespace game::bot

@@ -1,0 +1,111 @@
+#pragma once
+// BotBrain: the autoplay bot's decisions, a pure function of what the screen shows (a
+// BotView) and the bot's own memory of earlier frames. It plays like a player: turns
+// towards the nearest zombie at a limited speed, aims for the head, fires once the sight
+// is on it, reloads on an empty magazine, heals when the health number runs low, throws
+// grenades at groups, backs away when surrounded and looks around when nothing is in view.
+
+#include <cstdint>
+
+#include "game/bot/BotView.h"
+
+namespace game::bot {
+
+struct BotTuning {
+    float max_turn_speed = 300.0f;  // degrees per second of view turn, like a thumb on the pad
+    float turn_gain = 0.12f;        // share of the aim error closed per frame (the view eases)
+    float fire_cone_min = 1.2f;     // degrees: fire when the sight is this close or closer
+    float close_range = 3.5f;       // metres: any hit will do, fire with a wide cone
+    float close_fire_cone = 6.0f;   // degrees
+    float head_preference = 3.0f;   // metres: a zombie showing its head counts this much nearer
+    float keep_target = 1.5f;       // metres: keep the current zombie unless another is this much nearer
+    int heal_below = 35;            // health number at which a heal kit is used
+    float heal_spacing = 1.5f;      // seconds between heal presses
+    float group_radius = 3.0f;      // metres: zombies this close to the target make a group
+    int group_size = 3;             // zombies in a group worth a grenade
+    float grenade_min = 6.0f;       // metres: not closer (the blast), not farther (the throw)
+    float grenade_max = 16.0f;
+    float grenade_spacing = 2.5f;   // seconds
+    float surrounded_distance = 2.6f;  // metres
+    int surrounded_count = 2;       // zombies that close mean "surrounded"
+    float retreat_time = 1.0f;      // seconds of walking away after being surrounded
+    float memory_time = 1.5f;       // seconds to turn back towards a zombie that left the view
+    float scan_speed = 100.0f;      // degrees per second when looking around
+    float scan_pitch = -4.0f;       // degrees: look slightly down while scanning
+    bool skip_run_ins = false;      // press a run-in's Skip button when it shows
+    float aim_range = 10.0f;        // metres: farther targets are shot aiming down the sight
+    float aim_settle = 4.0f;        // degrees: raise the sight only once this close to the target
+    /// Degrees of turn per unit of look-pad input while aiming: how the aimed view feels
+    /// under the thumb (the game turns at its own aim sensitivity then).
+    float aim_sensitivity = 2.0f;
+    float approach_range = 18.0f;   // metres: walk towards a lone target farther than this
+    float safe_distance = 7.0f;     // metres: no zombie this close, so walking on is safe
+    float search_after = 4.0f;      // seconds with nothing in view before walking to search
+    float search_time = 4.0f;       // seconds of walking per search
+    float leash = 14.0f;            // metres: how far from its start the bot walks of its own accord
+    float scan_pitch_high = 12.0f;  // degrees: every other sweep looks up (walkways, roofs)
+};
+
+/// What to feed this frame. Look values are look-pad input (degrees / sensitivity).
+struct BotCommand {
+    float look_x = 0.0f, look_y = 0.0f;
+    float move_x = 0.0f, move_z = 0.0f;  // "Horizontal", "Vertical": -1..1
+    bool fire = false;
+    bool reload = false;
+    bool aim = false;  // "Aim" held
+    bool grenade = false;
+    bool heal = false;
+    bool skip = false;
+    bool has_target = false;
+    std::uint64_t target_body = 0;
+};
+
+class BotBrain {
+public:
+    explicit BotBrain(BotTuning tuning = {}) : tuning_(tuning) {}
+
+    BotCommand think(const BotView& view);
+
+    /// The part to aim at: the nearest zombie (one showing its head counts as nearer), its
+    /// head when seen, else its highest seen part. nullptr when no zombie is in view.
+    /// `current_body` (0: none) is kept unless another zombie is clearly nearer.
+    const SeenPart* choose_target(const BotView& view, std::uint64_t current_body) const;
+
+    /// Yaw and pitch (degrees) of the direction from `eye` to `p`, in the view's conventions.
+    static void direction_angles(engine::Vec3 eye, engine::Vec3 p, float& yaw, float& pitch);
+
+    const BotTuning& tuning() const { return tuning_; }
+
+private:
+    void steer(const BotView& v, float yaw, float pitch, float max_speed, BotCommand& c) const;
+    void choose_moves(const BotView& v, const SeenPart& target, BotCommand& c);
+
+    BotTuning tuning_;
+    std::uint64_t target_body_ = 0;
+    bool remembered_ = false;
+    float remembered_yaw_ = 0.0f, remembered_pitch_ = 0.0f, last_seen_time_ = -1e9f;
+    float scan_dir_ = 1.0f;
+    float scan_stuck_ = 0.0f;  // seconds the view has not followed a scan turn (turn limits)
+    float prev_yaw_ = 0.0f;
+    bool scanned_last_frame_ = false;
+    float last_heal_ = -1e9f, last_grenade_ = -1e9f;
+    float retreat_until_ = -1e9f;
+    float retreat_x_ = 0.0f, retreat_z_ = 0.0f;  // world direction of the retreat
+    int magazine_seen_max_ = 0;
+    bool aiming_ = false;
+    // The view's turn limits, learnt where a turn stopped following the pad; relative to the
+    // yaw of the first frame in play.
+    bool have_base_ = false;
+    float base_yaw_ = 0.0f;
+    float limit_lo_ = -1e9f, limit_hi_ = 1e9f;
+    float turn_stuck_ = 0.0f;
+    float last_look_x_ = 0.0f;
+    engine::Vec3 start_{0.0f};  // where play began: the post the bot keeps to
+    bool high_sweep_ = false;
+    void keep_to_post(const BotView& v, BotCommand& c) const;  // "Aim" was held last frame, so the view turns at aim sensitivity
+    float last_target_x_ = 0.0f, last_target_z_ = 0.0f;  // where a zombie was last seen
+    float search_until_ = -1e9f;
+    float search_x_ = 0.0f, search_z_ = 1.0f;  // the fullest magazine seen: the gun's size, as a player learns it
+};
+
+}  // namespace game::bot

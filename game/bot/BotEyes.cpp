@@ -1,0 +1,214 @@
+#include "game/bot/BotEyes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string_view>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/physics/physics.h"
+#include "engine/render/camera.h"
+#include "game/bot/BotBrain.h"
+#include "game/common/layers_and_tags.h"
+#include "game/common/profile_keys.h"
+#include "game/player/playercontroller.h"
+
+namespace game::bot {
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+bool icontains(std::string_view hay, std::string_view needle) {
+    if (needle.size() > hay.size()) return false;
+    for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() &&
+               std::tolower(static_cast<unsigned char>(hay[i + k])) == std::tolower(static_cast<unsigned char>(needle[k])))
+            ++k;
+        if (k == needle.size()) return true;
+    }
+    return false;
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The zombie a part belongs to: the topmost ancestor still on the enemy layer.
+std::uint64_t body_of(const GameObject* go) {
+    const GameObject* g = go;
+    while (GameObject* p = g->parent_object()) {
+        if (p->layer() != game::layers::kEnemy) break;
+        g = p;
+    }
+    return g->instance_id();
+}
+
+bool shown(const engine::Ref<engine::Text>& t) {
+    return t && t->game_object()->active_in_hierarchy() && t->enabled();
+}
+
+}  // namespace
+
+int BotEyes::trailing_number(const std::string& s) {
+    std::size_t end = s.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(s[end - 1]))) --end;
+    std::size_t b = end;
+    while (b > 0 && std::isdigit(static_cast<unsigned char>(s[b - 1]))) --b;
+    if (b == end) return -1;
+    long v = 0;
+    for (std::size_t i = b; i < end && v < 100000000; ++i) v = v * 10 + (s[i] - '0');
+    return static_cast<int>(v);
+}
+
+int BotEyes::leading_number(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
+    long v = 0;
+    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && v < 100000000; ++i) v = v * 10 + (s[i] - '0');
+    return static_cast<int>(v);
+}
+
+void BotEyes::rescan(engine::World& world) {
+    parts_.clear();
+    buttons_.clear();
+    for (const auto& owned : world.objects()) {
+        GameObject* go = owned.get();
+        if (go->destroy_pending()) continue;
+        if (go->compare_tag(game::tags::kZombie) || go->compare_tag(game::tags::kZombieHead)) {
+            if (auto* c = go->get_component<engine::Collider>()) parts_.push_back({c, body_of(go)});
+            continue;
+        }
+        if (auto* t = go->get_component<engine::Text>()) {
+            const std::string& n = go->name();
+            if (n == "HealthText") health_ = t;
+            else if (n == "AmmoText") magazine_ = t;
+            else if (n == "ClipSizeText") reserve_ = t;
+            else if (n == "GrenadeCountL") grenades_ = t;
+            else if (n == "HealCountL") heals_ = t;
+            else if (starts_with(t->text, "Kills :")) kills_ = t;
+            else if (starts_with(t->text, "Wave :")) wave_ = t;
+        }
+        if (auto* b = go->get_component<engine::Button>()) {
+            // What the button says: its label, else its name.
+            std::string_view label = go->name();
+            auto* lt = go->get_component_in_children<engine::Text>(true);
+            std::string_view text = lt ? std::string_view(lt->text) : std::string_view();
+            auto says = [&](std::string_view w) { return icontains(text, w) || icontains(label, w); };
+            if (says("heal")) buttons_.push_back({b, Role::Heal});
+            else if (says("skip")) buttons_.push_back({b, Role::Skip});
+            else if (says("next")) buttons_.push_back({b, Role::Next});
+            else if (says("restart")) buttons_.push_back({b, Role::Restart});
+            else if (says("home")) buttons_.push_back({b, Role::Home});
+        }
+    }
+    // The player's own body never hides a zombie: leave its layers out of the sight rays.
+    sight_mask_ = engine::kAllLayers & ~(1u << game::layers::kSpawnDetected);
+    if (player_root_)
+        for (auto* c : player_root_->get_components_in_children<engine::Collider>(true))
+            if (c->layer() != game::layers::kEnemy) sight_mask_ &= ~(1u << c->layer());
+}
+
+void BotEyes::see_parts(engine::World& world, BotView& view) {
+    view.parts.clear();
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return;
+    candidates_.clear();
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        engine::Collider* c = parts_[i].collider.get();
+        if (!c || !c->is_active_and_enabled()) continue;
+        GameObject* go = c->game_object();
+        const bool head = go->compare_tag(game::tags::kZombieHead);
+        if (!head && !go->compare_tag(game::tags::kZombie)) continue;  // the dead drop their tags
+        const engine::Bounds b = c->bounds();
+        const Vec3 p = b.center();
+        const Vec3 vp = cam->world_to_viewport_point(p);
+        if (vp.z <= cam->near_clip || vp.x <= 0.0f || vp.x >= 1.0f || vp.y <= 0.0f || vp.y >= 1.0f) continue;
+        const Vec3 s = b.size();
+        candidates_.push_back({i, p, engine::math::distance(view.eye, p), 0.5f * std::min({s.x, s.y, s.z}), head});
+    }
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+    const std::size_t rays = std::min(candidates_.size(), static_cast<std::size_t>(std::max(max_rays, 0)));
+    for (std::size_t k = 0; k < rays; ++k) {
+        const Candidate& cd = candidates_[k];
+        const Part& part = parts_[cd.part];
+        const Vec3 dir = (cd.position - view.eye) / std::max(cd.distance, 1e-4f);
+        engine::RaycastHit hit;
+        bool seen = true;
+        if (engine::Physics::raycast(view.eye, dir, hit, cd.distance, sight_mask_, false)) {
+            // Seen when the ray reaches the part itself or another part of the same zombie.
+            const GameObject* hg = hit.collider ? hit.collider->game_object() : nullptr;
+            seen = hit.collider == part.collider.get() ||
+                   (hg && hg->layer() == game::layers::kEnemy && body_of(hg) == part.body);
+        }
+        if (seen) view.parts.push_back({cd.position, cd.distance, cd.radius, cd.head, part.body});
+    }
+}
+
+engine::Button* BotEyes::pressable_button(ButtonKind kind) const {
+    for (const ButtonSeen& bs : buttons_)
+        if (bs.role == kind && bs.button && bs.button->accepts_input()) return bs.button.get();
+    return nullptr;
+}
+
+void BotEyes::look(engine::World& world, BotView& view) {
+    view.time = static_cast<float>(world.clock().time());
+    view.dt = world.clock().delta_time();
+
+    // The player's own view: the main camera sits on the player rig.
+    engine::Camera* cam = engine::Camera::main();
+    playercontroller* pc = cam ? cam->game_object()->get_component_in_parent<playercontroller>() : nullptr;
+    const bool rig_changed = (pc ? pc->game_object() : nullptr) != player_root_.get();
+    if (rig_changed) player_root_ = pc ? pc->game_object() : nullptr;
+
+    if (rig_changed || frame_ % static_cast<std::uint64_t>(std::max(rescan_every, 1)) == 0 ||
+        world.object_count() < last_object_count_ / 2)
+        rescan(world);
+    last_object_count_ = world.object_count();
+
+    view.playing = pc && pc->is_active_and_enabled() && shown(health_);
+    if (cam) {
+        const Vec3 f = cam->transform()->forward();
+        view.eye = cam->transform()->position();
+        BotBrain::direction_angles(Vec3(0.0f), f, view.yaw, view.pitch);
+        view.fov = cam->field_of_view;
+        view.aspect = cam->aspect();
+    }
+    view.look_sensitivity = game::profile::get_float(game::profile::kPlayerMoveSpeed, game::profile::kMoveSpeedLookDefault);
+
+    auto number = [](const engine::Ref<engine::Text>& t, bool trailing) {
+        if (!shown(t)) return -1;
+        return trailing ? trailing_number(t->text) : leading_number(t->text);
+    };
+    view.health = number(health_, false);
+    view.magazine = number(magazine_, false);
+    view.reserve = number(reserve_, false);
+    view.grenades = number(grenades_, false);
+    view.heals = number(heals_, false);
+    view.kills = number(kills_, true);
+    view.wave = number(wave_, true);
+
+    view.heal = view.skip = view.next = view.restart = view.home = SeenButton{};
+    for (const ButtonSeen& bs : buttons_) {
+        engine::Button* b = bs.button.get();
+        if (!b || !b->game_object()->active_in_hierarchy() || !b->enabled()) continue;
+        SeenButton* slot = nullptr;
+        switch (bs.role) {
+            case Role::Heal: slot = &view.heal; break;
+            case Role::Skip: slot = &view.skip; break;
+            case Role::Next: slot = &view.next; break;
+            case Role::Restart: slot = &view.restart; break;
+            case Role::Home: slot = &view.home; break;
+        }
+        slot->shown = true;
+        slot->interactable = slot->interactable || b->accepts_input();
+    }
+
+    if (frame_ % static_cast<std::uint64_t>(std::max(see_every, 1)) == 0) see_parts(world, view);
+    ++frame_;
+}
+
+}  // namespace game::bot

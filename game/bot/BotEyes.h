@@ -1,0 +1,71 @@
+#pragma once
+// BotEyes: fills a BotView from the world the way a player's eyes would: the main camera's
+// pose, the zombie body parts that lie inside its view and are not hidden behind level
+// geometry (one ray from the eye to each), the strings of the heads-up texts and the
+// buttons that are shown. It reads no gameplay state beyond that.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "game/bot/BotView.h"
+
+namespace game::bot {
+
+class BotEyes {
+public:
+    /// Frames between two looks at the zombies (the view pose and texts are read every frame).
+    int see_every = 2;
+    /// Frames between two searches of the scene for parts, texts and buttons.
+    int rescan_every = 12;
+    /// Line-of-sight rays per look, nearest parts first; farther parts count as unseen.
+    int max_rays = 40;
+
+    enum class ButtonKind { Heal, Skip, Next, Restart, Home };
+    /// A shown button of that kind that would take a finger's press now, else nullptr.
+    engine::Button* pressable_button(ButtonKind kind) const;
+
+    /// Updates `view` for this frame. Keeps `view.parts` between looks.
+    void look(engine::World& world, BotView& view);
+
+    /// Parses the number at the end of a text ("Kills : 12" gives 12); -1 when there is none.
+    static int trailing_number(const std::string& s);
+    /// The number a text starts with ("12" or "12/120" give 12); -1 when there is none.
+    static int leading_number(const std::string& s);
+
+private:
+    void rescan(engine::World& world);
+    void see_parts(engine::World& world, BotView& view);
+
+    struct Part {
+        engine::Ref<engine::Collider> collider;
+        std::uint64_t body = 0;
+    };
+    using Role = ButtonKind;
+    struct ButtonSeen {
+        engine::Ref<engine::Button> button;
+        Role role;
+    };
+    std::vector<Part> parts_;
+    std::vector<ButtonSeen> buttons_;
+    engine::Ref<engine::Text> health_, magazine_, reserve_, grenades_, heals_, kills_, wave_;
+    std::uint32_t sight_mask_ = 0xffffffffu;  // every layer but the player's own body
+    engine::Ref<engine::GameObject> player_root_;
+
+    struct Candidate {
+        std::size_t part;
+        engine::Vec3 position;
+        float distance;
+        float radius;
+        bool head;
+    };
+    std::vector<Candidate> candidates_;
+    std::uint64_t frame_ = 0;
+    std::size_t last_object_count_ = 0;
+};
+
+}  // namespace game::bot

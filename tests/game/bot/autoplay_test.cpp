@@ -1,0 +1,125 @@
+// The bot plays the real street level: mission 5 is won for several seeds, within a minute
+// of wall time each, and the same seed plays the same mission frame for frame.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "app/autoplay.h"
+#include "content/scenes.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/prefs.h"
+
+namespace {
+
+struct AutoplayRun {
+    int rc = -1;
+    std::string text;
+    double wall_s = 0.0;
+};
+
+AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false) {
+    engine::log::set_terminal(false);
+    auto store = engine::PreferenceStore::in_memory();
+    engine::Prefs::install(store.get());
+    AutoplayRun r;
+    {
+        engine::World world;
+        world.random().seed_with(seed);
+        content::register_scenes(world);
+        app::AppOptions opt;
+        opt.headless = true;
+        opt.autoplay = true;
+        opt.missions = missions;
+        opt.seed = seed;
+        opt.bench = bench;
+        app::AutoplaySettings s;
+        s.out = std::tmpfile();
+        const auto t0 = std::chrono::steady_clock::now();
+        r.rc = app::run_autoplay(opt, world, s);
+        r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::rewind(s.out);
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, s.out)) r.text += buf;
+        std::fclose(s.out);
+    }
+    engine::Prefs::install(nullptr);
+    return r;
+}
+
+// The line without its wall-clock figure, which differs from run to run.
+std::string without_wall(std::string line) {
+    const auto p = line.find(" wall_s=");
+    return p == std::string::npos ? line : line.substr(0, p);
+}
+
+}  // namespace
+
+TEST(AutoplayRange, ParsesMissionRanges) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int first, last;
+    };
+    const Case cases[] = {{"5-9", true, 5, 9}, {"5", true, 5, 5}, {"", true, 5, 9}, {"0-9", true, 0, 9},
+                          {"9-5", false, 0, 0}, {"5-10", false, 0, 0}, {"-1", false, 0, 0}, {"x", false, 0, 0},
+                          {"5-", false, 0, 0}, {"5-6x", false, 0, 0}};
+    for (const Case& c : cases) {
+        int a = -1, b = -1;
+        std::string err;
+        EXPECT_EQ(app::parse_mission_range(c.text, a, b, err), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(a, c.first) << c.text;
+            EXPECT_EQ(b, c.last) << c.text;
+        } else {
+            EXPECT_FALSE(err.empty()) << c.text;
+        }
+    }
+}
+
+TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
+    for (std::uint64_t seed : {1, 2, 3}) {
+        const AutoplayRun r = autoplay("5", seed);
+        EXPECT_EQ(r.rc, 0) << "seed " << seed;
+        EXPECT_EQ(r.text.rfind("mission 5: won ", 0), 0u) << "seed " << seed << ": " << r.text;
+        EXPECT_LT(r.wall_s, 60.0) << "seed " << seed << ": " << r.text;
+        std::printf("seed %llu: %s", static_cast<unsigned long long>(seed), r.text.c_str());
+    }
+}
+
+TEST(Autoplay, TheSameSeedPlaysTheSameMission) {
+    const AutoplayRun a = autoplay("5", 7), b = autoplay("5", 7);
+    EXPECT_EQ(without_wall(a.text), without_wall(b.text));
+}
+
+TEST(Autoplay, BenchPrintsOurFrameTimesAndTheBareLibrariesOnTheSameScene) {
+    engine::log::set_terminal(false);
+    auto store = engine::PreferenceStore::in_memory();
+    engine::Prefs::install(store.get());
+    std::string text;
+    {
+        engine::World world;
+        content::register_scenes(world);
+        app::AppOptions opt;
+        opt.missions = "5";
+        opt.bench = true;
+        app::AutoplaySettings s;
+        s.mission_time_limit = 40.0;  // the first wave is up by then
+        s.out = std::tmpfile();
+        EXPECT_EQ(app::run_autoplay(opt, world, s), 0);
+        std::rewind(s.out);
+        char buf[1024];
+        while (std::fgets(buf, sizeof buf, s.out)) text = buf;  // the last line
+        std::fclose(s.out);
+    }
+    engine::Prefs::install(nullptr);
+    std::printf("%s", text.c_str());
+    ASSERT_EQ(text.rfind("{", 0), 0u) << text;
+    for (const char* key : {"\"frames\"", "\"zombies_max\"", "\"frame_us_p50\"", "\"frame_us_p99\"", "\"bare_us_p50\""})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+    EXPECT_EQ(text.find("\"bare_us_p50\": 0.0"), std::string::npos) << "the bare side ran";
+    EXPECT_EQ(text.find("\"zombies_max\": 0,"), std::string::npos) << "zombies came";
+}
