@@ -83,19 +83,35 @@ engine::Coroutine Zombie_Spawner::Deployment() {
         co_return;
     }
     bool warned_no_ground = false;
+    bool warned_no_template = false;
+    bool warned_no_rank_and_file = false;
 
     while (Enemycounter < TotalEnemyPerWave) {
         Enemycounter += 1;
         Zomb_Box = engine::Random::range(0, static_cast<int>(ZombieBOXs.size()));
         const int coin = engine::Random::range(0, 2);
 
-        engine::GameObject* z;
-        if (ZombieChange) {
-            z = Spawn(HomelessZombies, HomelessZombiesHealth);
-            ZombieChange = false;
-        } else {
-            z = Spawn(MechZombies, MechZombiesHealth);
-            ZombieChange = true;
+        // The kinds alternate. A scene that leaves one template out gets the other in its
+        // place: a counted zombie that never appears could never be killed, and the wave
+        // (and the mission) would never end.
+        const bool want_homeless = ZombieChange;
+        ZombieChange = !ZombieChange;
+        const engine::Prefab& wanted = want_homeless ? HomelessZombies : MechZombies;
+        const engine::Prefab& other = want_homeless ? MechZombies : HomelessZombies;
+        bool make_homeless = want_homeless;
+        if (!wanted && other) {
+            make_homeless = !want_homeless;
+            if (!warned_no_template)
+                engine::log::warning(engine::str("Zombie_Spawner (", name(), "): no ",
+                                                 want_homeless ? "homeless" : "mech",
+                                                 " zombie template, the other kind takes its place"));
+            warned_no_template = true;
+        }
+        engine::GameObject* z = make_homeless ? Spawn(HomelessZombies, HomelessZombiesHealth)
+                                              : Spawn(MechZombies, MechZombiesHealth);
+        if (!wanted && !other && !warned_no_rank_and_file) {
+            engine::log::error(engine::str("Zombie_Spawner (", name(), "): no homeless or mech zombie template"));
+            warned_no_rank_and_file = true;
         }
 
         if (z) {

@@ -122,6 +122,35 @@ TEST_F(SpawnerTest, ExtrasWithoutTemplatesAreFilledWithRankAndFile) {
     EXPECT_EQ(rec.made, (std::vector<std::string>{"mech", "homeless", "mech", "homeless", "mech"}));
 }
 
+// A counted zombie that never appears could never be killed, so the wave could never end.
+TEST_F(SpawnerTest, AMissingRankAndFileTemplateIsReplacedByTheOtherKind) {
+    struct Case {
+        bool homeless, mech;
+        std::vector<std::string> made;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {true, false, {"homeless", "homeless", "homeless"}, "no mech zombie template"},
+        {false, true, {"mech", "mech", "mech"}, "no homeless zombie template"},
+        {false, false, {}, "no homeless or mech zombie template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        rec.made.clear();
+        zw.log.clear();
+        Zombie_Spawner* s = make(2, 1, 0, 0);
+        if (!c.homeless) s->HomelessZombies = {};
+        if (!c.mech) s->MechZombies = {};
+        activate(s);
+        zw.world.run_frames(60);
+        EXPECT_EQ(rec.made, c.made);
+        EXPECT_EQ(s->Enemycounter, 3);
+        EXPECT_EQ(zw.log.count(c.logged), 1) << "said once, not per zombie";
+        engine::destroy(s->game_object());
+        zw.world.run_frames(1);
+    }
+}
+
 TEST_F(SpawnerTest, NoGroundBoxSkipsExtrasInsteadOfLooping) {
     Zombie_Spawner* s = make(1, 1, 2, 0, false, true, {content::SpawnBoxKind::Ceiling});
     activate(s);
