@@ -1,0 +1,270 @@
+#include "sdk/ads/admob.h"
+
+#include "engine/core/world.h"
+
+namespace sdk::admob {
+
+using ads::AdSimulation;
+using ads::Network;
+
+namespace {
+bool g_initialized = false;
+
+const char* kNoFill = "No fill.";
+const char* kNoUnit = "Ad unit id is empty.";
+
+// Native ads the stand-in network serves.
+struct NativeCreative {
+    const char* icon;
+    const char* headline;
+    const char* cta;
+    const char* advertiser;
+};
+constexpr NativeCreative kNatives[] = {
+    {"native_icon_racer", "Street Racer: drift the city", "Install", "Northbridge Games"},
+    {"native_icon_chess", "Chess Puzzles Daily", "Play now", "Quiet Square"},
+    {"native_icon_farm", "Harvest Valley", "Install", "Meadow Works"},
+};
+}  // namespace
+
+const AdSize AdSize::Banner{320, 50};
+const AdSize AdSize::MediumRectangle{300, 250};
+
+const char* ad_position_name(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top: return "Top";
+        case AdPosition::Bottom: return "Bottom";
+        case AdPosition::TopLeft: return "TopLeft";
+        case AdPosition::TopRight: return "TopRight";
+        case AdPosition::BottomLeft: return "BottomLeft";
+        case AdPosition::BottomRight: return "BottomRight";
+        case AdPosition::Center: return "Center";
+    }
+    return "?";
+}
+
+void MobileAds::Initialize(std::function<void(const InitializationStatus&)> done) {
+    g_initialized = true;
+    if (!done) return;
+    // The SDK reports its adapters' status later, like every other event.
+    static ads::AliveToken forever = ads::make_token();
+    AdSimulation::get().post(forever, [done] { done(InitializationStatus{}); });
+}
+
+bool MobileAds::IsInitialized() { return g_initialized; }
+
+// ---- banners
+
+BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
+    : unit_(std::move(adUnitId)), size_(size), position_(position) {}
+
+void BannerView::LoadAd(const AdRequest&) {
+    if (destroyed_) return;
+    auto& sim = AdSimulation::get();
+    if (unit_.empty()) {
+        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
+        return;
+    }
+    sim.load(Network::Admob, alive_, [this](bool filled) {
+        if (destroyed_) return;
+        if (filled) {
+            loaded_ = true;
+            OnAdLoaded.fire({});
+        } else {
+            OnAdFailedToLoad.fire({kNoFill});
+        }
+    });
+}
+
+void BannerView::Show() { visible_ = true; }
+void BannerView::Hide() { visible_ = false; }
+void BannerView::SetPosition(AdPosition position) { position_ = position; }
+
+void BannerView::Destroy() {
+    destroyed_ = true;
+    visible_ = false;
+    loaded_ = false;
+}
+
+void BannerView::Click() {
+    if (!IsVisible() || !loaded_) return;
+    auto& sim = AdSimulation::get();
+    sim.post(alive_, [this] {
+        OnAdOpening.fire({});
+        OnAdLeavingApplication.fire({});
+    });
+}
+
+// ---- interstitials
+
+InterstitialAd::InterstitialAd(std::string adUnitId) : unit_(std::move(adUnitId)) {}
+
+void InterstitialAd::LoadAd(const AdRequest&) {
+    if (destroyed_) return;
+    auto& sim = AdSimulation::get();
+    if (unit_.empty()) {
+        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
+        return;
+    }
+    sim.load(Network::Admob, alive_, [this](bool filled) {
+        if (destroyed_) return;
+        if (filled) {
+            loaded_ = true;
+            OnAdLoaded.fire({});
+        } else {
+            OnAdFailedToLoad.fire({kNoFill});
+        }
+    });
+}
+
+void InterstitialAd::Show() {
+    if (!IsLoaded()) return;  // the real SDK ignores a show with nothing ready
+    shown_ = true;
+    AdSimulation::Presentation p;
+    p.network = Network::Admob;
+    p.format = "interstitial";
+    p.unit = unit_;
+    p.alive = alive_;
+    p.keep = weak_from_this().lock();
+    p.opened = [this] { OnAdOpening.fire({}); };
+    p.closed = [this](bool) { OnAdClosed.fire({}); };
+    AdSimulation::get().present(std::move(p));
+}
+
+void InterstitialAd::Destroy() {
+    // Stops loading; a show already on screen still reports its events.
+    destroyed_ = true;
+}
+
+// ---- rewarded videos
+
+RewardedAd::RewardedAd(std::string adUnitId) : unit_(std::move(adUnitId)) {}
+
+void RewardedAd::LoadAd(const AdRequest&) {
+    auto& sim = AdSimulation::get();
+    if (unit_.empty()) {
+        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
+        return;
+    }
+    sim.load(Network::Admob, alive_, [this](bool filled) {
+        if (filled) {
+            loaded_ = true;
+            OnAdLoaded.fire({});
+        } else {
+            OnAdFailedToLoad.fire({kNoFill});
+        }
+    });
+}
+
+void RewardedAd::Show() {
+    if (!IsLoaded()) {
+        AdSimulation::get().post(alive_, [this] { OnAdFailedToShow.fire({"The ad is not ready."}); });
+        return;
+    }
+    shown_ = true;
+    AdSimulation::Presentation p;
+    p.network = Network::Admob;
+    p.format = "rewarded";
+    p.unit = unit_;
+    p.rewarded = true;
+    p.alive = alive_;
+    p.keep = weak_from_this().lock();
+    p.opened = [this] { OnAdOpening.fire({}); };
+    p.closed = [this](bool watched) {
+        if (watched) OnUserEarnedReward.fire({"Reward", 1.0});
+        OnAdClosed.fire({});
+    };
+    AdSimulation::get().present(std::move(p));
+}
+
+// ---- rewarded interstitials
+
+RewardedInterstitialAd::RewardedInterstitialAd(std::string adUnitId) : unit_(std::move(adUnitId)) {}
+
+void RewardedInterstitialAd::LoadAd(const std::string& adUnitId, const AdRequest&, LoadCallback done) {
+    auto& sim = AdSimulation::get();
+    // The pending load keeps itself alive; the callback decides what lives on.
+    auto token = ads::make_token();
+    auto keep = std::make_shared<ads::AliveToken>(token);
+    if (adUnitId.empty()) {
+        sim.post(token, [keep, done] {
+            if (done) done(nullptr, AdError{kNoUnit});
+        });
+        return;
+    }
+    sim.load(Network::Admob, token, [keep, adUnitId, done](bool filled) {
+        if (!done) return;
+        if (filled)
+            done(std::make_shared<RewardedInterstitialAd>(adUnitId), std::nullopt);
+        else
+            done(nullptr, AdError{kNoFill});
+    });
+}
+
+void RewardedInterstitialAd::Show(std::function<void(const Reward&)> userEarnedReward) {
+    auto& sim = AdSimulation::get();
+    if (presented_) {
+        sim.post(alive_, [this] { OnAdFailedToPresentFullScreenContent.fire({"The ad has already been shown."}); });
+        return;
+    }
+    presented_ = true;
+    AdSimulation::Presentation p;
+    p.network = Network::Admob;
+    p.format = "rewarded_interstitial";
+    p.unit = unit_;
+    p.rewarded = true;
+    p.alive = alive_;
+    p.keep = weak_from_this().lock();
+    p.opened = [this] {
+        OnAdDidPresentFullScreenContent.fire({});
+        OnPaidEvent.fire({1500, "USD"});
+    };
+    p.closed = [this, userEarnedReward](bool watched) {
+        if (watched && userEarnedReward) userEarnedReward(Reward{"Reward", 1.0});
+        OnAdDidDismissFullScreenContent.fire({});
+    };
+    sim.present(std::move(p));
+}
+
+// ---- native ads
+
+NativeAd::NativeAd(std::string icon, std::string adchoices, std::string headline, std::string callToAction,
+                   std::string advertiser)
+    : icon_(std::move(icon)),
+      adchoices_(std::move(adchoices)),
+      headline_(std::move(headline)),
+      call_to_action_(std::move(callToAction)),
+      advertiser_(std::move(advertiser)) {}
+
+bool NativeAd::RegisterIconImageGameObject(engine::GameObject* go) { return (views_[0] = go) != nullptr; }
+bool NativeAd::RegisterAdChoicesLogoGameObject(engine::GameObject* go) { return (views_[1] = go) != nullptr; }
+bool NativeAd::RegisterHeadlineTextGameObject(engine::GameObject* go) { return (views_[2] = go) != nullptr; }
+bool NativeAd::RegisterCallToActionGameObject(engine::GameObject* go) { return (views_[3] = go) != nullptr; }
+bool NativeAd::RegisterAdvertiserTextGameObject(engine::GameObject* go) { return (views_[4] = go) != nullptr; }
+
+int NativeAd::registered_views() const {
+    int n = 0;
+    for (auto* v : views_) n += v != nullptr;
+    return n;
+}
+
+AdLoader::AdLoader(std::string adUnitId) : unit_(std::move(adUnitId)) {}
+
+void AdLoader::LoadAd(const AdRequest&) {
+    auto& sim = AdSimulation::get();
+    if (unit_.empty()) {
+        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
+        return;
+    }
+    const int pick = engine::World::current().random().range(0, static_cast<int>(std::size(kNatives)));
+    sim.load(Network::Admob, alive_, [this, pick](bool filled) {
+        if (!filled) {
+            OnAdFailedToLoad.fire({kNoFill});
+            return;
+        }
+        const NativeCreative& c = kNatives[pick];
+        OnNativeAdLoaded.fire({std::make_shared<NativeAd>(c.icon, "native_adchoices", c.headline, c.cta, c.advertiser)});
+    });
+}
+
+}  // namespace sdk::admob
