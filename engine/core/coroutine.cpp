@@ -85,7 +85,7 @@ WaitAwaiter real_seconds(float s) {
     return a;
 }
 
-WaitAwaiter until(std::function<bool()> pred) {
+WaitAwaiter until_predicate(std::function<bool()> pred) {
     WaitAwaiter a;
     a.wait.kind = CoroutineWait::Kind::Until;
     a.wait.pred = std::move(pred);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -123,6 +124,20 @@ WaitAwaiter seconds(float s);
 /// Resumes after `s` seconds of real time (ignores the time scale).
 WaitAwaiter real_seconds(float s);
 /// Resumes in the first frame in which `pred` is true (checked once per frame).
-WaitAwaiter until(std::function<bool()> pred);
+WaitAwaiter until_predicate(std::function<bool()> pred);
+
+/// `co_await until([this] { return done; });`
+/// GCC 12 destroys a temporary closure inside a co_await expression twice, which corrupts
+/// whatever it captured by value (a Ref, a shared_ptr, a string). A temporary closure must
+/// therefore be trivially destructible; name a closure that owns things first:
+///   auto ready = [req] { return req->is_done(); };
+///   co_await until(ready);
+template <class F>
+WaitAwaiter until(F&& pred) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_reference_t<F>>,
+                  "name this predicate before co_await: a temporary closure that owns objects is destroyed "
+                  "twice by GCC 12 (see engine/core/coroutine.h)");
+    return until_predicate(std::function<bool()>(std::forward<F>(pred)));
+}
 
 }  // namespace engine

@@ -122,8 +122,9 @@ engine::Coroutine Tutorial_script::Lessons() {
     // Rage: half the health gone makes it available (with a maximum of 100).
     if (P_C) P_C->hitpoints = 50.0f;
     engine::Ref<RageMode_Script> rage = engine::find_object_of_type<RageMode_Script>();
+    auto rage_ready = [rage] { return !rage || rage->ISRageAble; };
     if (rage)
-        co_await engine::until([rage] { return !rage || rage->ISRageAble; });
+        co_await engine::until(rage_ready);
     else
         engine::log::error("Tutorial_script: no RageMode_Script in the scene");
     Open(RageScreen);

@@ -151,3 +151,28 @@ TEST_F(Coroutines, DelayedCallOfAnUnknownNameWarnsAndEndsWithTheObject) {
     world.run_frames(60);  // no crash calling into a dead object
     SUCCEED();
 }
+
+namespace {
+struct OwnsWhatItWaitsFor : Behaviour {
+    std::shared_ptr<int> flag = std::make_shared<int>(0);
+    bool done = false;
+    Coroutine run() {
+        auto f = flag;
+        auto ready = [f] { return *f > 0; };  // named: see until() in coroutine.h
+        co_await until(ready);
+        done = true;
+    }
+};
+}  // namespace
+
+TEST(CoroutineWaits, APredicateOwningStateKeepsItAliveAndReleasesItOnce) {
+    World world;
+    auto* b = GameObject::create("w")->add_component<OwnsWhatItWaitsFor>();
+    b->start_coroutine(b->run());
+    world.run_frames(3);
+    EXPECT_GT(b->flag.use_count(), 1);
+    *b->flag = 1;
+    world.run_frames(2);
+    EXPECT_TRUE(b->done);
+    EXPECT_EQ(b->flag.use_count(), 1);
+}
