@@ -1,0 +1,434 @@
+#include "server/CrossPromotion.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/http.h"
+#include "engine/platform/system.h"
+#include "server/CrossPromoUtils.h"
+#include "server/PublisherConfig.h"
+#include "shell/LoadingManager.h"
+
+using engine::log::error;
+using engine::log::info;
+
+engine::Ref<CrossPromotion> CrossPromotion::instance;
+
+void CrossPromotion::awake() {
+    if (instance) return;
+    instance = this;
+    LoadingManager::ShowLoadingCrossPromotion = [] {
+        if (instance) instance->ShowLoadingCrossPromotion();
+    };
+}
+
+void CrossPromotion::on_destroy() {
+    if (instance == this) {
+        instance.reset();
+        LoadingManager::ShowLoadingCrossPromotion = nullptr;
+    }
+}
+
+void CrossPromotion::start() { start_coroutine(StartUp()); }
+
+engine::Coroutine CrossPromotion::StartUp() {
+    co_await engine::seconds(0.13f);
+    WireLooping(FullscreenVideoPlayer.get());
+    WireLooping(LoadingVideoPlayer.get());
+    for (auto& p : HomeVideoPlayer) WireLooping(p.get());
+    LoadJsonDescriptor();
+}
+
+void CrossPromotion::WireLooping(engine::VideoPlayer* p) {
+    if (!p) return;
+    p->loop_point_reached().add_listener([](engine::VideoPlayer& v) {
+        v.stop();
+        v.prepare();
+    });
+    engine::Ref<CrossPromotion> self(this);
+    p->prepare_completed().add_listener([self](engine::VideoPlayer& v) {
+        v.play();
+        // The output texture exists from the first frame on: show it where it was asked for.
+        if (!self) return;
+        for (auto& b : self->bindings_)
+            if (b.player.get() == &v && b.image) b.image->texture = v.texture_handle();
+    });
+}
+
+void CrossPromotion::Hide(engine::GameObject* panel) {
+    if (panel) panel->set_active(false);
+}
+
+void CrossPromotion::Show(engine::RawImage* image, engine::VideoPlayer* player) {
+    if (!image || !player) return;
+    for (auto& b : bindings_)
+        if (b.image.get() == image) b.player.reset();
+    bindings_.push_back({player, image});
+    image->texture = player->texture_handle();
+}
+
+void CrossPromotion::Show(engine::RawImage* image, const engine::TextureRef& tex) {
+    if (!image) return;
+    for (auto& b : bindings_)
+        if (b.image.get() == image) b.player.reset();
+    if (tex) held_.push_back(tex);
+    image->texture = tex ? engine::textures::handle(tex) : 0;
+}
+
+// ---- descriptor
+
+void CrossPromotion::LoadJsonDescriptor() {
+    info("Loading json file");
+    if (configFileUrl.empty()) {
+        Hide(HomeCrossPromotionGameObject.get());
+        error("No or invalid cross promotion link, disabling cross promotions.");
+        return;
+    }
+    if (CrossPromoUtils::ConfigFileExists()) {
+        info("Loading json file if case");
+        std::string err;
+        auto text = engine::DataFiles::folder().read_text(CrossPromoUtils::kSettingsFile, &err);
+        _currentDesc = text ? parseResponse(*text) : std::nullopt;
+        if (!_currentDesc) {
+            // A damaged cache is dropped: the download below then counts as a first load.
+            engine::log::warning("SelfCrossPromo: cached descriptor unreadable, discarding it");
+            engine::DataFiles::folder().remove(CrossPromoUtils::kSettingsFile);
+        } else {
+            info(std::to_string(_currentDesc->AppsCount));
+        }
+        start_coroutine(DownloadJsonDescriptor());
+    } else {
+        info("Loading json file else case");
+        if (engine::Application::internet_reachability() != engine::Reachability::NotReachable)
+            start_coroutine(DownloadJsonDescriptor());
+    }
+}
+
+engine::Coroutine CrossPromotion::DownloadJsonDescriptor() {
+    if (configFileUrl.empty()) co_return;
+    auto req = engine::http_get(configFileUrl);
+    while (!req->is_done()) co_await engine::next_frame();
+    if (req->is_error()) {
+        error("SelfCrossPromo - DownloadJsonDescriptor: WWW error: " + req->error());
+        co_return;
+    }
+    info("SelfCrossPromo: Descriptor downloaded" + engine::DataFiles::folder().path().string());
+    ProcessDescriptor(std::string(req->text()));
+}
+
+void CrossPromotion::ProcessDescriptor(const std::string& text) {
+    auto fresh = parseResponse(text);
+    if (!fresh) {
+        error("SelfCrossPromo: Error parsing downloaded descriptor file");
+        return;
+    }
+    auto& folder = engine::DataFiles::folder();
+    bool cached = CrossPromoUtils::ConfigFileExists() && _currentDesc;
+    if (cached && _currentDesc->Version < fresh->Version) {
+        for (int i = 0; i < _currentDesc->AppsCount; ++i) {
+            folder.remove(CrossPromoUtils::VideoName(i));
+            folder.remove(CrossPromoUtils::ImageName(i, CrossPromoUtils::Icon));
+            folder.remove(CrossPromoUtils::ImageName(i, CrossPromoUtils::Promo));
+        }
+        std::string err;
+        if (!folder.write_text(CrossPromoUtils::kSettingsFile, text, &err))
+            error("SelfCrossPromo: cannot cache the descriptor: " + err);
+        _currentDesc = std::move(fresh);
+        start_coroutine(DownloadVideos(true));
+        start_coroutine(DownloadImages(true));
+        return;
+    }
+    if (!cached) {
+        info("SelfCrossPromo: First time file load");
+        std::string err;
+        if (!folder.write_text(CrossPromoUtils::kSettingsFile, text, &err))
+            error("SelfCrossPromo: cannot cache the descriptor: " + err);
+        _currentDesc = std::move(fresh);
+    }
+    start_coroutine(DownloadVideos(false));
+    start_coroutine(DownloadImages(false));
+    UpdateAvailability();
+    info("Update home screen called from here");
+    UpdateHomeScreen();
+    if (cached) info("SelfCrossPromo: Downloaded version is not new.");
+}
+
+std::optional<CrossPromoDescriptor> CrossPromotion::parseResponse(std::string_view json) {
+    auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
+    CrossPromoDescriptor d;
+    auto v = doc.find(KEY_VERSION);
+    if (v == doc.end() || !v->is_number_integer()) return std::nullopt;
+    d.Version = v->get<int>();
+    auto list = doc.find(std::string(KEY_APPLIST) + KEY_ANDROID);
+    if (list == doc.end() || !list->is_array()) return std::nullopt;
+    for (const auto& node : *list) {
+        if (!node.is_object()) return std::nullopt;
+        d.Items.push_back(parseItem(node));
+    }
+    d.AppsCount = static_cast<int>(d.Items.size());
+    return d;
+}
+
+AppItem CrossPromotion::parseItem(const nlohmann::json& node) {
+    auto get = [&](const char* k) -> std::optional<std::string> {
+        auto it = node.find(k);
+        if (it == node.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    AppItem a;
+    a.AppTitle = get("AppTitle");
+    a.VideoURL = get("VideoURL");
+    a.IconURL = get("IconURL");
+    a.LoadingImageURL = get("LoadingImageURL");
+    a.Id = get("Id");
+    a.AccountName = get("AccountName");
+    return a;
+}
+
+// ---- media
+
+engine::Coroutine CrossPromotion::Download(std::string url, std::string file, std::string what, bool* ok) {
+    *ok = false;
+    auto req = engine::http_get(url);
+    while (!req->is_done()) co_await engine::next_frame();
+    if (req->is_error()) {
+        error("SelfCrossPromo - " + what + ": WWW error: " + req->error());
+        co_return;
+    }
+    std::string err;
+    if (!engine::DataFiles::folder().write_bytes(file, req->bytes(), &err)) {
+        error("SelfCrossPromo - " + what + ": cannot write " + file + ": " + err);
+        co_return;
+    }
+    *ok = true;
+}
+
+engine::Coroutine CrossPromotion::DownloadVideos(bool forceReplace) {
+    if (!_currentDesc) {
+        error("SelfCrossPromo: desciptor is NULL");
+        co_return;
+    }
+    info(std::to_string(_currentDesc->AppsCount) + " total number of apps in parsed json _currentDesc.");
+    // The descriptor may be replaced while this runs; keep the list it started with.
+    std::vector<AppItem> items = _currentDesc->Items;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        if (!AppItem::Has(items[i].VideoURL)) {
+            isVideoAvailable = false;
+            continue;
+        }
+        std::string file = CrossPromoUtils::VideoName(i);
+        if (forceReplace || !engine::DataFiles::folder().exists(file)) {
+            bool ok = false;
+            co_await Download(*items[i].VideoURL, file, "DownloadVideo", &ok);
+            isVideoAvailable = ok;
+            if (!ok) error("SelfCrossPromo: Failded to load videos");
+        } else {
+            isVideoAvailable = true;
+            UpdateHomeScreen();
+        }
+    }
+}
+
+engine::Coroutine CrossPromotion::DownloadImages(bool forceReplace) {
+    if (!_currentDesc) co_return;
+    std::vector<AppItem> items = _currentDesc->Items;
+    auto& folder = engine::DataFiles::folder();
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        if (AppItem::Has(items[i].LoadingImageURL)) {
+            std::string file = CrossPromoUtils::ImageName(i, CrossPromoUtils::Promo);
+            if (forceReplace || !folder.exists(file)) {
+                bool ok = false;
+                co_await Download(*items[i].LoadingImageURL, file, "DownloadPromos", &ok);
+                isPromoAvailable = ok;
+                if (!ok) {
+                    error("SelfCrossPromo: Failded to load image");
+                    continue;  // this app's icon waits for the next run
+                }
+            } else {
+                isPromoAvailable = true;
+            }
+        }
+        if (AppItem::Has(items[i].IconURL)) {
+            std::string file = CrossPromoUtils::ImageName(i, CrossPromoUtils::Icon);
+            if (forceReplace || !folder.exists(file)) {
+                bool ok = false;
+                co_await Download(*items[i].IconURL, file, "DownloadIcons", &ok);
+                if (ok) {
+                    isIconAvailable = true;
+                    UpdateHomeScreen();
+                } else {
+                    error("SelfCrossPromo: Failded to load image");
+                    isIconAvailable = false;
+                }
+            } else {
+                isIconAvailable = true;
+            }
+        }
+    }
+}
+
+void CrossPromotion::UpdateAvailability() {
+    if (!_currentDesc) return;
+    auto& folder = engine::DataFiles::folder();
+    for (int i = 0; i < _currentDesc->AppsCount; ++i) {
+        isVideoAvailable = folder.exists(CrossPromoUtils::VideoName(i));
+        isPromoAvailable = folder.exists(CrossPromoUtils::ImageName(i, CrossPromoUtils::Promo));
+        isIconAvailable = folder.exists(CrossPromoUtils::ImageName(i, CrossPromoUtils::Icon));
+    }
+}
+
+// ---- home screen
+
+void CrossPromotion::UpdateHomeScreen() {
+    if (isVideoAvailable) return LoadHomeCP(true);
+    if (isIconAvailable) return LoadHomeCP(false);
+    if (!AccountIcon) {
+        error("Null Reference: Account icon is not assigned, assign a account icon in CrossPromotion component. Home cross Promotion will not load now.");
+        return Hide(HomeCrossPromotionGameObject.get());
+    }
+    if (AccountName.empty()) {
+        error("Account name is not provided, provide a account name in CrossPromotion component. Home cross Promotion will not load now.");
+        return Hide(HomeCrossPromotionGameObject.get());
+    }
+    if (PlayAccountUrl.empty()) {
+        error("Play account URL is not provided, provide a play account URL in CrossPromotion component. Home cross Promotion will not load now.");
+        return Hide(HomeCrossPromotionGameObject.get());
+    }
+    info("In update home screen default account case");
+    info("iteration value for default:" + std::to_string(iteration));
+    for (std::size_t s = 0; s < HomeImage.size(); ++s) {
+        Show(HomeImage[s].get(), AccountIcon);
+        if (s < HomeGameNameText.size() && HomeGameNameText[s]) HomeGameNameText[s]->text = AccountName;
+        if (s < HomeButton.size() && HomeButton[s]) HomeButton[s]->on_click().add_listener(AccountLink());
+    }
+}
+
+void CrossPromotion::LoadHomeCP(bool video) {
+    int s = iteration;
+    auto& folder = engine::DataFiles::folder();
+    // A slot past the end of the list has no game to show; it is passed over.
+    if (_currentDesc && s < _currentDesc->AppsCount) {
+        const AppItem& app = _currentDesc->Items[static_cast<std::size_t>(s)];
+        auto image = s < static_cast<int>(HomeImage.size()) ? HomeImage[s].get() : nullptr;
+        bool filled = false;
+        if (video && folder.exists(CrossPromoUtils::VideoName(s))) {
+            info("loading video iteration: " + std::to_string(s));
+            if (s < static_cast<int>(HomeVideoPlayer.size()) && HomeVideoPlayer[s]) {
+                auto* p = HomeVideoPlayer[s].get();
+                p->source = engine::VideoPlayer::Source::Url;
+                p->url = CrossPromoUtils::GetVideoPath(s);
+                p->prepare();
+                Show(image, p);
+            }
+            filled = true;
+        } else if (!video && folder.exists(CrossPromoUtils::ImageName(s, CrossPromoUtils::Icon))) {
+            Show(image, CrossPromoUtils::GetTexture(s, CrossPromoUtils::Icon));
+            filled = true;
+        }
+        if (filled) {
+            if (s < static_cast<int>(HomeButton.size()) && HomeButton[s])
+                HomeButton[s]->on_click().add_listener(getBtnAction(app.Id.value_or("")));
+            if (s < static_cast<int>(HomeGameNameText.size()) && HomeGameNameText[s])
+                HomeGameNameText[s]->text = app.AppTitle.value_or("");
+        }
+    }
+    int slots = static_cast<int>(HomeVideoPlayer.size());
+    iteration = (s + 1 >= slots) ? 0 : s + 1;
+}
+
+// ---- loading screen
+
+int CrossPromotion::PickApp() {
+    if (!_currentDesc || _currentDesc->Items.empty()) return -1;
+    const std::string& own = engine::Application::package_id();
+    std::vector<int> others;
+    for (int i = 0; i < _currentDesc->AppsCount; ++i)
+        if (_currentDesc->Items[i].Id.value_or("") != own) others.push_back(i);
+    if (others.empty()) return -1;  // only this game listed: nothing to promote
+    for (;;) {
+        int p = engine::World::current().random().range(0, _currentDesc->AppsCount);
+        if (_currentDesc->Items[p].Id.value_or("") != own) return p;
+    }
+}
+
+void CrossPromotion::ShowLoadingCrossPromotion() {
+    int pick = -1;
+    bool done = false;
+    if (isVideoAvailable) {
+        if (isIconAvailable && (pick = PickApp()) >= 0) {
+            if (LoadingVideoPlayer) {
+                LoadingVideoPlayer->source = engine::VideoPlayer::Source::Url;
+                LoadingVideoPlayer->url = CrossPromoUtils::GetVideoPath(pick);
+                LoadingVideoPlayer->prepare();
+            }
+            Show(LoadingScreenIcon.get(), CrossPromoUtils::GetTexture(pick, CrossPromoUtils::Icon));
+            Show(LoadingImage.get(), LoadingVideoPlayer.get());
+            done = true;
+        }
+    } else if (isIconAvailable) {
+        if (isPromoAvailable && (pick = PickApp()) >= 0) {
+            Show(LoadingScreenIcon.get(), CrossPromoUtils::GetTexture(pick, CrossPromoUtils::Icon));
+            Show(LoadingImage.get(), CrossPromoUtils::GetTexture(pick, CrossPromoUtils::Promo));
+            done = true;
+        }
+    } else if (!isPromoAvailable) {
+        if (!AccountIcon) {
+            error("Null Reference: Account icon is not assigned, assign a account icon in CrossPromotion component. loading cross Promotion will not load now.");
+            return Hide(LoadingCrossPromotionGameObject.get());
+        }
+        if (AccountName.empty()) {
+            error("Account name is not provided, provide a account name in CrossPromotion component. Loading cross Promotion will not load now.");
+            return Hide(LoadingCrossPromotionGameObject.get());
+        }
+        if (PlayAccountUrl.empty()) {
+            error("Play account URL is not provided, provide a play account URL in CrossPromotion component. Loading cross Promotion will not load now.");
+            return Hide(LoadingCrossPromotionGameObject.get());
+        }
+        if (AccountVideo) {
+            if (LoadingVideoPlayer) {
+                LoadingVideoPlayer->source = engine::VideoPlayer::Source::Clip;
+                LoadingVideoPlayer->clip = AccountVideo;
+                LoadingVideoPlayer->prepare();
+            }
+            Show(LoadingImage.get(), LoadingVideoPlayer.get());
+        } else if (!AccountPromoImage) {
+            error("Null Reference: Account promo image is not assigned, assign a account promo image in CrossPromotion component. Loading cross Promotion will not load now.");
+            return Hide(LoadingCrossPromotionGameObject.get());
+        } else {
+            Show(LoadingImage.get(), AccountPromoImage);
+        }
+        Show(LoadingScreenIcon.get(), AccountIcon);
+        if (LoadingGameNameText) LoadingGameNameText->text = AccountName;
+        if (LoadingAccountText) LoadingAccountText->game_object()->set_active(false);
+        if (LoadingButton) LoadingButton->on_click().add_listener(AccountLink());
+        return;
+    }
+    if (!done) return;
+    const AppItem& app = _currentDesc->Items[static_cast<std::size_t>(pick)];
+    if (LoadingGameNameText) LoadingGameNameText->text = app.AppTitle.value_or("");
+    if (LoadingAccountText) LoadingAccountText->text = app.AccountName.value_or("");
+    if (LoadingButton) LoadingButton->on_click().add_listener(getBtnAction(app.Id.value_or("")));
+}
+
+void CrossPromotion::ShowFullScreenCrossPromotion() {
+    if (iteration < static_cast<int>(HomeVideoPlayer.size()) && HomeVideoPlayer[iteration]) {
+        HomeVideoPlayer[iteration]->source = engine::VideoPlayer::Source::Url;
+        HomeVideoPlayer[iteration]->url = CrossPromoUtils::GetVideoPath(iteration);
+    }
+}
+
+std::string CrossPromotion::StoreUrl(const std::string& id) {
+    return PublisherConfig::store_url() + "/store/apps/details?id=" + id;
+}
+
+std::function<void()> CrossPromotion::getBtnAction(const std::string& id) {
+    return [id] { engine::Application::open_url(StoreUrl(id)); };
+}
+
+std::function<void()> CrossPromotion::AccountLink() {
+    engine::Ref<CrossPromotion> self(this);
+    return [self] {
+        if (self) engine::Application::open_url(self->PlayAccountUrl);
+    };
+}

@@ -1,0 +1,111 @@
+#include "server/CrossPromotionServer.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/http.h"
+#include "engine/platform/system.h"
+#include "server/CrossPromoLinker.h"
+#include "server/CrossPromoUtils.h"
+#include "server/CrossPromotion.h"
+#include "server/Root.h"
+
+engine::Ref<CrossPromotionServer> CrossPromotionServer::instance;
+
+void CrossPromotionServer::awake() {
+    if (!instance) instance = this;
+}
+
+void CrossPromotionServer::on_destroy() {
+    if (instance == this) instance.reset();
+}
+
+void CrossPromotionServer::start() { start_coroutine(StartUp()); }
+
+void CrossPromotionServer::UpdateCrossPromoValues() {
+    if (Root::Instance && Root::Instance->AppList) AppList = *Root::Instance->AppList;
+}
+
+engine::Coroutine CrossPromotionServer::StartUp() {
+    co_await engine::seconds(0.13f);
+    std::vector<engine::VideoPlayer*> players{FullscreenVideoPlayer.get(), LoadingVideoPlayer.get()};
+    for (auto& p : HomeVideoPlayer) players.push_back(p.get());
+    engine::Ref<CrossPromotionServer> self(this);
+    for (auto* p : players) {
+        if (!p) continue;
+        p->loop_point_reached().add_listener([](engine::VideoPlayer& v) {
+            v.stop();
+            v.prepare();
+        });
+        p->prepare_completed().add_listener([self](engine::VideoPlayer& v) {
+            v.play();
+            if (!self) return;
+            for (auto& b : self->bindings_)
+                if (b.player.get() == &v && b.image) b.image->texture = v.texture_handle();
+        });
+    }
+    UpdateCrossPromoValues();
+    FillSlots();
+}
+
+void CrossPromotionServer::FillSlots() {
+    if (AppList.empty()) {
+        engine::log::warning("CrossPromotionServer: the more-games list is empty; slots left as they are");
+        return;
+    }
+    int n = static_cast<int>(AppList.size());
+    for (std::size_t s = 0; s < HomeButton.size(); ++s) {
+        int p = iteration;
+        const ::AppList& app = AppList[static_cast<std::size_t>(p)];
+        auto* image = s < HomeImage.size() ? HomeImage[s].get() : nullptr;
+        auto* player = s < HomeVideoPlayer.size() ? HomeVideoPlayer[s].get() : nullptr;
+        if (app.SkipVideoURL) {
+            engine::log::info("Icon Case iteration: " + std::to_string(s));
+            if (app.IconURL) start_coroutine(DownloadIcon(*app.IconURL, p));
+            auto tex = CrossPromoUtils::GetTexture(p, CrossPromoUtils::Icon);
+            if (tex) held_.push_back(tex);
+            if (image) image->texture = tex ? engine::textures::handle(tex) : 0;
+        } else {
+            engine::log::info("Video Case");
+            if (player) {
+                player->source = engine::VideoPlayer::Source::Url;
+                player->url = app.VideoURL.value_or("");
+                player->prepare();
+                if (image) {
+                    bindings_.push_back({player, image});
+                    image->texture = player->texture_handle();
+                }
+            }
+        }
+        std::string name = app.CustomName.value_or("");
+        if (CrossPromoLinker::Instance) CrossPromoLinker::Instance->PostCpAnalyticsImpression(name);
+        if (HomeButton[s]) HomeButton[s]->on_click().add_listener(getBtnAction(app.GameLinkURL.value_or(""), name));
+        if (s < HomeGameNameText.size() && HomeGameNameText[s]) HomeGameNameText[s]->text = name;
+        if (player && !app.SkipVideoURL) player->play();
+        iteration = (iteration + 1 >= n) ? 0 : iteration + 1;
+    }
+}
+
+engine::Coroutine CrossPromotionServer::DownloadIcon(std::string url, int position) {
+    auto req = engine::http_get(url);
+    while (!req->is_done()) co_await engine::next_frame();
+    if (req->is_error()) {
+        engine::log::error("SelfCrossPromo - DownloadIcons: WWW error: " + req->error());
+        co_return;
+    }
+    std::string err;
+    if (!engine::DataFiles::folder().write_bytes(CrossPromoUtils::ImageName(position, CrossPromoUtils::Icon),
+                                                 req->bytes(), &err)) {
+        engine::log::error("SelfCrossPromo - DownloadIcons: cannot write the icon: " + err);
+        co_return;
+    }
+    isIconAvailable = true;
+}
+
+std::function<void()> CrossPromotionServer::getBtnAction(const std::string& id, const std::string& name) {
+    return [id, name] {
+        std::string link = CrossPromotion::StoreUrl(id);
+        engine::log::info("In Button Click Function with Link: " + link + "Game Name" + name);
+        engine::Application::open_url(link);
+        if (CrossPromoLinker::Instance) CrossPromoLinker::Instance->PostCpAnalyticsClick(name);
+    };
+}

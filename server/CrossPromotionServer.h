@@ -1,0 +1,48 @@
+#pragma once
+// CrossPromotionServer: fills the home-screen slots from the server's more-games list:
+// each slot streams the game's video or shows its cached icon, names the game and opens
+// its store page when pressed; every game shown and opened is reported.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/render/texture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/video/video_player.h"
+#include "server/AppList.h"
+
+class CrossPromotionServer : public engine::Behaviour {
+public:
+    std::vector<engine::Ref<engine::VideoPlayer>> HomeVideoPlayer;
+    engine::Ref<engine::VideoPlayer> LoadingVideoPlayer;
+    engine::Ref<engine::VideoPlayer> FullscreenVideoPlayer;
+    std::vector<engine::Ref<engine::RawImage>> HomeImage;
+    std::vector<engine::Ref<engine::Text>> HomeGameNameText;
+    std::vector<engine::Ref<engine::Button>> HomeButton;
+    bool isIconAvailable = false;
+    static engine::Ref<CrossPromotionServer> instance;
+    int iteration = 0;
+    std::vector<::AppList> AppList;
+
+    void awake() override;
+    void start() override;
+    void on_destroy() override;
+
+    static std::function<void()> getBtnAction(const std::string& id, const std::string& name);
+    void UpdateCrossPromoValues();
+
+private:
+    engine::Coroutine StartUp();
+    void FillSlots();
+    engine::Coroutine DownloadIcon(std::string url, int position);
+    std::vector<engine::TextureRef> held_;  // the registry holds textures weakly
+    struct Binding {
+        engine::Ref<engine::VideoPlayer> player;
+        engine::Ref<engine::RawImage> image;
+    };
+    std::vector<Binding> bindings_;
+};

@@ -1,0 +1,39 @@
+#include "server/PublisherRequest.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/platform/http.h"
+#include "server/Root.h"
+
+std::string PublisherRequest::PageName(std::string_view url) {
+    url = url.substr(0, url.find('?'));
+    std::size_t slash = url.rfind('/');
+    return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
+}
+
+engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root&)> on_answer,
+                                        std::function<void()> on_failure) {
+    auto req = engine::http_get(url);
+    std::string page = PageName(url);
+    url.clear();  // nothing below may log it
+    while (!req->is_done()) {
+        engine::log::info(std::to_string(req->progress()));
+        co_await engine::next_frame();
+    }
+    if (req->status() == 0) {
+        engine::log::info(page + ": Error: " + req->error());
+        if (on_failure) on_failure();
+        co_return;
+    }
+    if (req->status() >= 200 && req->status() < 300) engine::log::info("Success");
+    else engine::log::warning(page + ": HTTP " + std::to_string(req->status()));
+    std::string err;
+    auto model = Root::Parse(req->text(), &err);
+    if (!model) {
+        engine::log::error(page + ": unreadable answer: " + err);
+        co_return;
+    }
+    Root::Instance = std::make_shared<Root>(std::move(*model));
+    if (on_answer) on_answer(*Root::Instance);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// PublisherRequest: the routine every call to the publisher's server goes through. It
+// sends a GET, logs the progress once per frame, and on an answer stores it as
+// Root::Instance and hands it on. Only a transfer that got no answer at all counts as a
+// failure; an HTTP error status with a body is read like any answer (a JSON error page
+// from the server is still an answer) but is not logged as "Success".
+// Log lines name the page (the last path segment), never the address: it carries the key.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/coroutine.h"
+
+class Root;
+
+class PublisherRequest {
+public:
+    /// Runs as a coroutine of the calling behaviour. `on_answer` runs only for a body that
+    /// read as a server model; `on_failure` only for a network error.
+    static engine::Coroutine Run(std::string url, std::function<void(Root&)> on_answer,
+                                 std::function<void()> on_failure = {});
+    /// "getdata" for ".../api/GameInfo/getdata?BundelId=...".
+    static std::string PageName(std::string_view url);
+};
