@@ -11,6 +11,8 @@
 #include "game/zombies/bench_wave.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/system.h"
+#include "server/PublisherConfig.h"
 
 namespace app {
 
@@ -24,6 +26,9 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         return false;
     }
     engine::DataFiles::install(*folder);
+    engine::Application::set_platform(opt.platform);
+    PublisherConfig::load();
+    if (!opt.publisher_url.empty()) PublisherConfig::set_base_url(opt.publisher_url);
     prefs_ = engine::PreferenceStore::open(folder->path() / "prefs.sqlite", &err);
     if (!prefs_) return false;
     engine::Prefs::install(prefs_.get());
