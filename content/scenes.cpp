@@ -1,6 +1,7 @@
 #include "content/scenes.h"
 
 #include "content/controller/controller_scene.h"
+#include "content/levels/story_level.h"
 #include "content/levels/street_level.h"
 #include "content/menu/menu_scenes.h"
 #include "engine/core/log.h"
@@ -11,6 +12,13 @@ namespace content {
 void register_scenes(engine::World& world) {
     register_menu_scenes(world);  // 0 "Splash", 1 "UI_Screen"
     engine::SceneManager& scenes = world.scenes();
+    scenes.register_scene({kStoryLevelScene, kStoryLevelBuildIndex, [](const engine::Scene&) {
+                               try {
+                                   build_story_level();
+                               } catch (const game::DataError& e) {
+                                   engine::log::error(e.what());
+                               }
+                           }, {}});
     scenes.register_scene({kStreetLevelScene, kStreetLevelBuildIndex, [](const engine::Scene&) {
                                try {
                                    build_street_level();

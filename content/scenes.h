@@ -6,9 +6,10 @@
 namespace content {
 
 // Build indexes: 0 the splash and 1 "UI_Screen" (content/menu), 2 the story level of
-// missions 0 to 4 (not built yet), 3 the street level of the run-in missions 5 to 9 (the
+// missions 0 to 4, 3 the street level of the run-in missions 5 to 9 (the
 // catalogue's ConnectedSceneBuildID), 4 "Controller". The touch controls are only ever
 // loaded by name, so their index may move when more mission scenes arrive.
+inline constexpr int kStoryLevelBuildIndex = 2;
 inline constexpr int kStreetLevelBuildIndex = 3;
 inline constexpr int kControllerBuildIndex = 4;
 

@@ -5,7 +5,7 @@
 //  [SECTION] a yard: walkway, cover, burnt cars, crates, lamp posts, manholes
 //  [SECTION] spawn boxes and barrels
 //  [SECTION] sound table
-//  [SECTION] game manager, player rig, mission heads-up display, end screens
+//  [SECTION] game manager, player rig, mission heads-up display, end screens and pause
 //  [SECTION] missions and the bootstrap
 //  [SECTION] run-in camera and its canvas
 //  [SECTION] touch-controls loader
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "content/controller/ui_parts.h"
+#include "content/levels/level_kit.h"
 #include "content/player/player_prefabs.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animation_clip.h"
@@ -62,11 +63,7 @@ struct Materials {
         wood, metal, lamp, sandbag, yard;
 };
 
-MaterialRef mat(const char* name, Vec3 c, bool unlit = false) {
-    auto m = std::make_shared<Material>(name, Vec4(c, 1.0f));
-    m->unlit = unlit;
-    return m;
-}
+MaterialRef mat(const char* name, Vec3 c, bool unlit = false) { return level::material(name, c, unlit); }
 
 Materials make_materials() {
     Materials m;
@@ -100,66 +97,20 @@ struct Builder {
     GameObject* env = nullptr;
     std::vector<std::vector<Ref<GameObject>>> area_boxes;  // per area, for its mission
     RageMode_Script* rage = nullptr;
+    level::MissionHud hud;
 };
 
 Vec3 area_origin(const Builder& b, const StreetArea& a) {
     return b.missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
 }
 
-/// A visible box; with `solid` it also gets a static collider (so bullets and zombies
-/// meet it and the navigation mesh goes round it).
-GameObject* box(Transform* parent, const std::string& name, Vec3 centre, Vec3 size, const MaterialRef& material,
-                bool solid = true, float yaw = 0.0f, std::string_view surface = game::tags::kConcrete) {
-    GameObject* g = GameObject::create(name, parent);
-    g->transform()->set_position(centre);
-    g->transform()->set_rotation(math::euler(0.0f, yaw, 0.0f));
-    g->transform()->set_local_scale(size);
-    g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), material);
-    if (solid) {
-        g->add_component<BoxCollider>();
-        g->set_tag(std::string(surface));
-    }
-    return g;
-}
-
-/// A visual part placed in its parent's space (no collider).
-GameObject* part(Transform* parent, const std::string& name, PrimitiveType type, Vec3 local, Vec3 scale,
-                 const MaterialRef& material, Vec3 euler = Vec3(0.0f)) {
-    GameObject* g = GameObject::create(name, parent);
-    g->transform()->set_local_position(local);
-    g->transform()->set_local_rotation(math::euler(euler));
-    g->transform()->set_local_scale(scale);
-    g->add_component<MeshRenderer>(Mesh::primitive(type), material);
-    return g;
-}
-
-// Same look on every run: building sizes come from the position, not the game's generator.
-float hash01(int i, int salt) {
-    std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u ^ static_cast<std::uint32_t>(salt) * 40503u;
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return static_cast<float>(h & 0xffffu) / 65535.0f;
-}
+using level::box;
+using level::hash01;
+using level::part;
 
 // [SECTION] light and fog
 
-void build_lighting(Builder& b) {
-    const StreetLevelTable& t = b.table;
-    GameObject* sun = GameObject::create("Sun", b.env->transform());
-    sun->transform()->set_rotation(math::euler(t.sun_euler));
-    auto* light = sun->add_component<Light>();
-    light->color = t.sun_color;
-    light->intensity = t.sun_intensity;
-    b.out.sun = sun;
-
-    RenderSettings& rs = RenderSystem::get().settings;
-    rs.ambient = t.ambient;
-    rs.fog = t.fog;
-    rs.fog_color = t.fog_color;
-    rs.fog_start = t.fog_start;
-    rs.fog_end = t.fog_end;
-}
+void build_lighting(Builder& b) { b.out.sun = level::apply_lighting(b.table.lighting, b.env->transform()); }
 
 // [SECTION] the avenue: ground, road, pavements, building rows, street lamps
 
@@ -335,153 +286,40 @@ void build_barrels(Builder& b, const StreetArea& a, std::size_t area_index) {
 
 // [SECTION] sound table
 
-void build_audio(Builder& b) {
-    GameObject* g = GameObject::create("AudioManager");
-    auto* am = g->add_component<Audio_Manager>();
-    for (auto& s : b.table.sounds) {
-        Audio_Variables row;
-        row.name = s.name;
-        row.clip = Sounds::get(s.clip);
-        row.vloume = s.volume;
-        row.loop = s.loop;
-        row.Settings = s.settings;
-        am->Audios.push_back(std::move(row));
-    }
-    b.out.audio = am;
-}
+void build_audio(Builder& b) { b.out.audio = level::build_audio(b.table.sounds); }
 
-// [SECTION] game manager, player rig, mission heads-up display, end screens
+// [SECTION] game manager, player rig, mission heads-up display, end screens and pause
 
 void build_game_manager(Builder& b) {
-    // Hidden until the run-in ends: the spawner sizes its first wave when first shown, after
-    // the mission start has copied the mission's counts in.
-    GameObject* gm = GameObject::create("GameManager");
-    gm->set_active(false);
-    auto* sp = gm->add_component<Zombie_Spawner>();
-    sp->HomelessZombies = homeless_zombie();
-    sp->MechZombies = mech_zombie();
-    sp->DogZombies = dog_zombie();
-    sp->BatZombies = bat_zombie();
-    sp->VenomZombies = venom_zombie();
-    sp->EnemyAdding = 2;
-    sp->ReseterSpwaneDelay = 2.0f;
-    auto* score = gm->add_component<Score_Script>();
-    score->ZombieSpawner = sp;
-    score->SoundGameWon = Sounds::get("Game_Won");
-    score->SoundGameLost = Sounds::get("Game_Lost");
-    score->SoundSocreG3 = Sounds::get("Streak_3");
-    score->SoundSocreG5 = Sounds::get("Streak_5");
-    score->SoundSocreG7 = Sounds::get("Streak_7");
-    score->SoundSocreG10 = Sounds::get("Streak_10");
-    score->SoundSocreG13 = Sounds::get("Streak_13");
-    score->SoundSocreG15 = Sounds::get("Streak_15");
-    score->SoundSocreG17 = Sounds::get("Streak_17");
-    score->UITEXT = floating_text_prefab();
-    b.out.game_manager = gm;
-    b.out.spawner = sp;
-    b.out.score = score;
+    const level::GameManager gm = level::build_game_manager();
+    b.out.game_manager = gm.root;
+    b.out.spawner = gm.spawner;
+    b.out.score = gm.score;
 }
 
 void build_player(Builder& b) {
     const StreetArea& first = b.table.areas.front();
     const auto& row = b.missions.setups[static_cast<std::size_t>(first.mission)];
-    PlayerRigOptions o;
-    o.position = row.PlayerPosition;
-    o.yaw = row.PlayerRotation.y;
-    o.game_manager = b.out.game_manager;
-    PlayerRig rig = build_player_rig(o);
-    if (!rig.root->get_component<Player_manager_script>())
-        rig.root->add_component<Player_manager_script>()->PlayerOBJ = rig.root;
-    rig.root->set_active(false);
-    if (rig.hud) rig.hud->set_active(false);
-    b.out.player = rig.root;
-    b.out.look = rig.look;
-    b.out.hud = rig.hud;
-    b.out.score->FPSController = rig.root;
-
-    // Rage turns the view (the camera that carries camerarotate and the bullets' origin).
-    if (rig.pitch) {
-        auto* rage = rig.pitch->game_object()->add_component<RageMode_Script>();
-        rage->PlayerObj = rig.root;
-        rage->CameraObj = rig.pitch->game_object();
-        rage->PlayerController = rig.controller;
-        rage->FrezeTimeDelay = 8;
-        b.rage = rage;
-    }
+    const level::Player p =
+        level::build_player(row.PlayerPosition, row.PlayerRotation.y, {b.out.game_manager, b.out.spawner, b.out.score});
+    b.out.player = p.rig.root;
+    b.out.look = p.rig.look;
+    b.out.hud = p.rig.hud;
+    b.rage = p.rage;
 }
 
 void build_mission_hud(Builder& b) {
-    using namespace ui;
-    GameObject* root = canvas("MissionHUD", 12);
-    root->set_active(false);
-    Transform* r = root->transform();
-    Score_Script* s = b.out.score;
-    s->ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(220.0f, 36.0f), "Kills : 0");
-    s->WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-20.0f, -60.0f), Vec2(220.0f, 36.0f), "Wave : 1");
-    s->ZombiesToKill =
-        text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-20.0f, -100.0f), Vec2(220.0f, 36.0f), "Zombies : 0/0");
-    s->KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(160.0f, -20.0f), Vec2(200.0f, 40.0f), "", 32);
-    s->NextWaveText = text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), "Next Wave", 52)
-                          ->game_object();
-    GameObject* won = text(r, "MissionSuccessBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f),
-                           "Mission Complete", 60)
-                          ->game_object();
-    GameObject* lost =
-        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), "Mission Failed", 60)
-            ->game_object();
-    won->set_active(false);
-    lost->set_active(false);
-    s->MissionSuccessIMG = won;
-    s->MissionFailedIMG = lost;
-
-    // Rage: a meter and a button each side (both start rage), shown once half the health is gone.
-    if (RageMode_Script* rage = b.rage) {
-        {
-            Button* left = button(r, "RageButtonL", Anchor::Left, Vec2(40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
-            Button* right = button(r, "RageButtonR", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
-            rage->RageLeftSetBTN = left;
-            rage->RageRightSetBTN = right;
-            rage->RageFiller[0] = bar(r, "RageMeterL", Anchor::Left, Vec2(40.0f, 200.0f), Vec2(72.0f, 12.0f),
-                                      Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
-            rage->RageFiller[1] = bar(r, "RageMeterR", Anchor::Right, Vec2(-40.0f, 200.0f), Vec2(72.0f, 12.0f),
-                                      Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
-            for (int i = 0; i < 2; ++i) {
-                rage->RageTEXT[i] = image(r, i ? "RageReadyR" : "RageReadyL", i ? Anchor::Right : Anchor::Left,
-                                          Vec2(i ? -40.0f : 40.0f, 230.0f), Vec2(72.0f, 24.0f), Vec4(1, 0.5f, 0.1f, 1));
-                rage->RageFlare[i] = image(r, i ? "RageFlareR" : "RageFlareL", i ? Anchor::Right : Anchor::Left,
-                                           Vec2(i ? -30.0f : 30.0f, 130.0f), Vec2(92.0f, 92.0f), Vec4(1, 0.4f, 0.0f, 0.4f));
-                rage->RageTEXT[i]->game_object()->set_active(false);
-                rage->RageFlare[i]->game_object()->set_active(false);
-                rage->RageTEXT[i]->raycast_target = false;
-                rage->RageFlare[i]->raycast_target = false;
-            }
-            rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -100.0f), Vec2(200.0f, 48.0f), "", 40);
-        }
-    }
-    b.out.mission_hud = root;
+    b.hud = level::build_mission_hud(*b.out.score, b.rage, b.out.hud);
+    b.out.mission_hud = b.hud.root;
+    b.out.fps_screen = b.hud.fps_screen;
 }
 
 void build_end_screens(Builder& b) {
-    using namespace ui;
-    GameObject* root = canvas("EndScreens", 40);
-    Transform* r = root->transform();
-    auto panel = [&](const char* name, const char* title) {
-        Image* p = image(r, name, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.75f));
-        text(p->transform(), std::string(name) + "Title", Anchor::Top, Vec2(0.0f, -80.0f), Vec2(700.0f, 90.0f), title, 56);
-        p->game_object()->set_active(false);
-        return p->game_object();
-    };
-    b.out.score->MissionSuccessScreen = panel("MissionSuccessScreen", "Mission Complete");
-    b.out.score->MissionFailScreen = panel("MissionFailScreen", "Mission Failed");
-    GameObject* header = node("HeaderScreen", r);
-    place(header, Anchor::StretchTop, Vec2(0.0f, -40.0f), Vec2(0.0f, 80.0f));
-    header->set_active(false);
-    GameObject* footer = node("FooterScreen", r);
-    place(footer, Anchor::StretchBottom, Vec2(0.0f, 40.0f), Vec2(0.0f, 80.0f));
-    footer->set_active(false);
-    b.out.score->HeaderScreen = header;
-    b.out.score->FooterScreen = footer;
-    b.out.end_screens = root;
+    const level::EndAndPause ep = level::build_end_and_pause(*b.out.score, b.hud, b.out.audio);
+    b.out.end_screens = ep.end.canvas;
+    b.out.end_ui = ep.end;
+    b.out.pause = ep.pause;
+    b.out.pause_button = ep.pause_button;
 }
 
 // [SECTION] missions and the bootstrap
@@ -489,13 +327,27 @@ void build_end_screens(Builder& b) {
 // Venom zombies count towards the kill limit but the spawner never makes them: each
 // mission places its own, with its boss, in a group that the mission start shows. The
 // group sits under the hidden game manager, so they wake when the run-in ends.
+// The same goes for the first wave's head start (OffsetZombies): the spawner counts those
+// zombies as already out and makes that many fewer, so they have to stand in the yard,
+// or the first wave could never be cleared.
 GameObject* mission_extras(Builder& b, const StreetArea& a, Mission_manager* mm) {
     const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
     const MissionDeitalsVariable& d = row.record;
-    if (d.NumberOfVenoms == 0 && !d.BossFight) return nullptr;
+    if (d.NumberOfVenoms == 0 && !d.BossFight && d.OffsetZombies <= 0) return nullptr;
     const Vec3 o = area_origin(b, a);
     GameObject* group = GameObject::create("Extras_" + a.name, b.out.game_manager->transform());
     group->set_active(false);
+    for (int i = 0; i < d.OffsetZombies; ++i) {
+        // At the ground boxes, a step in front of them, homeless and mech in turn.
+        const Vec2 spot = a.ground_boxes[static_cast<std::size_t>(i) % a.ground_boxes.size()];
+        const float row_back = 1.5f * static_cast<float>(i / static_cast<int>(a.ground_boxes.size()) + 1);
+        const Vec3 at = o + Vec3(spot.x, 0.0f, spot.y - row_back);
+        const bool homeless = i % 2 == 0;
+        GameObject* z = World::current().instantiate(homeless ? homeless_zombie() : mech_zombie(), at,
+                                                     math::euler(0, 180, 0), group->transform());
+        if (auto* st = z->get_component<Enmy_Stats_Script>())
+            st->Health = st->MaxHealth = static_cast<float>(homeless ? d.HomelessZombieHealth : d.MechZombieHealth);
+    }
     for (int i = 0; i < d.NumberOfVenoms; ++i) {
         const Vec3 at = o + Vec3(-4.0f + 8.0f * static_cast<float>(i % 2), 0.0f, a.yard_depth - 6.0f - 2.0f * i);
         GameObject* z = World::current().instantiate(venom_zombie(), at, math::euler(0, 180, 0), group->transform());
@@ -569,7 +421,7 @@ void build_cut_scene_camera(Builder& b) {
     auto* camera = cam->add_component<Camera>();
     camera->depth = 5.0f;
     camera->field_of_view = 55.0f;
-    camera->background = Vec4(b.table.fog_color, 1.0f);
+    camera->background = Vec4(b.table.lighting.fog_color, 1.0f);
     auto* anim = cam->add_component<Animator>();
     anim->set_controller(run_in_controller(b.table, b.missions));
     // The bootstrap looks for the intro behaviours on this object; only the run-in plays here.
@@ -594,24 +446,9 @@ void build_cut_scene_camera(Builder& b) {
 // [SECTION] touch-controls loader
 
 void build_loader(Builder& b) {
-    using namespace ui;
-    GameObject* screen = canvas("LoadingScreen", 60);
-    Transform* r = screen->transform();
-    image(r, "LoadingBackdrop", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.02f, 0.02f, 0.03f, 0.92f));
-    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), "Loading", 44);
-    Image* fill = bar(r, "LoadingBar", Anchor::Center, Vec2(0.0f, -10.0f), Vec2(560.0f, 28.0f),
-                      Vec4(0.75f, 0.12f, 0.08f, 1.0f), 0.0f);
-    Text* pct = text(r, "LoadingText", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(200.0f, 40.0f), "0%", 30);
-    screen->set_active(false);
-
-    GameObject* g = GameObject::create("LevelLoader");
-    auto* loader = g->add_component<LeverLoader_Script>();
-    loader->LoadingScreen = screen;
-    loader->LoadingBar = fill;
-    loader->LoadingTxt = pct;
-    g->add_component<AdditiveSceneLoader_Script>();
-    b.out.loader = loader;
-    b.out.loading_screen = screen;
+    const level::Loader l = level::build_loader();
+    b.out.loader = l.loader;
+    b.out.loading_screen = l.screen;
 }
 
 }  // namespace
@@ -642,7 +479,7 @@ AnimatorControllerRef run_in_controller(const StreetLevelTable& level, const gam
 // [SECTION] the whole level
 
 StreetLevel build_street_level(const StreetLevelTable& level, const game::MissionTables& missions) {
-    Builder b{level, missions, make_materials(), {}, nullptr, {}, nullptr};
+    Builder b{level, missions, make_materials(), {}, nullptr, {}, nullptr, {}};
     b.area_boxes.resize(level.areas.size());
     b.env = GameObject::create("Environment");
     b.out.environment = b.env;

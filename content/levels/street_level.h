@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/levels/street_level_table.h"
+#include "content/mission_ui/mission_ui.h"
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "game/mission/mission_tables.h"
@@ -43,7 +44,11 @@ struct StreetLevel {
     playerrotate* look = nullptr;
     engine::GameObject* hud = nullptr;          // the player rig's
     engine::GameObject* mission_hud = nullptr;  // kills, waves, streaks, banners, rage
-    engine::GameObject* end_screens = nullptr;
+    engine::GameObject* fps_screen = nullptr;   // both heads-up canvases; pausing hides it
+    engine::GameObject* end_screens = nullptr;  // the end screens' canvas
+    mission_ui::MissionEndUi end_ui;
+    mission_ui::PauseMenu pause;
+    engine::Button* pause_button = nullptr;
     GameMission_DataManger_Script* bootstrap = nullptr;
     Mission_manager* missions[game::kMissionCount] = {};
     engine::GameObject* cut_scene_camera = nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/common/data_path.h"
+#include "content/levels/level_table_parts.h"
 #include "game/common/table_reader.h"
 
 namespace content {
@@ -15,24 +16,7 @@ namespace content {
 using game::EntryReader;
 using nlohmann::json;
 
-namespace {
-
-// A list of fixed-size number tuples, e.g. [[x, z, yaw], ...].
-template <std::size_t N>
-std::vector<std::array<float, N>> tuples(EntryReader& r, std::string_view field, const char* shape) {
-    const json& list = r.array(field);
-    std::vector<std::array<float, N>> out;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& v = list[i];
-        bool ok = v.is_array() && v.size() == N;
-        for (std::size_t k = 0; ok && k < N; ++k) ok = v[k].is_number();
-        if (!ok) r.fail(field, "item " + std::to_string(i) + ": expected " + shape + ", got " + v.dump());
-        std::array<float, N> a{};
-        for (std::size_t k = 0; k < N; ++k) a[k] = v[k].get<float>();
-        out.push_back(a);
-    }
-    return out;
-}
+namespace tables {
 
 std::vector<engine::Vec2> points(EntryReader& r, std::string_view field) {
     std::vector<engine::Vec2> out;
@@ -47,6 +31,66 @@ engine::Vec3 colour(EntryReader& r, std::string_view field) {
 }
 
 std::string label(std::string_view list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+const json& section(const std::string& file, const json& doc, const char* name) {
+    auto it = doc.find(name);
+    if (it == doc.end() || !it->is_object())
+        throw game::DataError(file + ": top level: field \"" + name + "\": " +
+                              (it == doc.end() ? "missing" : "expected an object"));
+    return *it;
+}
+
+void only_known(const std::string& file, const json& doc, const std::vector<std::string_view>& known) {
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (std::find(known.begin(), known.end(), it.key()) == known.end())
+            throw game::DataError(file + ": top level: field \"" + it.key() + "\": unknown field");
+}
+
+LevelLighting read_lighting(const std::string& name, const json& doc) {
+    LevelLighting t;
+    EntryReader light(name, "Lighting", section(name, doc, "Lighting"));
+    t.sun_euler = light.vec3("SunEuler");
+    t.sun_color = colour(light, "SunColor");
+    t.sun_intensity = light.number("SunIntensity", 0.0f, 4.0f);
+    t.ambient = colour(light, "Ambient");
+    t.fog = light.boolean("Fog");
+    t.fog_color = colour(light, "FogColor");
+    t.fog_start = light.number("FogStart", 0.0f);
+    t.fog_end = light.number("FogEnd", 0.0f);
+    if (t.fog_end <= t.fog_start) light.fail("FogEnd", "must be beyond FogStart");
+    light.finish();
+    return t;
+}
+
+std::vector<StreetSound> read_sounds(const std::string& name, const json& doc) {
+    if (!doc.contains("Sounds") || !doc["Sounds"].is_array())
+        throw game::DataError(name + ": top level: field \"Sounds\": expected a list");
+    const json& sounds = doc["Sounds"];
+    std::vector<StreetSound> out;
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        EntryReader r(name, label("Sounds", i), sounds[i]);
+        StreetSound s;
+        s.name = r.text("Name");
+        r.set_entry(label("Sounds", i) + " \"" + s.name + "\"");
+        s.clip = r.text("Clip");
+        s.volume = r.number("Volume", 0.0f, 1.0f);
+        s.loop = r.boolean("Loop");
+        s.settings = r.boolean("Settings");
+        r.finish();
+        out.push_back(std::move(s));
+    }
+    if (std::none_of(out.begin(), out.end(), [](const StreetSound& s) { return s.name == "Theme"; }))
+        throw game::DataError(name + ": top level: field \"Sounds\": needs a row named \"Theme\" (the music)");
+    return out;
+}
+
+}  // namespace tables
+
+namespace {
+
+using tables::label;
+using tables::points;
+using tables::tuples;
 
 StreetArea read_area(EntryReader& r, const std::string& entry) {
     StreetArea a;
@@ -89,41 +133,17 @@ StreetArea read_area(EntryReader& r, const std::string& entry) {
     return a;
 }
 
-// A named object of the top level, read as its own entry.
-const json& section(const std::string& file, const json& doc, const char* name) {
-    auto it = doc.find(name);
-    if (it == doc.end() || !it->is_object())
-        throw game::DataError(file + ": top level: field \"" + name + "\": " +
-                              (it == doc.end() ? "missing" : "expected an object"));
-    return *it;
-}
-
 }  // namespace
 
 StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
     const json doc = game::read_table_file(file);
     if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        static constexpr std::string_view known[] = {"Lighting", "Street", "Music", "Sounds", "Areas"};
-        if (std::find(std::begin(known), std::end(known), it.key()) == std::end(known))
-            throw game::DataError(name + ": top level: field \"" + it.key() + "\": unknown field");
-    }
+    tables::only_known(name, doc, {"Lighting", "Street", "Music", "Sounds", "Areas"});
     StreetLevelTable t;
+    t.lighting = tables::read_lighting(name, doc);
 
-    EntryReader light(name, "Lighting", section(name, doc, "Lighting"));
-    t.sun_euler = light.vec3("SunEuler");
-    t.sun_color = colour(light, "SunColor");
-    t.sun_intensity = light.number("SunIntensity", 0.0f, 4.0f);
-    t.ambient = colour(light, "Ambient");
-    t.fog = light.boolean("Fog");
-    t.fog_color = colour(light, "FogColor");
-    t.fog_start = light.number("FogStart", 0.0f);
-    t.fog_end = light.number("FogEnd", 0.0f);
-    if (t.fog_end <= t.fog_start) light.fail("FogEnd", "must be beyond FogStart");
-    light.finish();
-
-    EntryReader street(name, "Street", section(name, doc, "Street"));
+    EntryReader street(name, "Street", tables::section(name, doc, "Street"));
     t.west_x = street.number("WestX");
     t.east_x = street.number("EastX");
     if (t.east_x <= t.west_x) street.fail("EastX", "must be east of WestX");
@@ -135,7 +155,7 @@ StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
     if (t.max_height < t.min_height) street.fail("MaxHeight", "must not be below MinHeight");
     street.finish();
 
-    EntryReader music(name, "Music", section(name, doc, "Music"));
+    EntryReader music(name, "Music", tables::section(name, doc, "Music"));
     t.run_in_music = music.text("RunIn");
     const json& tracks = music.array("Tracks");
     for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -148,23 +168,7 @@ StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
     if (t.tracks.empty()) music.fail("Tracks", "needs at least one track");
     music.finish();
 
-    if (!doc.contains("Sounds") || !doc["Sounds"].is_array())
-        throw game::DataError(name + ": top level: field \"Sounds\": expected a list");
-    const json& sounds = doc["Sounds"];
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        EntryReader r(name, label("Sounds", i), sounds[i]);
-        StreetSound s;
-        s.name = r.text("Name");
-        r.set_entry(label("Sounds", i) + " \"" + s.name + "\"");
-        s.clip = r.text("Clip");
-        s.volume = r.number("Volume", 0.0f, 1.0f);
-        s.loop = r.boolean("Loop");
-        s.settings = r.boolean("Settings");
-        r.finish();
-        t.sounds.push_back(std::move(s));
-    }
-    if (std::none_of(t.sounds.begin(), t.sounds.end(), [](const StreetSound& s) { return s.name == "Theme"; }))
-        throw game::DataError(name + ": top level: field \"Sounds\": needs a row named \"Theme\" (the music)");
+    t.sounds = tables::read_sounds(name, doc);
 
     if (!doc.contains("Areas") || !doc["Areas"].is_array())
         throw game::DataError(name + ": top level: field \"Areas\": expected a list");

@@ -13,6 +13,18 @@
 
 namespace content {
 
+/// Light and fog of a level.
+struct LevelLighting {
+    engine::Vec3 sun_euler{50.0f, -30.0f, 0.0f};
+    engine::Vec3 sun_color{1.0f};
+    float sun_intensity = 1.0f;
+    engine::Vec3 ambient{0.3f};
+    bool fog = true;
+    engine::Vec3 fog_color{0.5f};
+    float fog_start = 20.0f;
+    float fog_end = 100.0f;
+};
+
 struct StreetSound {
     std::string name;  // the audio manager's row name ("Theme", "Gun_Fire", ...)
     std::string clip;  // synthesised sound by name
@@ -50,14 +62,7 @@ struct StreetArea {
 };
 
 struct StreetLevelTable {
-    engine::Vec3 sun_euler{50.0f, -30.0f, 0.0f};
-    engine::Vec3 sun_color{1.0f};
-    float sun_intensity = 1.0f;
-    engine::Vec3 ambient{0.3f};
-    bool fog = true;
-    engine::Vec3 fog_color{0.5f};
-    float fog_start = 20.0f;
-    float fog_end = 100.0f;
+    LevelLighting lighting;
 
     float west_x = -40.0f;
     float east_x = 360.0f;

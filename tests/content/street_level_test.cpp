@@ -31,7 +31,13 @@
 #include "game/common/table_reader.h"
 #include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
+#include "game/mission/MissionData_Loader_Script.h"
+#include "game/mission/PauseSettings_Manger.h"
 #include "game/mission/Score_Script.h"
+#include "game/mission/mission_tables.h"
+#include "content/mission_ui/mission_ui.h"
+#include "engine/core/time.h"
+#include "engine/ui/button.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
@@ -203,6 +209,69 @@ TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
         w.run_frames(5 * 60);
         EXPECT_GT(w.find_objects_with_tag("Zombie").size(), 0u) << "the first wave is under way";
     }
+}
+
+GameObject* any_named(engine::World& w, const std::string& name) {
+    for (auto& o : w.objects())
+        if (o->name() == name) return o.get();
+    return nullptr;
+}
+
+// A won mission ends on the complete screen; once its figures are up, Next moves the
+// mission number on and loads the next mission's scene, which starts that mission. The
+// pause button stops the clock over the heads-up display and Resume gives both back.
+TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission) {
+    engine::World w;
+    GameObject::create("MissionCatalogue")->add_component<MissionData_Loader_Script>()->AllMissions =
+        game::load_mission_tables().catalogue;
+    enter(w, 5);
+    w.run_frames(6 * 60);  // the run-in hands over by itself
+    auto* score = w.find_object_of_type<Score_Script>();
+    ASSERT_NE(score, nullptr);
+
+    GameObject* pause_btn = w.find(content::mission_ui::kPauseButton);
+    ASSERT_NE(pause_btn, nullptr);
+    ASSERT_TRUE(pause_btn->get_component<engine::Button>()->click());
+    GameObject* pause = any_named(w, content::mission_ui::kPauseScreen);
+    GameObject* fps = any_named(w, "FPSScreen");
+    ASSERT_TRUE(pause && fps);
+    EXPECT_TRUE(pause->active_self());
+    EXPECT_FALSE(fps->active_self());
+    EXPECT_EQ(engine::Time::time_scale(), 0.0f);
+    w.run_frames(2);
+    ASSERT_TRUE(w.find(content::mission_ui::kPauseResume)->get_component<engine::Button>()->click());
+    EXPECT_FALSE(pause->active_self());
+    EXPECT_TRUE(fps->active_self());
+    EXPECT_EQ(engine::Time::time_scale(), 1.0f);
+
+    // Kills through the score's own operation, as the firer reports them, up to the limit.
+    for (int i = 0; i < 500 && !score->GameEnd; ++i) {
+        score->SetCountText();
+        w.run_frames(1);
+    }
+    ASSERT_TRUE(score->GameEnd);
+    GameObject* complete = any_named(w, content::mission_ui::kCompleteScreen);
+    ASSERT_NE(complete, nullptr);
+    EXPECT_FALSE(complete->active_self());
+    w.run_frames(static_cast<int>(6.5f * 60));
+    EXPECT_TRUE(complete->active_in_hierarchy());
+    EXPECT_FALSE(any_named(w, content::mission_ui::kFailedScreen)->active_self());
+    const int cash = store->get_int("Player_Cash", 0);
+    EXPECT_GE(cash, game::load_mission_tables().catalogue[5].RewardCash);
+
+    engine::Button* next = nullptr;
+    for (auto* b : complete->get_components_in_children<engine::Button>())
+        if (b->game_object()->name() == content::mission_ui::kNextButton) next = b;
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->click()) << "locked while the figures count up";
+    w.run_frames(3 * 60);
+    ASSERT_TRUE(next->click());
+    EXPECT_EQ(store->get_int("Mission_ID_", 0), 6);
+    w.run_frames(3);
+    EXPECT_EQ(w.scenes().active_scene().build_index, content::kStreetLevelBuildIndex);
+    auto* run_in = w.find_object_of_type<RunIN_CutScene_ForAll_Script>(true);
+    ASSERT_NE(run_in, nullptr);
+    EXPECT_EQ(run_in->RunInLevel, "RLV2") << "the reloaded level starts mission 6";
 }
 
 // A bad level table stops the level's build with a message naming file, entry and field.

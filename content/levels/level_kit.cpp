@@ -1,0 +1,250 @@
+#include "content/levels/level_kit.h"
+
+#include <memory>
+
+#include "content/controller/ui_parts.h"
+#include "content/zombies/zombie_prefabs.h"
+#include "engine/audio/sounds.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "game/mission/MissionCanves_Manager_script.h"
+#include "game/mission/Player_manager_script.h"
+#include "game/mission/RageMode_Script.h"
+#include "game/mission/Score_Script.h"
+#include "game/player/camerarotate.h"
+#include "game/player/playercontroller.h"
+#include "game/player/playerrotate.h"
+#include "game/zombies/Zombie_Spawner.h"
+#include "shell/AdditiveSceneLoader_Script.h"
+#include "shell/Audio_Manager.h"
+#include "shell/LeverLoader_Script.h"
+
+namespace content::level {
+
+using namespace engine;
+
+MaterialRef material(const char* name, Vec3 c, bool unlit) {
+    auto m = std::make_shared<Material>(name, Vec4(c, 1.0f));
+    m->unlit = unlit;
+    return m;
+}
+
+GameObject* box(Transform* parent, const std::string& name, Vec3 centre, Vec3 size, const MaterialRef& m, bool solid,
+                float yaw, std::string_view surface) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform()->set_position(centre);
+    g->transform()->set_rotation(math::euler(0.0f, yaw, 0.0f));
+    g->transform()->set_local_scale(size);
+    g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), m);
+    if (solid) {
+        g->add_component<BoxCollider>();
+        g->set_tag(std::string(surface));
+    }
+    return g;
+}
+
+GameObject* part(Transform* parent, const std::string& name, PrimitiveType type, Vec3 local, Vec3 scale,
+                 const MaterialRef& m, Vec3 euler) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform()->set_local_position(local);
+    g->transform()->set_local_rotation(math::euler(euler));
+    g->transform()->set_local_scale(scale);
+    g->add_component<MeshRenderer>(Mesh::primitive(type), m);
+    return g;
+}
+
+float hash01(int i, int salt) {
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u ^ static_cast<std::uint32_t>(salt) * 40503u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return static_cast<float>(h & 0xffffu) / 65535.0f;
+}
+
+GameObject* apply_lighting(const LevelLighting& t, Transform* parent) {
+    GameObject* sun = GameObject::create("Sun", parent);
+    sun->transform()->set_rotation(math::euler(t.sun_euler));
+    auto* light = sun->add_component<Light>();
+    light->color = t.sun_color;
+    light->intensity = t.sun_intensity;
+
+    RenderSettings& rs = RenderSystem::get().settings;
+    rs.ambient = t.ambient;
+    rs.fog = t.fog;
+    rs.fog_color = t.fog_color;
+    rs.fog_start = t.fog_start;
+    rs.fog_end = t.fog_end;
+    return sun;
+}
+
+Audio_Manager* build_audio(const std::vector<StreetSound>& rows) {
+    GameObject* g = GameObject::create("AudioManager");
+    auto* am = g->add_component<Audio_Manager>();
+    for (auto& s : rows) {
+        Audio_Variables row;
+        row.name = s.name;
+        row.clip = Sounds::get(s.clip);
+        row.vloume = s.volume;
+        row.loop = s.loop;
+        row.Settings = s.settings;
+        am->Audios.push_back(std::move(row));
+    }
+    return am;
+}
+
+GameManager build_game_manager() {
+    GameObject* gm = GameObject::create("GameManager");
+    gm->set_active(false);
+    auto* sp = gm->add_component<Zombie_Spawner>();
+    sp->HomelessZombies = homeless_zombie();
+    sp->MechZombies = mech_zombie();
+    sp->DogZombies = dog_zombie();
+    sp->BatZombies = bat_zombie();
+    sp->VenomZombies = venom_zombie();
+    sp->EnemyAdding = 2;
+    sp->ReseterSpwaneDelay = 2.0f;
+    auto* score = gm->add_component<Score_Script>();
+    score->ZombieSpawner = sp;
+    score->SoundGameWon = Sounds::get("Game_Won");
+    score->SoundGameLost = Sounds::get("Game_Lost");
+    score->SoundSocreG3 = Sounds::get("Streak_3");
+    score->SoundSocreG5 = Sounds::get("Streak_5");
+    score->SoundSocreG7 = Sounds::get("Streak_7");
+    score->SoundSocreG10 = Sounds::get("Streak_10");
+    score->SoundSocreG13 = Sounds::get("Streak_13");
+    score->SoundSocreG15 = Sounds::get("Streak_15");
+    score->SoundSocreG17 = Sounds::get("Streak_17");
+    score->UITEXT = floating_text_prefab();
+    return {gm, sp, score};
+}
+
+Player build_player(Vec3 position, float yaw, const GameManager& gm) {
+    PlayerRigOptions o;
+    o.position = position;
+    o.yaw = yaw;
+    o.game_manager = gm.root;
+    Player p;
+    p.rig = build_player_rig(o);
+    PlayerRig& rig = p.rig;
+    if (!rig.root->get_component<Player_manager_script>())
+        rig.root->add_component<Player_manager_script>()->PlayerOBJ = rig.root;
+    rig.root->set_active(false);
+    if (rig.hud) rig.hud->set_active(false);
+    gm.score->FPSController = rig.root;
+
+    // Rage turns the view (the camera that carries camerarotate and the bullets' origin).
+    if (rig.pitch) {
+        auto* rage = rig.pitch->game_object()->add_component<RageMode_Script>();
+        rage->PlayerObj = rig.root;
+        rage->CameraObj = rig.pitch->game_object();
+        rage->PlayerController = rig.controller;
+        rage->FrezeTimeDelay = 8;
+        p.rage = rage;
+    }
+    return p;
+}
+
+MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject* player_hud) {
+    using namespace ui;
+    MissionHud h;
+    h.fps_screen = GameObject::create("FPSScreen");
+    h.fps_screen->set_layer(kUiLayer);
+    if (player_hud) player_hud->transform()->set_parent(h.fps_screen->transform(), false);
+    GameObject* root = canvas("MissionHUD", 12);
+    root->transform()->set_parent(h.fps_screen->transform(), false);
+    root->set_active(false);
+    Transform* r = root->transform();
+    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(220.0f, 36.0f), "Kills : 0");
+    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-20.0f, -60.0f), Vec2(220.0f, 36.0f), "Wave : 1");
+    s.ZombiesToKill =
+        text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-20.0f, -100.0f), Vec2(220.0f, 36.0f), "Zombies : 0/0");
+    s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(160.0f, -20.0f), Vec2(200.0f, 40.0f), "", 32);
+    s.NextWaveText =
+        text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), "Next Wave", 52)->game_object();
+    GameObject* won = text(r, "MissionSuccessBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f),
+                           "Mission Complete", 60)
+                          ->game_object();
+    GameObject* lost =
+        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), "Mission Failed", 60)
+            ->game_object();
+    won->set_active(false);
+    lost->set_active(false);
+    s.MissionSuccessIMG = won;
+    s.MissionFailedIMG = lost;
+
+    // Rage: a meter and a button each side (both start rage); the buttons open once half
+    // the health is gone. Each side's pair belongs to that side's control set.
+    if (rage) {
+        Button* left = button(r, "RageButtonL", Anchor::Left, Vec2(40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
+        Button* right = button(r, "RageButtonR", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
+        rage->RageLeftSetBTN = left;
+        rage->RageRightSetBTN = right;
+        rage->RageFiller[0] = bar(r, "RageMeterL", Anchor::Left, Vec2(40.0f, 200.0f), Vec2(72.0f, 12.0f),
+                                  Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
+        rage->RageFiller[1] = bar(r, "RageMeterR", Anchor::Right, Vec2(-40.0f, 200.0f), Vec2(72.0f, 12.0f),
+                                  Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
+        for (int i = 0; i < 2; ++i) {
+            rage->RageTEXT[i] = image(r, i ? "RageReadyR" : "RageReadyL", i ? Anchor::Right : Anchor::Left,
+                                      Vec2(i ? -40.0f : 40.0f, 230.0f), Vec2(72.0f, 24.0f), Vec4(1, 0.5f, 0.1f, 1));
+            rage->RageFlare[i] = image(r, i ? "RageFlareR" : "RageFlareL", i ? Anchor::Right : Anchor::Left,
+                                       Vec2(i ? -30.0f : 30.0f, 130.0f), Vec2(92.0f, 92.0f), Vec4(1, 0.4f, 0.0f, 0.4f));
+            rage->RageTEXT[i]->game_object()->set_active(false);
+            rage->RageFlare[i]->game_object()->set_active(false);
+            rage->RageTEXT[i]->raycast_target = false;
+            rage->RageFlare[i]->raycast_target = false;
+        }
+        rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -100.0f), Vec2(200.0f, 48.0f), "", 40);
+        rage->RageTimeTXT->game_object()->set_active(false);
+        h.rage_left = left;
+        h.rage_right = right;
+        // The meter's fill sits on its back plate; the plate is what the set shows and hides.
+        h.left_set = {left->game_object(), rage->RageFiller[0]->transform()->parent()->game_object()};
+        h.right_set = {right->game_object(), rage->RageFiller[1]->transform()->parent()->game_object()};
+    }
+    h.root = root;
+    return h;
+}
+
+EndAndPause build_end_and_pause(Score_Script& score, const MissionHud& hud, Audio_Manager* audio) {
+    EndAndPause out;
+    out.end = mission_ui::build_mission_end_ui();
+    mission_ui::attach_to_score(out.end, score);
+    mission_ui::PauseMenuInput in;
+    in.fps_screen = hud.fps_screen;
+    in.left_set = hud.left_set;
+    in.right_set = hud.right_set;
+    in.rage_left = hud.rage_left ? hud.rage_left->game_object() : nullptr;
+    in.rage_right = hud.rage_right ? hud.rage_right->game_object() : nullptr;
+    in.audio = audio;
+    out.pause = mission_ui::build_pause_menu(in);
+    out.canvas_manager = mission_ui::add_pause_button(hud.root, out.pause, hud.fps_screen);
+    out.pause_button = out.canvas_manager->PauseBTN.get();
+    return out;
+}
+
+Loader build_loader() {
+    using namespace ui;
+    GameObject* screen = canvas("LoadingScreen", 60);
+    Transform* r = screen->transform();
+    image(r, "LoadingBackdrop", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.02f, 0.02f, 0.03f, 0.92f));
+    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), "Loading", 44);
+    Image* fill = bar(r, "LoadingBar", Anchor::Center, Vec2(0.0f, -10.0f), Vec2(560.0f, 28.0f),
+                      Vec4(0.75f, 0.12f, 0.08f, 1.0f), 0.0f);
+    Text* pct = text(r, "LoadingText", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(200.0f, 40.0f), "0%", 30);
+    screen->set_active(false);
+
+    GameObject* g = GameObject::create("LevelLoader");
+    auto* loader = g->add_component<LeverLoader_Script>();
+    loader->LoadingScreen = screen;
+    loader->LoadingBar = fill;
+    loader->LoadingTxt = pct;
+    g->add_component<AdditiveSceneLoader_Script>();
+    return {loader, screen};
+}
+
+}  // namespace content::level

@@ -1,0 +1,104 @@
+#pragma once
+// What the mission levels share: primitive boxes and parts, the light and fog, the scene's
+// sound table, the game manager (spawner and score), the player rig with its rage, the
+// mission heads-up display, the end screens and pause menu wired to them, and the loader
+// that adds the touch controls. Each level builds its own ground and areas around these.
+//
+// Layout of the shared gameplay objects:
+//   FPSScreen          hidden by the pause menu; holds the two heads-up canvases
+//     HUD              the player rig's (health, ammo, weapon, heal and twist buttons)
+//     MissionHUD       kills, waves, streaks, banners, rage meters and buttons, pause button
+//   GameManager        Zombie_Spawner, Score_Script; hidden until the intro ends
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/levels/street_level_table.h"
+#include "content/mission_ui/mission_ui.h"
+#include "content/player/player_prefabs.h"
+#include "engine/core/game_object.h"
+#include "engine/math/math.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "game/common/layers_and_tags.h"
+
+class Audio_Manager;
+class LeverLoader_Script;
+class RageMode_Script;
+class Score_Script;
+class Zombie_Spawner;
+class playerrotate;
+class MissionCanves_Manager_script;
+
+namespace engine {
+class Button;
+}
+
+namespace content::level {
+
+engine::MaterialRef material(const char* name, engine::Vec3 colour, bool unlit = false);
+
+/// A visible box; with `solid` it also gets a static collider (so bullets and zombies meet
+/// it and the navigation mesh goes round it).
+engine::GameObject* box(engine::Transform* parent, const std::string& name, engine::Vec3 centre, engine::Vec3 size,
+                        const engine::MaterialRef& m, bool solid = true, float yaw = 0.0f,
+                        std::string_view surface = game::tags::kConcrete);
+/// A visual part placed in its parent's space (no collider).
+engine::GameObject* part(engine::Transform* parent, const std::string& name, engine::PrimitiveType type,
+                         engine::Vec3 local, engine::Vec3 scale, const engine::MaterialRef& m,
+                         engine::Vec3 euler = engine::Vec3(0.0f));
+/// Same look on every run: sizes that come from a position, not the game's generator.
+float hash01(int i, int salt);
+
+/// The sun under `parent`, and the scene's ambient light and fog.
+engine::GameObject* apply_lighting(const LevelLighting& l, engine::Transform* parent);
+
+Audio_Manager* build_audio(const std::vector<StreetSound>& rows);
+
+struct GameManager {
+    engine::GameObject* root = nullptr;
+    Zombie_Spawner* spawner = nullptr;
+    Score_Script* score = nullptr;
+};
+/// Hidden until the intro ends: the spawner sizes its first wave when first shown, after
+/// the mission start has copied the mission's counts in.
+GameManager build_game_manager();
+
+struct Player {
+    PlayerRig rig;
+    RageMode_Script* rage = nullptr;
+};
+/// The rig, hidden (the intro shows it), with the player slot and rage on its view.
+Player build_player(engine::Vec3 position, float yaw, const GameManager& gm);
+
+struct MissionHud {
+    engine::GameObject* fps_screen = nullptr;  // parent of both heads-up canvases
+    engine::GameObject* root = nullptr;        // the mission's canvas, hidden
+    engine::Button* rage_left = nullptr;
+    engine::Button* rage_right = nullptr;
+    std::vector<engine::GameObject*> left_set;   // what sits on the left with a left-hand set
+    std::vector<engine::GameObject*> right_set;
+};
+/// The mission's canvas wired to the score and rage; the player's HUD moves under the
+/// same FPSScreen so that pausing hides both.
+MissionHud build_mission_hud(Score_Script& score, RageMode_Script* rage, engine::GameObject* player_hud);
+
+struct EndAndPause {
+    mission_ui::MissionEndUi end;
+    mission_ui::PauseMenu pause;
+    MissionCanves_Manager_script* canvas_manager = nullptr;
+    engine::Button* pause_button = nullptr;
+};
+/// The end screens handed to the score, the pause menu over the heads-up display with the
+/// level's control sets and rage buttons, and the pause button on the mission's canvas.
+EndAndPause build_end_and_pause(Score_Script& score, const MissionHud& hud, Audio_Manager* audio);
+
+struct Loader {
+    LeverLoader_Script* loader = nullptr;
+    engine::GameObject* screen = nullptr;
+};
+/// The loading screen and the loaders that add "Controller" when the level starts.
+Loader build_loader();
+
+}  // namespace content::level

@@ -1,0 +1,47 @@
+#pragma once
+// Readers shared by the level tables (street_level.json, story_level.json): number tuples,
+// colours, the "Lighting" section and the "Sounds" list. Each throws game::DataError
+// naming the file, the entry and the field.
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/levels/street_level_table.h"
+#include "game/common/table_reader.h"
+
+namespace content::tables {
+
+/// A list of fixed-size number tuples, e.g. [[x, z, yaw], ...].
+template <std::size_t N>
+std::vector<std::array<float, N>> tuples(game::EntryReader& r, std::string_view field, const char* shape) {
+    const nlohmann::json& list = r.array(field);
+    std::vector<std::array<float, N>> out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& v = list[i];
+        bool ok = v.is_array() && v.size() == N;
+        for (std::size_t k = 0; ok && k < N; ++k) ok = v[k].is_number();
+        if (!ok) r.fail(field, "item " + std::to_string(i) + ": expected " + shape + ", got " + v.dump());
+        std::array<float, N> a{};
+        for (std::size_t k = 0; k < N; ++k) a[k] = v[k].get<float>();
+        out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<engine::Vec2> points(game::EntryReader& r, std::string_view field);
+engine::Vec3 colour(game::EntryReader& r, std::string_view field);
+std::string label(std::string_view list, std::size_t i);
+/// A named object of the top level.
+const nlohmann::json& section(const std::string& file, const nlohmann::json& doc, const char* name);
+/// Refuses top-level fields outside `known`.
+void only_known(const std::string& file, const nlohmann::json& doc, const std::vector<std::string_view>& known);
+
+LevelLighting read_lighting(const std::string& file, const nlohmann::json& doc);
+/// The "Sounds" list; it needs a "Theme" row (the music).
+std::vector<StreetSound> read_sounds(const std::string& file, const nlohmann::json& doc);
+
+}  // namespace content::tables
