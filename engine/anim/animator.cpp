@@ -85,6 +85,8 @@ std::uint32_t Animator::string_to_hash(std::string_view s) {
 void Animator::set_controller(AnimatorControllerRef c) {
     controller_ = std::move(c);
     transitions_.clear();
+    by_source_.clear();
+    group_start_.clear();
     values_.clear();
     current_ = next_ = active_transition_ = -1;
     head_ = PlayHead{};
@@ -122,6 +124,17 @@ void Animator::set_controller(AnimatorControllerRef c) {
         }
         transitions_.push_back(std::move(c));
     }
+    // Steps only look at the transitions that can leave the current state.
+    const int groups = static_cast<int>(ctl.states.size()) + 1;
+    group_start_.assign(static_cast<std::size_t>(groups) + 1, 0);
+    for (const Transition& t : transitions_) ++group_start_[static_cast<std::size_t>(t.from + 2)];
+    for (int g = 0; g < groups; ++g)
+        group_start_[static_cast<std::size_t>(g + 1)] += group_start_[static_cast<std::size_t>(g)];
+    by_source_.assign(transitions_.size(), 0);
+    std::vector<int> fill(group_start_.begin(), group_start_.end() - 1);
+    for (std::size_t i = 0; i < transitions_.size(); ++i)
+        by_source_[static_cast<std::size_t>(fill[static_cast<std::size_t>(transitions_[i].from + 1)]++)] =
+            static_cast<int>(i);
     int start = ctl.default_state.empty() ? 0 : ctl.state_index(ctl.default_state);
     if (start < 0 || start >= static_cast<int>(ctl.states.size())) start = ctl.states.empty() ? -1 : 0;
     if (start >= 0) enter(head_, start, 0.0f);
@@ -301,9 +314,11 @@ void Animator::tick(double now) {
     } else {
         // Any-state transitions first, then the current state's, in order; one per step.
         for (int pass = 0; pass < 2 && next_ < 0; ++pass) {
-            for (std::size_t i = 0; i < transitions_.size(); ++i) {
+            const std::size_t g = pass == 0 ? 0 : static_cast<std::size_t>(current_ + 1);
+            if (g + 1 >= group_start_.size()) continue;  // a state added to the controller later
+            for (int k = group_start_[g]; k < group_start_[g + 1]; ++k) {
+                const std::size_t i = static_cast<std::size_t>(by_source_[static_cast<std::size_t>(k)]);
                 const Transition& t = transitions_[i];
-                if (pass == 0 ? t.from != -1 : t.from != current_) continue;
                 if (t.from == -1 && t.to == current_ && !t.to_self) continue;
                 if (!exit_passed(t, before, after) || !conditions_hold(t)) continue;
                 for (const auto& c : t.conditions)

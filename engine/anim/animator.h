@@ -185,6 +185,10 @@ private:
 
     AnimatorControllerRef controller_;
     std::vector<Transition> transitions_;
+    // Transition indices grouped by source, in declaration order: any-state ones first
+    // (group 0), then group s + 1 for state s. Group g is [group_start_[g], group_start_[g+1]).
+    std::vector<int> by_source_;
+    std::vector<int> group_start_;
     mutable std::vector<Value> values_;
     int current_ = -1;
     int next_ = -1;

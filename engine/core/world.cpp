@@ -291,7 +291,7 @@ void World::destroy(Object* o, float delay) {
     }
     if (o->destroy_pending_) return;
     o->destroy_pending_ = true;
-    destroy_queue_.push_back(o);
+    destroy_queue_.emplace_back(o);
     if (auto* go = dynamic_cast<GameObject*>(o)) {
         // The whole subtree goes; finds and updates skip it from now on.
         std::vector<GameObject*> stack{go};
@@ -311,7 +311,7 @@ void World::destroy_immediate(Object* o) {
         kill_object(go);
     } else if (auto* c = dynamic_cast<Component*>(o)) {
         c->destroy_pending_ = true;
-        destroy_queue_.push_back(c);
+        destroy_queue_.emplace_back(c);
         process_destroys();
     }
     compact();
@@ -347,8 +347,9 @@ void World::process_destroys() {
     while (!destroy_queue_.empty()) {
         auto batch = std::move(destroy_queue_);
         destroy_queue_.clear();
-        for (Object* o : batch) {
-            if (!o->handle()->object) continue;
+        for (const Ref<Object>& queued : batch) {
+            Object* o = queued.get();
+            if (!o) continue;
             if (auto* go = dynamic_cast<GameObject*>(o)) {
                 kill_object(go);
             } else if (auto* c = dynamic_cast<Component*>(o)) {
@@ -364,6 +365,7 @@ void World::process_destroys() {
                 }
                 c->mark_dead();
                 needs_compact_ = true;
+                objects_dead_ = true;
             }
         }
     }
@@ -401,6 +403,7 @@ void World::kill_object(GameObject* go) {
         go->transform_->parent_ = nullptr;
     }
     needs_compact_ = true;
+    objects_dead_ = true;
 }
 
 void World::unload_scene_objects(int scene_handle) {
@@ -416,15 +419,18 @@ void World::unload_scene_objects(int scene_handle) {
 void World::compact() {
     if (!needs_compact_) return;
     needs_compact_ = false;
+    coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(),
+                                     [](const RunningCoroutine& c) { return !c.handle; }),
+                      coroutines_.end());
+    // Most frames only a coroutine ended: leave the long object lists alone.
+    if (!objects_dead_) return;
+    objects_dead_ = false;
     auto dead = [](const Object* o) { return !o || !o->handle()->object; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
     pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
                          pending_start_.end());
     pending_awake_.erase(std::remove_if(pending_awake_.begin(), pending_awake_.end(), dead),
                          pending_awake_.end());
-    coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(),
-                                     [](const RunningCoroutine& c) { return !c.handle; }),
-                      coroutines_.end());
     // Components destroyed alone leave their (live) object.
     for (auto& o : objects_) {
         if (!o->handle()->object) continue;

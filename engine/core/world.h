@@ -181,13 +181,15 @@ private:
     std::vector<Behaviour*> pending_start_;
     std::vector<Component*> pending_awake_;
     bool needs_compact_ = false;
+    bool objects_dead_ = false;  // an object or component died: sweep the object lists too
 
     struct DelayedDestroy {
         Ref<Object> target;
         double at;
     };
     std::vector<DelayedDestroy> delayed_destroys_;
-    std::vector<Object*> destroy_queue_;
+    // Refs, not pointers: a scene unload may free a queued object before the queue runs.
+    std::vector<Ref<Object>> destroy_queue_;
 
     struct RunningCoroutine {
         Coroutine::Handle handle;

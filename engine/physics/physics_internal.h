@@ -30,7 +30,7 @@ struct Part {
     std::unique_ptr<btTriangleIndexVertexArray> mesh;
     btTransform local = btTransform::getIdentity();
     Vec3 scale{1.0f};
-    std::uint64_t version = 0;
+    std::uint64_t version = 0;  // for a body's part: relative to the owner (see part_version)
     int child = -1;  // index in the compound, -1 when the shape is used directly
     bool active = false;  // has a shape in the simulation (not scaled to zero, valid size)
 };
@@ -47,6 +47,7 @@ struct Actor {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
     std::uint64_t version = 0;  // owner transform version last synced
+    Vec3 scale{1.0f};           // owner lossy scale at the last rebuild
     int layer_in_world = 0;
     bool in_world = false;
     bool dirty = false;  // parts changed: rebuild before the next use
@@ -117,7 +118,7 @@ struct PhysicsSystem::Impl {
     ~Impl();
 
     void resolve();  // structural changes
-    void sync_poses(bool all_versions);
+    void sync_poses(bool update_aabbs);
     void rebuild(Actor& a);
     void destroy_actor(Actor* a);
     void add_to_world(Actor& a);
@@ -140,6 +141,7 @@ struct PhysicsSystem::Impl {
 namespace engine::detail {
 
 Actor* actor_of(const btCollisionObject* o);
+std::uint64_t part_version(const Part& p, std::uint64_t owner_version);
 void apply_damping(btRigidBody* body, const Rigidbody& rb);
 /// World pose of a collider's shape centre and its lossy scale.
 void collider_pose(const Collider& c, Vec3& pos, Quat& rot, Vec3& scale);

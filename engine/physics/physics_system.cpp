@@ -12,6 +12,11 @@ namespace detail {
 
 Actor* actor_of(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
 
+// Versions are sums along the parent chain, so this is the part's version below its owner.
+std::uint64_t part_version(const Part& p, std::uint64_t owner_version) {
+    return p.collider->transform()->version() - owner_version;
+}
+
 bool Actor::is_dynamic() const { return type == Type::Body && rb && !rb->is_kinematic(); }
 
 Collider* Actor::collider_of(int index) const {
@@ -325,6 +330,7 @@ void PhysicsSystem::Impl::rebuild(Actor& a) {
     Transform* ot = a.owner->transform();
     btTransform actor_pose(bt(ot->rotation()), bt(ot->position()));
     a.version = ot->version();
+    a.scale = ot->lossy_scale();
 
     int active = 0;
     for (Part& p : a.parts) {
@@ -332,7 +338,7 @@ void PhysicsSystem::Impl::rebuild(Actor& a) {
         Quat rot;
         collider_pose(*p.collider, pos, rot, scale);
         p.scale = scale;
-        p.version = p.collider->transform()->version();
+        p.version = part_version(p, a.version);
         bool mesh_on_dynamic = a.is_dynamic() && p.collider->kind() == Collider::Kind::Mesh;
         p.active = !mesh_on_dynamic && make_shape(p, scale);
         p.child = -1;
@@ -478,7 +484,7 @@ void PhysicsSystem::Impl::compact() {
                      [](const std::unique_ptr<Actor>& x, const std::unique_ptr<Actor>& y) { return x->depth < y->depth; });
 }
 
-void PhysicsSystem::Impl::sync_poses(bool) {
+void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
     for (auto& ap : actors) {
         Actor& a = *ap;
         if (a.dead) continue;
@@ -488,43 +494,74 @@ void PhysicsSystem::Impl::sync_poses(bool) {
             add_to_world(a);
         }
         Transform* ot = a.owner->transform();
-        std::uint64_t v = ot->version();
-        bool moved = v != a.version;
+        const std::uint64_t v = ot->version();
+        const bool moved = v != a.version;
+        const bool body = a.type == Actor::Type::Body;
+        // A body's parts count as moved only when they moved relative to the body: a walking
+        // zombie carries its limbs along without touching its compound.
         bool parts_moved = false;
-        if (a.type == Actor::Type::Body)
+        if (body)
             for (Part& p : a.parts)
-                if (p.collider->game_object() != a.owner && p.collider->transform()->version() != p.version)
+                if (p.collider->game_object() != a.owner && part_version(p, v) != p.version) {
                     parts_moved = true;
+                    break;
+                }
         if (!moved && !parts_moved) continue;
         // A change of scale (a limb shrunk to nothing, a grown prop) needs new shapes.
         bool rescale = false;
-        for (Part& p : a.parts)
-            if (p.collider->transform()->lossy_scale() != p.scale) rescale = true;
-        if (rescale || (!a.object && a.type != Actor::Type::Body)) {
+        if (body) {
+            // A part's scale follows the owner's unless the part itself changed.
+            const Vec3 owner_scale = moved ? ot->lossy_scale() : a.scale;
+            const bool owner_rescaled = owner_scale != a.scale;
+            for (Part& p : a.parts)
+                if ((owner_rescaled || part_version(p, v) != p.version) &&
+                    p.collider->transform()->lossy_scale() != p.scale) {
+                    rescale = true;
+                    break;
+                }
+            a.scale = owner_scale;
+        } else {
+            for (Part& p : a.parts)
+                if (p.collider->transform()->lossy_scale() != p.scale) rescale = true;
+        }
+        if (rescale || (!a.object && !body)) {
             rebuild(a);
             continue;
         }
         if (!a.object) continue;
+        if (body && parts_moved && !a.compound) {
+            // The one shape sat at the body's origin and now it does not: it needs a compound.
+            bool active_moved = false;
+            for (Part& p : a.parts)
+                if (p.active && part_version(p, v) != p.version) active_moved = true;
+            if (active_moved) {
+                rebuild(a);
+                continue;
+            }
+        }
         a.version = v;
         btTransform pose(bt(ot->rotation()), bt(ot->position()));
-        if (a.type != Actor::Type::Body) {
+        if (!body) {
             Vec3 pos, scale;
             Quat rot;
             collider_pose(*a.parts[0].collider, pos, rot, scale);
             pose = btTransform(bt(rot), bt(pos));
             a.object->setWorldTransform(pose);
             if (!a.moving) a.object->setInterpolationWorldTransform(pose);
-            if (a.in_world) dynamics->updateSingleAabb(a.object.get());
+            if (a.in_world && update_aabbs) dynamics->updateSingleAabb(a.object.get());
             continue;
         }
         if (parts_moved && a.compound) {
+            const btTransform inverse = pose.inverse();
             for (Part& p : a.parts) {
                 if (p.child < 0) continue;
+                const std::uint64_t pv = part_version(p, v);
+                if (pv == p.version) continue;
                 Vec3 pos, scale;
                 Quat rot;
                 collider_pose(*p.collider, pos, rot, scale);
-                p.local = pose.inverse() * btTransform(bt(rot), bt(pos));
-                p.version = p.collider->transform()->version();
+                p.local = inverse * btTransform(bt(rot), bt(pos));
+                p.version = pv;
                 a.compound->updateChildTransform(p.child, p.local, false);
             }
             a.compound->recalculateLocalAabb();
@@ -538,8 +575,9 @@ void PhysicsSystem::Impl::sync_poses(bool) {
                 b->activate(true);
             }
         }
-        if (a.in_world) dynamics->updateSingleAabb(b);
-        for (Part& p : a.parts) p.version = p.collider->transform()->version();
+        if (a.in_world && update_aabbs) dynamics->updateSingleAabb(b);
+        if (parts_moved)
+            for (Part& p : a.parts) p.version = part_version(p, v);
     }
 }
 
@@ -557,7 +595,7 @@ void PhysicsSystem::Impl::write_back() {
         if (a.dead) continue;
         if (a.is_dynamic()) {
             a.version = a.owner->transform()->version();
-            for (Part& p : a.parts) p.version = p.collider->transform()->version();
+            for (Part& p : a.parts) p.version = part_version(p, a.version);
         }
     }
 }
@@ -741,7 +779,8 @@ void PhysicsSystem::run(Phase phase) {
 void PhysicsSystem::step(float dt) {
     Impl& m = *impl_;
     m.resolve();
-    m.sync_poses(true);
+    // The step itself refreshes every bounding box (Bullet's default): no need to do it twice.
+    m.sync_poses(!m.dynamics->getForceUpdateAllAabbs());
     m.synced_frame = m.world->clock().frame_count();
     for (auto& a : m.actors)
         if (auto* b = a->body()) {

@@ -103,3 +103,29 @@ TEST_F(Scenes, UnknownScenesAreRefusedWithAClearLine) {
     EXPECT_EQ(cap.count(log::Level::Error), 3);
     world.step(1.0 / 60);
 }
+
+namespace {
+// Takes a partner down with it, as a zombie removes its props.
+struct TakesPartner : Behaviour {
+    Ref<GameObject> partner;
+    void on_destroy() override {
+        if (partner) World::current().destroy(partner.get());
+    }
+};
+}  // namespace
+
+TEST_F(Scenes, DestroyAskedForDuringAnUnloadDoesNotTouchTheFreedObject) {
+    world.scenes().register_scene({"Pair", 5,
+                                   [](const Scene&) {
+                                       auto* a = GameObject::create("a");
+                                       auto* b = GameObject::create("b");
+                                       a->add_component<TakesPartner>()->partner = b;
+                                   },
+                                   {}});
+    world.scenes().load_scene_now("Pair");
+    world.scenes().load_scene("Menu");
+    world.step(1.0 / 60);  // the unload frees b while a's on_destroy has queued it
+    world.step(1.0 / 60);
+    EXPECT_NE(world.find("menu-root"), nullptr);
+    EXPECT_EQ(world.find("b"), nullptr);
+}
