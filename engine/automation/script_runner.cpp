@@ -84,6 +84,40 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
             return false;
         });
     });
+    add_command("wait_inactive", "wait_inactive OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
+        long max_frames = 600;
+        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
+            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
+        std::string name = l.args[0];
+        return StepResult::wait_until([this, deadline, name] {
+            GameObject* g = find_any(world_, name);
+            if (!g || !g->active_in_hierarchy()) return true;
+            if (world_.clock().frame_count() >= deadline) {
+                failed_ = true;
+                failure_ = "object '" + name + "' did not become inactive";
+                return true;
+            }
+            return false;
+        });
+    });
+    add_command("wait_tag", "wait_tag TAG [MAX_FRAMES]   (an active object with the tag)", 1, 2,
+                [this](const ScriptLine& l) {
+        long max_frames = 600;
+        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
+            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
+        std::string tag = l.args[0];
+        return StepResult::wait_until([this, deadline, tag] {
+            if (world_.find_with_tag(tag)) return true;
+            if (world_.clock().frame_count() >= deadline) {
+                failed_ = true;
+                failure_ = "no active object tagged '" + tag + "' appeared";
+                return true;
+            }
+            return false;
+        });
+    });
     add_command("expect_log", "expect_log \"TEXT\"   (any line so far)", 1, 1, [](const ScriptLine&) {
         // Handled in after_frame, which owns the capture.
         return StepResult::next();
