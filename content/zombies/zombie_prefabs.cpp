@@ -162,6 +162,8 @@ void detachable(GameObject* go, Vec3 colour, bool leg, int hand) {
     d->OutBlood = blood_prefab("StumpBlood", 25, 3.0f);
 }
 
+constexpr float kBatFlyHeight = 1.4f;  // bats fly at head height
+
 GameObject* build_zombie(const ZombieKind& k) {
     Built b;
     b.root = GameObject::create(k.name + "_zombie");
@@ -200,11 +202,14 @@ GameObject* build_zombie(const ZombieKind& k) {
             part(b, "Leg", rt, Vec3(x, 0.2f * h, z), Vec3(0.1f, 0.4f, 0.1f) * h, engine::PrimitiveType::Box, dark, false);
         }
     } else {
-        body = part(b, "Body", rt, Vec3(0, 0.0f, 0), Vec3(0.5f * h), engine::PrimitiveType::Sphere, skin, false);
-        head = part(b, "Head", rt, Vec3(0, 0.3f * h, 0.25f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere, skin,
-                    true);
+        // The root walks the navigation mesh like any zombie; the bat flies above it. Its
+        // spawn boxes stand on the ground, where the agent finds the mesh.
+        const float fly = kBatFlyHeight;
+        body = part(b, "Body", rt, Vec3(0, fly, 0), Vec3(0.5f * h), engine::PrimitiveType::Sphere, skin, false);
+        head = part(b, "Head", rt, Vec3(0, fly + 0.3f * h, 0.25f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere,
+                    skin, true);
         for (int side : {-1, 1})
-            part(b, "Wing", rt, Vec3(0.6f * side * h, 0.05f * h, 0), Vec3(0.8f, 0.05f, 0.4f) * h,
+            part(b, "Wing", rt, Vec3(0.6f * side * h, fly + 0.05f * h, 0), Vec3(0.8f, 0.05f, 0.4f) * h,
                  engine::PrimitiveType::Box, dark, false);
     }
     body->get_component<DismemberOnShot>()->ISBody = true;
@@ -273,7 +278,6 @@ GameObject* build_zombie(const ZombieKind& k) {
     agent->stopping_distance = k.stopping_distance;
     agent->radius = k.body == ZombieBody::Humanoid ? 0.35f * std::min(h / 1.8f, 1.5f) : 0.35f;
     agent->height = h;
-    agent->base_offset = k.body == ZombieBody::Bat ? 1.4f : 0.0f;  // bats fly at head height
 
     const Voices& v = voices();
     auto* stats = root->add_component<Enmy_Stats_Script>();

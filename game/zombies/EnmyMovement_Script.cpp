@@ -29,6 +29,7 @@ void EnmyMovement_Script::start() {
     NavAgent = get_component<engine::NavMeshAgent>();
     if (!Anim) Anim = game_object()->get_component_in_children<engine::Animator>(true);
     IniWalkdelay = walkingDelay;
+    started_frame_ = engine::Time::frame_count();
 }
 
 namespace {
@@ -88,7 +89,7 @@ void EnmyMovement_Script::MoveTo(engine::Vec3 target) {
     const std::uint64_t f = engine::Time::frame_count();
     const bool stale = !asked_ || engine::math::distance(target, asked_target_) > kRepathDistance ||
                        engine::math::distance(NavAgent->destination(), asked_dest_) > 1e-3f ||
-                       (f + instance_id()) % kRepathFrames == 0;
+                       (f - started_frame_) % kRepathFrames == 0;
     if (!stale) return;
     NavAgent->set_destination(target);
     asked_ = true;

@@ -95,4 +95,7 @@ private:
     engine::Vec3 asked_target_{0.0f};   // as passed to MoveTo
     engine::Vec3 asked_dest_{0.0f};     // the agent's destination right after that request
     bool asked_ = false;
+    // Fresh paths are timed from the zombie's own first frame, not from its instance id:
+    // ids run on across worlds, and a run must play the same whatever came before it.
+    std::uint64_t started_frame_ = 0;
 };

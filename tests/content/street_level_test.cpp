@@ -38,6 +38,8 @@
 #include "content/mission_ui/mission_ui.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
@@ -208,6 +210,36 @@ TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
         EXPECT_GT(spawner->TotalEnemyPerWave, 0);
         w.run_frames(5 * 60);
         EXPECT_GT(w.find_objects_with_tag("Zombie").size(), 0u) << "the first wave is under way";
+    }
+}
+
+// The spawner counts the first wave's head start as already out and makes that many fewer:
+// the level has them standing in the yard. Every zombie counted for the wave is there, on
+// the navigation mesh and coming, or the wave could never be cleared.
+TEST_F(StreetLevelTest, EveryZombieTheFirstWaveCountsIsInTheYardAndComing) {
+    for (int m : {5, 8}) {
+        SCOPED_TRACE(m);
+        engine::World w;
+        enter(w, m);
+        w.run_frames(6 * 60);  // the run-in hands over by itself
+        auto* spawner = w.find_object_of_type<Zombie_Spawner>();
+        ASSERT_NE(spawner, nullptr);
+        EXPECT_GT(game::load_mission_tables().setups[static_cast<std::size_t>(m)].record.OffsetZombies, 0);
+        for (int f = 0; f < 120 * 60 && spawner->Enemycounter < spawner->TotalEnemyPerWave; ++f) w.run_frames(1);
+        ASSERT_GE(spawner->Enemycounter, spawner->TotalEnemyPerWave);
+        w.run_frames(3 * 60);  // the last ones out get going
+        int coming = 0;
+        std::string stuck;
+        for (auto* st : w.find_objects_of_type<Enmy_Stats_Script>()) {
+            if (st->DEAD) continue;
+            auto* agent = st->get_component<engine::NavMeshAgent>();
+            if (agent && agent->is_on_nav_mesh())
+                ++coming;
+            else
+                stuck += st->game_object()->name() + " ";
+        }
+        EXPECT_EQ(stuck, "");
+        EXPECT_GE(coming, spawner->TotalEnemyPerWave);
     }
 }
 

@@ -115,4 +115,60 @@ TEST_F(MoveTest, BlowHurtsThePlayerAndIdlesOnceThePlayerIsGone) {
     EXPECT_FLOAT_EQ(m->get_component<engine::NavMeshAgent>()->speed, 0.0f);
 }
 
+// Bats come out of ground boxes like the rest: the agent walks the mesh and the bat flies
+// above it, at head height.
+TEST_F(MoveTest, BatFromAGroundBoxFliesAfterThePlayer) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 12), "bat");
+    zw.world.run_frames(60 * 4);
+    EXPECT_LT(dist(m), 4.0f);
+    engine::GameObject* head = nullptr;
+    for (engine::Transform* c : m->transform()->children())
+        if (c->game_object()->compare_tag("ZombieHead")) head = c->game_object();
+    ASSERT_NE(head, nullptr);
+    EXPECT_GT(head->transform()->position().y, 1.2f) << "at head height";
+}
+
+// A zombie's walk depends on the world it is in, not on how many objects other worlds of
+// the process made before: the same start gives the same path, frame for frame.
+TEST(MoveDeterminism, SameStartWalksTheSamePathWhateverCameBefore) {
+    auto walk = [](int objects_before) {
+        ZombieWorld zw;
+        for (int i = 0; i < objects_before; ++i) engine::GameObject::create("Filler");
+        engine::GameObject* ground = engine::GameObject::create("Ground");
+        ground->transform()->set_position(engine::Vec3(0, -0.5f, 0));
+        ground->add_component<engine::BoxCollider>()->set_size(engine::Vec3(80, 1, 80));
+        // A wall to go round, so that a fresh path is not just the straight line again.
+        engine::GameObject* wall = engine::GameObject::create("Wall");
+        wall->transform()->set_position(engine::Vec3(1, 1, 8));
+        wall->add_component<engine::BoxCollider>()->set_size(engine::Vec3(9, 2, 1));
+        zw.world.system<engine::NavSystem>().rebuild();
+        engine::GameObject* player = engine::GameObject::create("Player");
+        player->set_layer(content::kPlayerLayer);
+        player->transform()->set_position(engine::Vec3(0, 1, 0));
+        player->add_component<engine::CapsuleCollider>();
+        player->add_component<engine::Rigidbody>()->set_is_kinematic(true);
+        player->add_component<Player_manager_script>();
+        zw.world.run_frames(1);
+        std::vector<engine::Vec3> path;
+        for (engine::Vec3 at : {engine::Vec3(-3, 0, 14), engine::Vec3(4, 0, 16)}) {
+            auto* z = engine::instantiate(content::zombie_prefab("homeless"), at, engine::math::identity());
+            z->get_component<engine::Animator>()->set_bool("IsRunner", false);
+        }
+        for (int f = 0; f < 60 * 6; ++f) {
+            // The player edges sideways, less than a re-path distance between two fresh paths.
+            player->transform()->set_position(engine::Vec3(0.01f * static_cast<float>(f), 1, 0));
+            zw.world.run_frames(1);
+            for (auto* m : zw.world.find_objects_of_type<EnmyMovement_Script>()) path.push_back(m->transform()->position());
+        }
+        return path;
+    };
+    const std::vector<engine::Vec3> a = walk(0), b = walk(7), c = walk(22);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(a.size(), c.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i], b[i]) << "sample " << i;
+        ASSERT_EQ(a[i], c[i]) << "sample " << i;
+    }
+}
+
 }  // namespace
