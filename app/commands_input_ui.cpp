@@ -162,7 +162,7 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         return err.empty();
     };
     runner.add_command("touch_begin", "touch_begin ID X Y", 3, 3, [touch_args](const ScriptLine& l) {
-        long id;
+        long id = 0;
         engine::Vec2 p;
         std::string err;
         if (!touch_args(l, id, p, err)) return StepResult::fail(err);
@@ -170,7 +170,7 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         return StepResult::next();
     });
     runner.add_command("touch_move", "touch_move ID X Y", 3, 3, [touch_args](const ScriptLine& l) {
-        long id;
+        long id = 0;
         engine::Vec2 p;
         std::string err;
         if (!touch_args(l, id, p, err)) return StepResult::fail(err);
@@ -178,7 +178,7 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         return StepResult::next();
     });
     runner.add_command("touch_end", "touch_end ID", 1, 1, [touch_args](const ScriptLine& l) {
-        long id;
+        long id = 0;
         engine::Vec2 p;
         std::string err;
         if (!touch_args(l, id, p, err)) return StepResult::fail(err);

@@ -52,72 +52,30 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     });
     add_command("wait_log", "wait_log \"TEXT\" [MAX_FRAMES]   (a line since the script started)", 1, 2,
                 [this](const ScriptLine& l) {
-        long max_frames = 600;
-        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
-            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
-        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
-        std::string text = l.args[0];
-        return StepResult::wait_until([this, deadline, text] {
-            if (seen_.contains(text)) return true;
-            if (world_.clock().frame_count() >= deadline) {
-                failed_ = true;
-                failure_ = "no log line containing '" + text + "' appeared";
-                return true;
-            }
-            return false;
-        });
-    });
+                    std::string text = l.args[0];
+                    return wait_for(l, [this, text] { return seen_.contains(text); },
+                                    "no log line containing '" + text + "' appeared");
+                });
     add_command("wait_active", "wait_active OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
-        long max_frames = 600;
-        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
-            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
-        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
         std::string name = l.args[0];
-        return StepResult::wait_until([this, deadline, name] {
+        return wait_for(l, [this, name] {
             GameObject* g = find_any(world_, name);
-            if (g && g->active_in_hierarchy()) return true;
-            if (world_.clock().frame_count() >= deadline) {
-                failed_ = true;
-                failure_ = "object '" + name + "' did not become active";
-                return true;
-            }
-            return false;
-        });
+            return g && g->active_in_hierarchy();
+        }, "object '" + name + "' did not become active");
     });
     add_command("wait_inactive", "wait_inactive OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
-        long max_frames = 600;
-        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
-            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
-        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
         std::string name = l.args[0];
-        return StepResult::wait_until([this, deadline, name] {
+        return wait_for(l, [this, name] {
             GameObject* g = find_any(world_, name);
-            if (!g || !g->active_in_hierarchy()) return true;
-            if (world_.clock().frame_count() >= deadline) {
-                failed_ = true;
-                failure_ = "object '" + name + "' did not become inactive";
-                return true;
-            }
-            return false;
-        });
+            return !g || !g->active_in_hierarchy();
+        }, "object '" + name + "' did not become inactive");
     });
     add_command("wait_tag", "wait_tag TAG [MAX_FRAMES]   (an active object with the tag)", 1, 2,
                 [this](const ScriptLine& l) {
-        long max_frames = 600;
-        if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
-            return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
-        auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
-        std::string tag = l.args[0];
-        return StepResult::wait_until([this, deadline, tag] {
-            if (world_.find_with_tag(tag)) return true;
-            if (world_.clock().frame_count() >= deadline) {
-                failed_ = true;
-                failure_ = "no active object tagged '" + tag + "' appeared";
-                return true;
-            }
-            return false;
-        });
-    });
+                    std::string tag = l.args[0];
+                    return wait_for(l, [this, tag] { return world_.find_with_tag(tag) != nullptr; },
+                                    "no active object tagged '" + tag + "' appeared");
+                });
     add_command("expect_log", "expect_log \"TEXT\"   (any line so far)", 1, 1, [](const ScriptLine&) {
         // Handled in after_frame, which owns the capture.
         return StepResult::next();
@@ -151,6 +109,20 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
         return StepResult::next();
     });
     add_command("quit", "quit", 0, 0, [](const ScriptLine&) { return StepResult::quit(); });
+}
+
+StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool()> done, std::string failure) {
+    long max_frames = 600;
+    if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
+        return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+    auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
+    return StepResult::wait_until([this, deadline, done = std::move(done), failure = std::move(failure)] {
+        if (done()) return true;
+        if (world_.clock().frame_count() < deadline) return false;
+        failed_ = true;
+        failure_ = failure;
+        return true;
+    });
 }
 
 void ScriptRunner::add_command(std::string name, std::string usage, int min_args, int max_args, Run run) {

@@ -70,6 +70,8 @@ public:
 
 private:
     const Command* find(const std::string& name) const;
+    /// Waits until `done`, or fails with `failure` after the line's optional MAX_FRAMES (args[1]).
+    StepResult wait_for(const ScriptLine& l, std::function<bool()> done, std::string failure);
 
     World& world_;
     log::Capture seen_;  // every line since the runner was made, for expect_log

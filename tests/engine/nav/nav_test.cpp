@@ -19,6 +19,9 @@
 namespace {
 std::atomic<long> g_allocations{0};
 }
+// These replace the global allocator to count allocations; GCC then warns that free() meets
+// a pointer from operator new, which is exactly the pairing we define.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++g_allocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -18,6 +18,9 @@ void* count_alloc(size_t n) {
 void count_free(void* p) { std::free(p); }
 }  // namespace
 
+// These replace the global allocator to count allocations; GCC then warns that free() meets
+// a pointer from operator new, which is exactly the pairing we define.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     ++g_news;
     if (void* p = std::malloc(n ? n : 1)) return p;
