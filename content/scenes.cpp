@@ -3,6 +3,7 @@
 #include "content/controller/controller_scene.h"
 #include "content/levels/story_level.h"
 #include "content/levels/street_level.h"
+#include "content/menu/ad_services.h"
 #include "content/menu/menu_scenes.h"
 #include "engine/core/log.h"
 #include "game/common/table_reader.h"
@@ -14,6 +15,7 @@ void register_scenes(engine::World& world) {
     engine::SceneManager& scenes = world.scenes();
     scenes.register_scene({kStoryLevelScene, kStoryLevelBuildIndex, [](const engine::Scene&) {
                                try {
+                                   ensure_ad_services();  // a game started in a mission
                                    build_story_level();
                                } catch (const game::DataError& e) {
                                    engine::log::error(e.what());
@@ -21,6 +23,7 @@ void register_scenes(engine::World& world) {
                            }, {}});
     scenes.register_scene({kStreetLevelScene, kStreetLevelBuildIndex, [](const engine::Scene&) {
                                try {
+                                   ensure_ad_services();
                                    build_street_level();
                                } catch (const game::DataError& e) {
                                    engine::log::error(e.what());

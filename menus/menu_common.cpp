@@ -1,16 +1,13 @@
 #include "menus/menu_common.h"
 
+#include "ads/RemoteValues.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/common/profile_keys.h"
+#include "sdk/analytics/event_reporter.h"
 #include "shell/Audio_Manager.h"
 
 namespace menus {
-
-namespace {
-FacadeHooks g_facade;
-SecondAnalyticsHooks g_second;
-}  // namespace
 
 void play_sound(std::string_view name) {
     if (!engine::World::has_current()) return;
@@ -25,28 +22,22 @@ void set_active(const engine::Ref<engine::GameObject>& go, bool on) {
     if (go) go->set_active(on);
 }
 
-void install_facade(FacadeHooks hooks) { g_facade = std::move(hooks); }
-void install_second_analytics(SecondAnalyticsHooks hooks) { g_second = std::move(hooks); }
-
-bool facade_live() { return g_facade.live && g_facade.live(); }
+bool facade_live() { return static_cast<bool>(RemoteValues::Instance); }
 
 bool facade_usable() {
     return facade_live() && game::profile::get_int(game::profile::kPlayerIAPRemoveAds, 0) == 0;
 }
 
 void second_analytics_event(const std::string& eventName) {
-    if (!g_second.available || !g_second.available()) {
-        engine::log::info(engine::str("Second analytics not available: skipped ", eventName));
-        return;
-    }
-    if (g_second.report) g_second.report(eventName);
-    if (g_second.send) g_second.send();
+    sdk::analytics::EventReporter::report_event(eventName);
+    sdk::analytics::EventReporter::send_events_buffer();
 }
 
 void play_analytics_step(const std::string& eventName) {
     if (facade_usable()) {
-        if (g_facade.LogCustomEvent) g_facade.LogCustomEvent(eventName);
-        if (g_facade.mainMenuAds) g_facade.mainMenuAds();
+        RemoteValues* facade = RemoteValues::Instance.get();
+        facade->LogCustomEvent(eventName);
+        facade->mainMenuAds();
     } else {
         engine::log::info(engine::str("RemoteValues skipped: ", eventName, " and mainMenuAds"));
     }
@@ -54,8 +45,9 @@ void play_analytics_step(const std::string& eventName) {
 }
 
 void level_start_event(const std::string& levelname, int levelNumber) {
-    if (facade_live() && g_facade.LogLevelStart) {
-        g_facade.LogLevelStart(levelname, levelNumber);
+    // No remove-ads check here; only a missing facade skips it.
+    if (RemoteValues* facade = RemoteValues::Instance.get()) {
+        facade->LogLevelStart(levelname, levelNumber);
         return;
     }
     engine::log::info(engine::str("RemoteValues skipped: LogLevelStart ", levelname, levelNumber));

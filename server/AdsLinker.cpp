@@ -35,6 +35,14 @@ bool put_int(int& dst, const std::optional<std::string>& v, const char* key) {
 }  // namespace
 
 void AdsLinker::awake() {
+    // The first client keeps asking for the game; a scene that brings another (one started
+    // directly, then left and entered again) must not send the requests a second time.
+    AdsLinker* first = engine::World::current().find_object_of_type<AdsLinker>(true);
+    if (first && first != this) {
+        engine::log::info("AdsLinker: a server client is already running; dropping this one");
+        engine::destroy(game_object());
+        return;
+    }
     BundleId = engine::Application::package_id();
     if (ApiKey.empty()) ApiKey = PublisherConfig::api_key();
     engine::World::current().dont_destroy_on_load(game_object());
@@ -42,6 +50,7 @@ void AdsLinker::awake() {
 }
 
 void AdsLinker::start() {
+    if (game_object()->destroy_pending()) return;  // a dropped duplicate
     RequestAdsData();
     RequestAccountInfo();
     RequestPlacementData();

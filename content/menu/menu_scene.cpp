@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "content/menu/ad_services.h"
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
 #include "engine/audio/sounds.h"
@@ -441,6 +442,7 @@ Audio_Manager* build_audio() {
 }  // namespace
 
 void build_menu_scene() {
+    ensure_ad_services();  // started here directly (tests, --scene): no splash brought them
     const game::MissionTables missions = game::load_mission_tables();
     const auto guns = load_gun_catalogue(game::data_path("gun_catalogue.json"));
     const auto packs = load_shop_packs(game::data_path("shop.json"));

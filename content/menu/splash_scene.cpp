@@ -1,6 +1,7 @@
 // The splash scene: the title for a moment, then the menus, or the privacy screen for a
 // player who has not finished the first mission.
 
+#include "content/menu/ad_services.h"
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
 #include "content/menu/menu_ui.h"
@@ -46,6 +47,8 @@ class SplashPlayer : public Behaviour {
 }  // namespace
 
 void build_splash_scene() {
+    // The first scene of the game brings up ads, analytics and the server client.
+    ensure_ad_services();
     const MenuLinks links = load_menu_links(game::data_path("links.json"));
     GameObject* cam = GameObject::create("SplashCamera");
     auto* c = cam->add_component<Camera>();

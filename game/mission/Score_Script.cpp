@@ -1,9 +1,11 @@
 #include "game/mission/Score_Script.h"
 
+#include "ads/RemoteValues.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionData_Loader_Script.h"
+#include "game/mission/end_flow.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
 
@@ -166,7 +168,13 @@ void Score_Script::MissionFailed() {
 }
 
 void Score_Script::ReportEnd(bool won, int mission, int score_value) {
-    // The ad and analytics facade and the second analytics service report here once they
-    // are part of the build; the log line keeps the result visible meanwhile.
-    engine::log::info(engine::str(won ? "Complete_Level_" : "Failed_Level_", mission, " score ", score_value));
+    const char* name = won ? "Complete_Level_" : "Failed_Level_";
+    if (RemoteValues* facade = game::endflow::usable_facade()) {
+        if (won)
+            facade->LogLevelCompleteSuccessful(name, mission, static_cast<float>(score_value));
+        else
+            facade->LogLevelCompleteFailed(name, mission, static_cast<float>(score_value));
+        facade->gameOverScreenAds();
+    }
+    game::endflow::second_analytics(engine::str(name, mission));
 }

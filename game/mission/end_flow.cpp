@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "ads/RemoteValues.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "game/common/profile_keys.h"
+#include "sdk/analytics/event_reporter.h"
 #include "shell/Audio_Manager.h"
 #include "shell/LeverLoader_Script.h"
 
@@ -66,17 +68,26 @@ bool reload_active_scene() {
 
 bool ads_removed() { return game::profile::get_int(game::profile::kPlayerIAPRemoveAds, 0) != 0; }
 
+RemoteValues* usable_facade() {
+    if (ads_removed()) return nullptr;
+    return RemoteValues::Instance.get();
+}
+
+void second_analytics(std::string_view event) {
+    sdk::analytics::EventReporter::report_event(event);
+    sdk::analytics::EventReporter::send_events_buffer();
+}
+
 void report_choice(std::string_view event, std::string_view placement) {
-    // Neither the ad and analytics facade nor the second analytics service is part of the
-    // build yet; the lines keep each skipped call visible and show the remove-ads gate.
-    if (!ads_removed()) {
-        if (placement.empty())
-            engine::log::info(engine::str("RemoteValues not in the build: skipped LogCustomEvent(", event, ")"));
-        else
-            engine::log::info(engine::str("RemoteValues not in the build: skipped LogCustomEvent(", event, ") and ",
-                                          placement));
+    if (RemoteValues* facade = usable_facade()) {
+        facade->LogCustomEvent(std::string(event));
+        // The placements are the facade's named operations ("gameOverNextAds", ...).
+        if (!placement.empty() && !facade->call(placement))
+            engine::log::error(engine::str("RemoteValues has no placement ", placement));
+    } else if (!ads_removed()) {
+        engine::log::info(engine::str("no RemoteValues: skipped ", event));
     }
-    engine::log::info(engine::str("second analytics service not in the build: skipped event ", event));
+    second_analytics(event);
 }
 
 }  // namespace game::endflow

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+class RemoteValues;
+
 namespace game::endflow {
 
 inline constexpr const char* kMenuScene = "UI_Screen";
@@ -30,6 +32,10 @@ bool reload_active_scene();
 
 /// "Player_IAP_RemoveAds" set: no facade calls at all.
 bool ads_removed();
+/// The facade when its instance slot is live and ads are not removed; else null.
+RemoteValues* usable_facade();
+/// Reports an event to the second analytics service and sends its buffer.
+void second_analytics(std::string_view event);
 /// Reports a choice: the facade's custom event and then its ad placement (none when
 /// `placement` is empty) unless ads are removed, and the event to the second analytics
 /// service either way.

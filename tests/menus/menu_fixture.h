@@ -19,12 +19,17 @@
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionData_Loader_Script.h"
 #include "menus/menu_common.h"
+#include "server/PublisherConfig.h"
 
 class MenuFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::log::set_terminal(false);
         engine::Prefs::install(store.get());
+        // The menus bring up the server client: point it at a closed loopback port, so it
+        // fails at once instead of waiting on a name lookup.
+        PublisherConfig::reset();
+        PublisherConfig::set_base_url("http://127.0.0.1:9");
         content::register_menu_scenes(world);
         for (int index : {2, 3}) {
             const std::string name = "MissionScene" + std::to_string(index);
@@ -32,9 +37,8 @@ class MenuFixture : public ::testing::Test {
         }
     }
     void TearDown() override {
-        menus::install_facade({});
-        menus::install_second_analytics({});
         engine::Prefs::install(nullptr);
+        PublisherConfig::reset();
         engine::log::set_terminal(true);
     }
 

@@ -7,27 +7,51 @@
 #include "menu_fixture.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Canves_variables.h"
+#include "ads/RemoteValues.h"
+#include "nlohmann/json.hpp"
+#include "sdk/analytics/analytics.h"
+#include "sdk/analytics/event_reporter.h"
 
 namespace profile = game::profile;
 
 namespace {
 
+// What the real facade and the second analytics service heard: the facade's events as
+// "custom:X" / "start:X", the facade's main-menu placement count, and the second service's
+// sent events as "second:X".
 struct Calls {
-    std::vector<std::string> seen;
-    void install(bool live = true) {
-        menus::FacadeHooks f;
-        f.live = [live] { return live; };
-        f.LogCustomEvent = [this](const std::string& e) { seen.push_back("custom:" + e); };
-        f.mainMenuAds = [this] { seen.push_back("mainMenuAds"); };
-        f.LogLevelStart = [this](const std::string& l, int n) { seen.push_back("start:" + l + std::to_string(n)); };
-        menus::install_facade(f);
-        menus::SecondAnalyticsHooks s;
-        s.available = [] { return true; };
-        s.report = [this](const std::string& e) { seen.push_back("second:" + e); };
-        s.send = [this] { seen.push_back("second:send"); };
-        menus::install_second_analytics(s);
+    Calls() {
+        sdk::analytics::Analytics::reset();
+        sdk::analytics::EventReporter::reset();
+    }
+    std::vector<std::string> facade() const {
+        std::vector<std::string> out;
+        for (const auto& e : sdk::analytics::Analytics::events()) {
+            auto j = nlohmann::json::parse(e.json);
+            if (e.category == "design") out.push_back("custom:" + j.value("event_id", ""));
+            if (e.category == "progression" && j.value("status", "") == "Start")
+                out.push_back("start:" + j.value("progression01", ""));
+        }
+        return out;
+    }
+    std::vector<std::string> second() const {
+        std::vector<std::string> out;
+        for (const auto& e : sdk::analytics::EventReporter::sent()) out.push_back("second:" + e);
+        if (!sdk::analytics::EventReporter::pending().empty()) out.push_back("second:unsent");
+        return out;
+    }
+    void clear() {
+        sdk::analytics::Analytics::reset();
+        sdk::analytics::EventReporter::reset();
     }
 };
+
+// Counts main-menu placements: with threshold 100 each call moves the counter by one.
+void count_main_menu_calls() {
+    ASSERT_TRUE(RemoteValues::Instance);
+    RemoteValues::Instance->param1 = 100;
+}
+int main_menu_calls() { return RemoteValues::Instance ? RemoteValues::Instance->mainMenu - 1 : -1; }
 
 }  // namespace
 
@@ -157,31 +181,33 @@ TEST_F(MenuFixture, ShowingTheScreenOnDisplayRemembersThatSameScreen) {
 TEST_F(MenuFixture, MissionStartLoadsTheCatalogueSceneAndSendsItsEvents) {
     profile::set_int(profile::kMissionId, 6);
     Calls calls;
-    calls.install();
     open_menu();
+    count_main_menu_calls();
     ASSERT_TRUE(tap("PlayBTN"));
-    EXPECT_EQ(calls.seen, (std::vector<std::string>{"custom:Play_Button", "mainMenuAds", "second:Play_Button",
-                                                    "second:send"}));
-    calls.seen.clear();
+    EXPECT_EQ(calls.facade(), (std::vector<std::string>{"custom:Play_Button"}));
+    EXPECT_EQ(main_menu_calls(), 1);
+    EXPECT_EQ(calls.second(), (std::vector<std::string>{"second:Play_Button"}));
+    calls.clear();
     ASSERT_TRUE(tap("MissionSelectBTN", 0));
     EXPECT_TRUE(active("LoadingScreen"));
     world.run_frames(1);
     EXPECT_EQ(scene(), "MissionScene3");
-    EXPECT_EQ(calls.seen, (std::vector<std::string>{"start:Start_Level_6", "second:Start_Level_6", "second:send"}));
+    EXPECT_EQ(calls.facade(), (std::vector<std::string>{"start:Start_Level_6"}));
+    EXPECT_EQ(calls.second(), (std::vector<std::string>{"second:Start_Level_6"}));
 }
 
 TEST_F(MenuFixture, AfterTheLastMissionTheStartOnlyLogs) {
     profile::set_int(profile::kMissionId, 10);
     Calls calls;
-    calls.install();
     open_menu();
     ASSERT_TRUE(tap("PlayBTN"));
-    calls.seen.clear();
+    calls.clear();
     ASSERT_TRUE(tap("MissionSelectBTN", 2));
     EXPECT_TRUE(log.contains("Cannot Shift Scene EOM"));
     EXPECT_EQ(scene(), "UI_Screen");
     EXPECT_FALSE(active("LoadingScreen"));
-    EXPECT_EQ(calls.seen, (std::vector<std::string>{"start:Start_Level_10", "second:Start_Level_10", "second:send"}));
+    EXPECT_EQ(calls.facade(), (std::vector<std::string>{"start:Start_Level_10"}));
+    EXPECT_EQ(calls.second(), (std::vector<std::string>{"second:Start_Level_10"}));
 }
 
 TEST_F(MenuFixture, FacadeCallsAreSkippedWithoutInstanceOrWithAdsRemoved) {
@@ -194,12 +220,18 @@ TEST_F(MenuFixture, FacadeCallsAreSkippedWithoutInstanceOrWithAdsRemoved) {
         profile::set_int(profile::kMissionId, 3);
         profile::set_int(profile::kPlayerIAPRemoveAds, c.remove_ads);
         Calls calls;
-        calls.install(c.live);
         open_menu();
+        count_main_menu_calls();
+        RemoteValues* facade = RemoteValues::Instance.get();
+        if (!c.live) world.destroy_immediate(facade->game_object());
         ASSERT_TRUE(tap("PlayBTN"));
         EXPECT_TRUE(active("MissionSelection"));
         // Only the second analytics service hears of it.
-        EXPECT_EQ(calls.seen, (std::vector<std::string>{"second:Play_Button", "second:send"}));
+        EXPECT_TRUE(calls.facade().empty());
+        if (c.live) {
+            EXPECT_EQ(facade->mainMenu, 1);
+        }
+        EXPECT_EQ(calls.second(), (std::vector<std::string>{"second:Play_Button"}));
         EXPECT_TRUE(log.contains("RemoteValues skipped: Play_Button"));
     }
 }

@@ -136,3 +136,15 @@ TEST_F(AdsLinkerTest, UnreachableServerStillStartsTheSequencer) {
 }
 
 }  // namespace
+
+TEST_F(AdsLinkerTest, ALaterClientDropsItselfAndAsksNothing) {
+    serve(kUserApp, kAccount, placement("false"));
+    build();
+    auto* second = engine::GameObject::create("linker2")->add_component<AdsLinker>();
+    second->AdManager = loader;
+    second->RemoteScript = remote;
+    ASSERT_TRUE(run_until([&] { return loader->game_object()->active_self(); }));
+    run_for(10);
+    EXPECT_EQ(world.find_objects_of_type<AdsLinker>(true).size(), 1u);
+    EXPECT_EQ(http.requests().size(), 3u);
+}

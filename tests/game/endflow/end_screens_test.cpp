@@ -114,6 +114,7 @@ TEST_F(EndFlowTest, NextMovesTheMissionNumberAndLoadsItsScene) {
         end_mission(true);
         finish_figures();
         log.clear();
+        clear_events();
         EXPECT_TRUE(ui.complete->NextBTN->click());
         settle();
         EXPECT_EQ(mission(), c.after) << "after mission " << c.m;
@@ -124,7 +125,8 @@ TEST_F(EndFlowTest, NextMovesTheMissionNumberAndLoadsItsScene) {
         } else {
             EXPECT_EQ(active_index(), c.scene) << "after mission " << c.m;
         }
-        EXPECT_TRUE(log.contains("Game_Complete_Next"));
+        EXPECT_TRUE(facade_heard("Game_Complete_Next"));
+        EXPECT_TRUE(second_heard("Game_Complete_Next"));
     }
 }
 
@@ -145,6 +147,8 @@ TEST_F(EndFlowTest, HomeAndRestartByScreen) {
         end_mission(c.won);
         finish_figures();
         log.clear();
+        clear_events();
+        facade->gameOverRestart = facade->gameOverHome = 1;
         engine::Button* b = c.restart ? screen(c.won).RestartBTN.get() : screen(c.won).HomeBTN.get();
         EXPECT_TRUE(b->click());
         settle();
@@ -152,10 +156,14 @@ TEST_F(EndFlowTest, HomeAndRestartByScreen) {
         if (c.restart) {
             EXPECT_EQ(active_index(), scene_of(c.m));
             EXPECT_EQ(builds, before + 1);  // the same scene, built again
-            EXPECT_TRUE(log.contains(c.won ? "Game_Complete_Restart" : "Game_Failed_Restart"));
+            EXPECT_TRUE(facade_heard(c.won ? "Game_Complete_Restart" : "Game_Failed_Restart"));
+            EXPECT_TRUE(second_heard(c.won ? "Game_Complete_Restart" : "Game_Failed_Restart"));
+            EXPECT_EQ(facade->gameOverRestart, 2);
         } else {
             EXPECT_EQ(active_index(), kMenuIndex);
-            EXPECT_TRUE(log.contains(c.won ? "Game_Complete_Home" : "Game_Failed_Home"));
+            EXPECT_TRUE(facade_heard(c.won ? "Game_Complete_Home" : "Game_Failed_Home"));
+            EXPECT_TRUE(second_heard(c.won ? "Game_Complete_Home" : "Game_Failed_Home"));
+            EXPECT_EQ(facade->gameOverHome, 2);
         }
     }
 }
@@ -191,10 +199,12 @@ TEST_F(EndFlowTest, RemovedAdsSilenceTheFacadeButNotTheSecondService) {
         enter_mission(2, 2);
         end_mission(true);
         finish_figures();
-        log.clear();
+        clear_events();
+        facade->gameOverNext = 1;
         ui.complete->NextBTN->click();
-        EXPECT_EQ(log.contains("LogCustomEvent(Game_Complete_Next) and gameOverNextAds"), removed == 0);
-        EXPECT_TRUE(log.contains("skipped event Game_Complete_Next"));
+        EXPECT_EQ(facade_heard("Game_Complete_Next"), removed == 0);
+        EXPECT_EQ(facade->gameOverNext, removed == 0 ? 2 : 1);  // the ad placement was counted
+        EXPECT_TRUE(second_heard("Game_Complete_Next"));
         settle();
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 // A small game for the mission's way out: the menu scene "UI_Screen" (build index 1) and
 // mission scenes at build indexes 2 to 11, each with the real end UI, pause menu, scene
 // loader and audio manager; the catalogue (mission m hosted at build index 2 + m) survives
@@ -12,6 +13,10 @@
 
 #include "content/mission_ui/mission_ui.h"
 #include "engine/core/log.h"
+#include "ads/RemoteValues.h"
+#include "nlohmann/json.hpp"
+#include "sdk/analytics/analytics.h"
+#include "sdk/analytics/event_reporter.h"
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
@@ -58,6 +63,7 @@ struct EndFlowTest : ::testing::Test {
     GameObject* rage_right = nullptr;
     RageMode_Script* rage = nullptr;
     int builds = 0;  // mission scenes built so far
+    RemoteValues* facade = nullptr;
 
     void SetUp() override {
         engine::log::set_terminal(false);
@@ -79,6 +85,32 @@ struct EndFlowTest : ::testing::Test {
             catalogue->AllMissions.push_back(e);
         }
         world.end_batch();
+        // The real facade, counting every placement call (threshold 100 never fires).
+        GameObject* ads = GameObject::create("Facade");
+        world.dont_destroy_on_load(ads);
+        facade = ads->add_component<RemoteValues>();
+        facade->param3 = facade->param4 = facade->param5 = facade->param6 = facade->param7 = facade->param8 = 100;
+        sdk::analytics::Analytics::reset();
+        sdk::analytics::EventReporter::reset();
+    }
+    /// The custom events that went out through the facade.
+    std::vector<std::string> facade_events() const {
+        std::vector<std::string> out;
+        for (const auto& e : sdk::analytics::Analytics::events())
+            if (e.category == "design") out.push_back(nlohmann::json::parse(e.json).value("event_id", ""));
+        return out;
+    }
+    bool facade_heard(const std::string& name) const {
+        auto v = facade_events();
+        return std::find(v.begin(), v.end(), name) != v.end();
+    }
+    bool second_heard(const std::string& name) const {
+        const auto& v = sdk::analytics::EventReporter::sent();
+        return std::find(v.begin(), v.end(), name) != v.end();
+    }
+    void clear_events() {
+        sdk::analytics::Analytics::reset();
+        sdk::analytics::EventReporter::reset();
     }
     void TearDown() override {
         engine::Prefs::install(nullptr);

@@ -26,7 +26,9 @@ TEST_F(PauseTest, PauseStopsTheClockAndResumeRestartsIt) {
     EXPECT_FLOAT_EQ(engine::Time::time_scale(), 1.0f);
     EXPECT_FALSE(pause.screen->active_self());
     EXPECT_TRUE(fps->active_self());
-    EXPECT_TRUE(log.contains("LogCustomEvent(Game_Pause_Resume)"));
+    EXPECT_TRUE(facade_heard("Game_Pause_Resume"));
+    EXPECT_TRUE(second_heard("Game_Pause_Resume"));
+    EXPECT_EQ(facade->pause, 1);  // no ad on resume
     world.run_frames(30);
     EXPECT_GT(engine::Time::time(), t);
 }
@@ -43,8 +45,10 @@ TEST_F(PauseTest, RestartAndHomeRunTheClockAndKeepTheMission) {
         if (restart) {
             EXPECT_EQ(builds, before + 1);
         }
-        EXPECT_TRUE(log.contains(restart ? "LogCustomEvent(Game_Pause_Restart) and pauseRestartAds"
-                                         : "LogCustomEvent(Game_Pause_Home) and pauseHomeAds"));
+        const char* event = restart ? "Game_Pause_Restart" : "Game_Pause_Home";
+        EXPECT_TRUE(facade_heard(event));
+        EXPECT_TRUE(second_heard(event));
+        EXPECT_EQ(restart ? facade->pauseRestart : facade->pauseHome, 2);
     }
 }
 
