@@ -2,28 +2,10 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
-#include "game/common/profile_keys.h"
 #include "menus/menu_common.h"
 
-namespace profile = game::profile;
-
 Shop_manager::Shop_manager() {
-    expose("CashBTN1", [this] { CashBTN1(); });
-    expose("CashBTN2", [this] { CashBTN2(); });
-    expose("CashBTN3", [this] { CashBTN3(); });
-    expose("CashBTN4", [this] { CashBTN4(); });
-    expose("GoldBTN1", [this] { GoldBTN1(); });
-    expose("GoldBTN2", [this] { GoldBTN2(); });
-    expose("GoldBTN3", [this] { GoldBTN3(); });
-    expose("GoldBTN4", [this] { GoldBTN4(); });
-    expose("ItemBTN1_Gernade1", [this] { ItemBTN1_Gernade1(); });
-    expose("ItemBTN2_Gernade2", [this] { ItemBTN2_Gernade2(); });
-    expose("ItemBTN3_FirstAid1", [this] { ItemBTN3_FirstAid1(); });
-    expose("ItemBTN4_FirstAid2", [this] { ItemBTN4_FirstAid2(); });
-    expose("OfferBTN1", [this] { OfferBTN1(); });
-    expose("OfferBTN2", [this] { OfferBTN2(); });
-    expose("OfferBTN3", [this] { OfferBTN3(); });
-    expose("OfferBTN4", [this] { OfferBTN4(); });
+    expose_grants(*this);
 }
 
 void Shop_manager::start() {
@@ -69,35 +51,9 @@ void Shop_manager::ShowItemSet() {
     if (auto* h = SceneHeader()) h->AddButtons(false);
 }
 
-void Shop_manager::AddCash(int amount) {
-    profile::add_amount(profile::kPlayerCash, amount);
+void Shop_manager::RefreshCash() {
     if (Header_manager* h = Header ? Header.get() : SceneHeader()) h->ShowCashText();
 }
-void Shop_manager::AddGold(int amount) {
-    profile::add_amount(profile::kPlayerGold, amount);
+void Shop_manager::RefreshGold() {
     if (Header_manager* h = Header ? Header.get() : SceneHeader()) h->ShowGoldText();
-}
-
-void Shop_manager::CashBTN1() { AddCash(10000); }
-void Shop_manager::CashBTN2() { AddCash(25000); }
-void Shop_manager::CashBTN3() { AddCash(60000); }
-void Shop_manager::CashBTN4() { AddCash(110000); }
-void Shop_manager::GoldBTN1() { AddGold(100); }
-void Shop_manager::GoldBTN2() { AddGold(300); }
-void Shop_manager::GoldBTN3() { AddGold(1100); }
-void Shop_manager::GoldBTN4() { AddGold(2200); }
-void Shop_manager::ItemBTN1_Gernade1() { profile::add_amount(profile::kPlayerGernades, 3); }
-void Shop_manager::ItemBTN2_Gernade2() { profile::add_amount(profile::kPlayerGernades, 5); }
-void Shop_manager::ItemBTN3_FirstAid1() { profile::add_amount(profile::kPlayerHeals, 1); }
-void Shop_manager::ItemBTN4_FirstAid2() { profile::add_amount(profile::kPlayerHeals, 2); }
-void Shop_manager::OfferBTN1() { profile::set_int(profile::kPlayerIAPRemoveAds, 1); }
-void Shop_manager::OfferBTN2() {
-    for (int g : {3, 5, 7, 11}) profile::unlock_gun(g);
-}
-void Shop_manager::OfferBTN3() {
-    for (int g : {4, 6, 8, 9, 10}) profile::unlock_gun(g);
-}
-void Shop_manager::OfferBTN4() {
-    for (int g = 3; g <= 13; ++g) profile::unlock_gun(g);
-    profile::set_int(profile::kPlayerIAPRemoveAds, 1);
 }

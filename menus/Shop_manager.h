@@ -6,10 +6,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
+#include "game/common/shop_grants.h"
 #include "menus/Canves_variables.h"
 #include "menus/Header_manager.h"
 
-class Shop_manager : public Canves_variables {
+// The sixteen grant operations (CashBTN1 ... OfferBTN4) come from game::ShopGrants.
+class Shop_manager : public Canves_variables, public game::ShopGrants {
   public:
     engine::Ref<engine::Button> CashBTN;
     engine::Ref<engine::Button> GoldBTN;
@@ -23,7 +25,7 @@ class Shop_manager : public Canves_variables {
     engine::Ref<engine::GameObject> ItemsScreen;
     engine::Ref<Header_manager> Header;
 
-    /// Every grant below is also an operation by its name, for the pack buttons.
+    /// Every grant is also an operation by its name, for the pack buttons.
     Shop_manager();
     void start() override;
     void Initialize() override;
@@ -32,25 +34,8 @@ class Shop_manager : public Canves_variables {
     void ShowGoldSet();
     void ShowItemSet();
 
-    void CashBTN1();
-    void CashBTN2();
-    void CashBTN3();
-    void CashBTN4();
-    void GoldBTN1();
-    void GoldBTN2();
-    void GoldBTN3();
-    void GoldBTN4();
-    void ItemBTN1_Gernade1();
-    void ItemBTN2_Gernade2();
-    void ItemBTN3_FirstAid1();
-    void ItemBTN4_FirstAid2();
-    void OfferBTN1();
-    void OfferBTN2();
-    void OfferBTN3();
-    void OfferBTN4();
-
   private:
-    void AddCash(int amount);
-    void AddGold(int amount);
+    void RefreshCash() override;
+    void RefreshGold() override;
     Header_manager* SceneHeader() const;
 };

@@ -2,16 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/common/shop_grants.h"
 #include "game/common/table_reader.h"
 
 namespace content {
 
 namespace {
 constexpr int kGunCount = 14;
-const char* const kShopOperations[] = {
-    "CashBTN1", "CashBTN2", "CashBTN3", "CashBTN4", "GoldBTN1", "GoldBTN2", "GoldBTN3", "GoldBTN4",
-    "ItemBTN1_Gernade1", "ItemBTN2_Gernade2", "ItemBTN3_FirstAid1", "ItemBTN4_FirstAid2",
-    "OfferBTN1", "OfferBTN2", "OfferBTN3", "OfferBTN4"};
 
 std::string label(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
 
@@ -87,9 +84,7 @@ std::vector<ShopPackRow> load_shop_packs(const std::filesystem::path& file) {
         if (row.page != "cash" && row.page != "gold" && row.page != "offers" && row.page != "items")
             r.fail("page", "must be cash, gold, offers or items, is \"" + row.page + "\"");
         row.operation = r.text("operation");
-        bool known = false;
-        for (const char* op : kShopOperations) known = known || row.operation == op;
-        if (!known) r.fail("operation", "\"" + row.operation + "\" is no grant of the shop");
+        if (!game::is_shop_grant(row.operation)) r.fail("operation", "\"" + row.operation + "\" is no grant of the shop");
         for (const ShopPackRow& earlier : rows)
             if (earlier.operation == row.operation) r.fail("operation", "\"" + row.operation + "\" is listed twice");
         row.label = r.text("label");

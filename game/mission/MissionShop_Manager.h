@@ -9,10 +9,12 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
+#include "game/common/shop_grants.h"
 
 class MissionHeader_Manger;
 
-class MissionShop_Manager : public engine::Behaviour {
+// The sixteen grant operations (CashBTN1 ... OfferBTN4) come from game::ShopGrants.
+class MissionShop_Manager : public engine::Behaviour, public game::ShopGrants {
 public:
     MissionShop_Manager();
 
@@ -34,26 +36,8 @@ public:
     void ShowCashSet();
     void ShowGoldSet();
 
-    // ---- grants, bound to the pack buttons of the pages
-    void CashBTN1();
-    void CashBTN2();
-    void CashBTN3();
-    void CashBTN4();
-    void GoldBTN1();
-    void GoldBTN2();
-    void GoldBTN3();
-    void GoldBTN4();
-    void ItemBTN1_Gernade1();
-    void ItemBTN2_Gernade2();
-    void ItemBTN3_FirstAid1();
-    void ItemBTN4_FirstAid2();
-    void OfferBTN1();
-    void OfferBTN2();
-    void OfferBTN3();
-    void OfferBTN4();
-
 private:
-    void GrantCash(int amount);
-    void GrantGold(int amount);
+    void RefreshCash() override;
+    void RefreshGold() override;
     MissionHeader_Manger* SceneHeader();
 };

@@ -11,23 +11,16 @@
 #include "game/player/player_links.h"
 #include "game/player/playercontroller.h"
 #include "game/player/weaponselector.h"
+#include "game/player/weapon_slot.h"
 
 using namespace engine;
 
 Thumper::Thumper() {
-    on_message("doNormal", [this](const MessageArg&) { draw(); });
-    on_message("doRetract", [this](const MessageArg&) {
-        if (myanimation && !hideAnim.empty()) myanimation->play(hideAnim);
-    });
-    on_message("pickAmmo", [this](const MessageArg& a) { ammo = arg_as<int>(a, ammo); });
-    expose("fire", [this] { fire(); });
-    expose("reload", [this] { reload(); });
+    weapon_slot::answer_messages(*this, &Thumper::draw, &Thumper::ammo);
 }
 
 void Thumper::show_ammo() {
-    if (!inventory) return;
-    weaponselector::show_number(inventory->ammotext.get(), currentammo);
-    weaponselector::show_number(inventory->clipSizeTM.get(), ammo);
+    weapon_slot::show_ammo(inventory.get(), currentammo, ammo);
 }
 
 void Thumper::awake() {
@@ -49,11 +42,7 @@ void Thumper::start() {
 
 void Thumper::draw() {
     if (myAudioSource) myAudioSource->stop();
-    if (first_draw_ && player) {
-        first_draw_ = false;
-        inventory = player->get_component<weaponselector>();
-        if (inventory) inventory->InitCurrentWeaponAmmo(ammo);
-    }
+    weapon_slot::first_draw(first_draw_, player.get(), inventory, ammo);
     if (myanimation) myanimation->stop();
     player_links::play_sound("Gun_Fire", readySound, false);
     if (myanimation && !readyAnim.empty()) myanimation->play(readyAnim);
@@ -63,17 +52,11 @@ void Thumper::draw() {
 }
 
 void Thumper::update() {
-    const VirtualInput& in = input().touch_controls();
-    const VirtualInput& sb = input().screen_buttons();
-    const float dt = Time::delta_time();
-    const float step = speed * dt;
+    const auto [in, sb, dt, step, running, fire_held] = weapon_slot::read_frame(speed, playercontrol.get());
     Transform* t = transform();
-    const bool running = playercontrol && playercontrol->running;
-    const bool fire_held = in.button("Fire1") || in.axis("Fire1") > 0.1f;
 
     if (sb.button("Reload") && currentammo < clipSize && ammo >= 1) reload();
-    if (Camera* main = Camera::main()) main->field_of_view = math::lerp(main->field_of_view, nextField_, 2.0f * dt);
-    if (weaponcamera) weaponcamera->field_of_view = math::lerp(weaponcamera->field_of_view, weaponnextfield_, 2.0f * dt);
+    weapon_slot::ease_zoom(weaponcamera.get(), nextField_, weaponnextfield_, dt);
     if (inventory) inventory->currentammo = currentammo;
 
     Vec3 wanted(0.0f);
@@ -120,11 +103,7 @@ void Thumper::fire() {
             if (auto* rb = g->get_component<Rigidbody>()) rb->add_relative_force(launchForce);
         }
     }
-    player_links::play_sound("Gun_Fire", fireSound, false);
-    if (myanimation && !fireAnim.empty()) {
-        myanimation->set_speed(fireAnim, fireAnimSpeed);
-        myanimation->play(fireAnim);
-    }
+    weapon_slot::play_fire(myanimation.get(), fireSound, fireAnim, fireAnimSpeed);
     --currentammo;
     show_ammo();
     if (currentammo <= 0) reload();
@@ -139,8 +118,7 @@ void Thumper::reload() {
 }
 
 Coroutine Thumper::reload_sequence(float L) {
-    if (playercontrol) playercontrol->canclimb = false;
-    if (inventory) inventory->canswitch = false;
+    weapon_slot::hold_for_reload(playercontrol.get(), inventory.get(), true);
     isreloading = true;
     co_await seconds(0.6f * L);
     const int take = std::min(clipSize - currentammo, ammo);
@@ -150,6 +128,5 @@ Coroutine Thumper::reload_sequence(float L) {
     show_ammo();
     co_await seconds(0.4f * L);
     isreloading = false;
-    if (inventory) inventory->canswitch = true;
-    if (playercontrol) playercontrol->canclimb = true;
+    weapon_slot::hold_for_reload(playercontrol.get(), inventory.get(), false);
 }

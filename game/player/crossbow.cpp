@@ -12,17 +12,12 @@
 #include "game/player/playercontroller.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
+#include "game/player/weapon_slot.h"
 
 using namespace engine;
 
 crossbow::crossbow() {
-    on_message("doNormal", [this](const MessageArg&) { draw(); });
-    on_message("doRetract", [this](const MessageArg&) {
-        if (myanimation && !hideAnim.empty()) myanimation->play(hideAnim);
-    });
-    on_message("pickAmmo", [this](const MessageArg& a) { ammo = arg_as<int>(a, ammo); });
-    expose("fire", [this] { fire(); });
-    expose("reload", [this] { reload(); });
+    weapon_slot::answer_messages(*this, &crossbow::draw, &crossbow::ammo);
 }
 
 void crossbow::show_ammo() {
@@ -39,10 +34,7 @@ void crossbow::awake() {
 void crossbow::on_enable() {
     isreloading = false;
     inventory = find_object_of_type<weaponselector>();
-    if (inventory) {
-        weaponselector::show_number(inventory->clipSizeTM.get(), clipSize);
-        weaponselector::show_number(inventory->ammotext.get(), currentammo);
-    }
+    weapon_slot::show_ammo(inventory.get(), currentammo, clipSize);
 }
 
 void crossbow::start() {
@@ -56,11 +48,7 @@ void crossbow::start() {
 void crossbow::draw() {
     if (myAudioSource) myAudioSource->stop();
     if (fireAudioSource) fireAudioSource->stop();
-    if (first_draw_ && player) {
-        first_draw_ = false;
-        inventory = player->get_component<weaponselector>();
-        if (inventory) inventory->InitCurrentWeaponAmmo(ammo);
-    }
+    weapon_slot::first_draw(first_draw_, player.get(), inventory, ammo);
     if (inventory) inventory->showAIM(false);
     if (myanimation) myanimation->stop();
     if (isreloading) {
@@ -74,28 +62,22 @@ void crossbow::draw() {
 }
 
 void crossbow::update() {
-    const VirtualInput& in = input().touch_controls();
-    const VirtualInput& sb = input().screen_buttons();
-    const float dt = Time::delta_time();
-    const float step = speed * dt;
+    const auto [in, sb, dt, step, running, fire_held] = weapon_slot::read_frame(speed, playercontrol.get());
     Transform* t = transform();
-    const bool running = playercontrol && playercontrol->running;
-    const bool fire_held = in.button("Fire1") || in.axis("Fire1") > 0.1f;
 
     if (sb.button("Reload") && currentammo != clipSize && ammo >= 1) reload();
-    if (Camera* main = Camera::main()) main->field_of_view = math::lerp(main->field_of_view, nextField, 2.0f * dt);
-    if (weaponcamera) weaponcamera->field_of_view = math::lerp(weaponcamera->field_of_view, weaponnextfield, 2.0f * dt);
+    weapon_slot::ease_zoom(weaponcamera.get(), nextField, weaponnextfield, dt);
     if (inventory) inventory->currentammo = currentammo;
 
     if (sb.button_up("ThrowGrenade") && !clip_playing() && canfire && GernadeScrpt && GernadeScrpt->GernadeCount >= 1 &&
         inventory && Time::time_since_level_load() > inventory->lastGrenade + 1.0) {
         inventory->lastGrenade = static_cast<float>(Time::time_since_level_load());
-        start_coroutine(grenade_sequence());
+        start_coroutine(weapon_slot::grenade_throw(*this));
     }
     // Melee while held, whatever the health.
     if (sb.button("Melee") && !clip_playing() && canfire && meleeweapon && !meleeweapon->game_object()->active_self()) {
         ClipPlayer* mp = meleeweapon->get_component<ClipPlayer>();
-        start_coroutine(melee_sequence(mp ? mp->clip_length(mp->default_clip) : 0.0f));
+        start_coroutine(weapon_slot::melee_swing(*this, mp ? mp->clip_length(mp->default_clip) : 0.0f));
     }
 
     if (retract) {
@@ -158,11 +140,7 @@ void crossbow::fire() {
             if (auto* rb = a->get_component<Rigidbody>()) rb->add_relative_force(Vec3(0.0f, 125.0f, 500.0f));
         }
     }
-    player_links::play_sound("Gun_Fire", fireSound, false);
-    if (myanimation && !fireAnim.empty()) {
-        myanimation->set_speed(fireAnim, fireAnimSpeed);
-        myanimation->play(fireAnim);
-    }
+    weapon_slot::play_fire(myanimation.get(), fireSound, fireAnim, fireAnimSpeed);
     --currentammo;
     show_ammo();
     if (currentammo <= 0) reload();
@@ -178,8 +156,7 @@ void crossbow::reload() {
 }
 
 Coroutine crossbow::reload_sequence(float L) {
-    if (playercontrol) playercontrol->canclimb = false;
-    if (inventory) inventory->canswitch = false;
+    weapon_slot::hold_for_reload(playercontrol.get(), inventory.get(), true);
     isreloading = true;
     canaim = false;
     co_await seconds(0.6f * L);
@@ -191,29 +168,5 @@ Coroutine crossbow::reload_sequence(float L) {
     co_await seconds(0.4f * L);
     isreloading = false;
     canaim = true;
-    if (inventory) inventory->canswitch = true;
-    if (playercontrol) playercontrol->canclimb = true;
-}
-
-Coroutine crossbow::grenade_sequence() {
-    canfire = false;
-    retract = true;
-    if (grenadethrower) grenadethrower->game_object()->set_active(true);
-    if (GernadeScrpt) GernadeScrpt->throwstuff();
-    co_await seconds(1.2f);
-    retract = false;
-    canaim = canfire = true;
-    if (grenadethrower) grenadethrower->game_object()->set_active(false);
-}
-
-Coroutine crossbow::melee_sequence(float length) {
-    if (!meleeweapon || meleeweapon->game_object()->active_self()) co_return;
-    retract = true;
-    canfire = false;
-    meleeweapon->game_object()->set_active(true);
-    meleeweapon->game_object()->broadcast_message("melee");
-    co_await seconds(length);
-    retract = false;
-    canaim = canfire = true;
-    if (meleeweapon) meleeweapon->game_object()->set_active(false);
+    weapon_slot::hold_for_reload(playercontrol.get(), inventory.get(), false);
 }

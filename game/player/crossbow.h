@@ -80,8 +80,6 @@ public:
 
 private:
     engine::Coroutine reload_sequence(float length);
-    engine::Coroutine grenade_sequence();
-    engine::Coroutine melee_sequence(float length);
     bool clip_playing() const { return myanimation && myanimation->is_playing(); }
     void show_ammo();
     bool first_draw_ = true;

@@ -13,17 +13,12 @@
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
+#include "game/player/weapon_slot.h"
 
 using namespace engine;
 
 genericShooter::genericShooter() {
-    on_message("doNormal", [this](const MessageArg&) { onstart(); });
-    on_message("doRetract", [this](const MessageArg&) {
-        if (myanimation && !hideAnim.empty()) myanimation->play(hideAnim);
-    });
-    on_message("pickAmmo", [this](const MessageArg& a) { ammobag = arg_as<int>(a, ammobag); });
-    expose("fire", [this] { fire(); });
-    expose("reload", [this] { reload(); });
+    weapon_slot::answer_messages(*this, &genericShooter::onstart, &genericShooter::ammobag);
 }
 
 bool genericShooter::rotation_settled(Quat q) {
@@ -38,9 +33,7 @@ void genericShooter::set_head_firing(bool on) {
 }
 
 void genericShooter::show_ammo() {
-    if (!inventory) return;
-    weaponselector::show_number(inventory->clipSizeTM.get(), ammobag);
-    weaponselector::show_number(inventory->ammotext.get(), currentammo);
+    weapon_slot::show_ammo(inventory.get(), currentammo, ammobag);
 }
 
 void genericShooter::awake() {
@@ -61,10 +54,7 @@ void genericShooter::on_enable() {
     isreloading = false;
     if (weaponfirer) weaponfirer->Position = muzzlesmoke;
     inventory = find_object_of_type<weaponselector>();
-    if (inventory) {
-        weaponselector::show_number(inventory->clipSizeTM.get(), clipSize);
-        weaponselector::show_number(inventory->ammotext.get(), currentammo);
-    }
+    weapon_slot::show_ammo(inventory.get(), currentammo, clipSize);
 }
 
 void genericShooter::on_disable() {
@@ -111,16 +101,11 @@ void genericShooter::onstart() {
 }
 
 void genericShooter::update() {
-    const VirtualInput& in = input().touch_controls();
-    const VirtualInput& sb = input().screen_buttons();
-    const float dt = Time::delta_time();
-    const float step = speed * dt;
+    playercontroller* pc = playercontrol.get();
+    const auto [in, sb, dt, step, running, fire_held] = weapon_slot::read_frame(speed, pc);
     Transform* t = transform();
     raycastfire* firer = weaponfirer.get();
-    playercontroller* pc = playercontrol.get();
-    const bool running = pc && pc->running;
     const bool startFire = rFire && rFire->startFire;
-    const bool fire_held = in.button("Fire1") || in.axis("Fire1") > 0.1f;
 
     step_effects(Time::time());
 
@@ -129,21 +114,20 @@ void genericShooter::update() {
     // 2.
     if (firer) firer->inaccuracy = inaccuracy;
     // 3. Zoom.
-    if (Camera* main = Camera::main()) main->field_of_view = math::lerp(main->field_of_view, nextField, 2.0f * dt);
-    if (weaponcamera) weaponcamera->field_of_view = math::lerp(weaponcamera->field_of_view, weaponnextfield, 2.0f * dt);
+    weapon_slot::ease_zoom(weaponcamera.get(), nextField, weaponnextfield, dt);
     // 4.
     if (inventory) inventory->currentammo = currentammo;
     // 5. Grenade, at most one a second.
     if (sb.button_up("ThrowGrenade") && !clip_playing() && GernadeScrpt && GernadeScrpt->GernadeCount >= 1 &&
         inventory && Time::time_since_level_load() > inventory->lastGrenade + 1.0) {
         inventory->lastGrenade = static_cast<float>(Time::time_since_level_load());
-        start_coroutine(grenade_sequence());
+        start_coroutine(weapon_slot::grenade_throw(*this));
     }
     // 6. Melee, only while hurt.
     if (sb.button_up("Melee") && !clip_playing() && pc && pc->hitpoints != pc->maxhitpoints && meleeweapon &&
         !meleeweapon->game_object()->active_self()) {
         ClipPlayer* mp = meleeweapon->get_component<ClipPlayer>();
-        start_coroutine(melee_sequence(mp ? mp->clip_length(mp->default_clip) : 0.0f));
+        start_coroutine(weapon_slot::melee_swing(*this, mp ? mp->clip_length(mp->default_clip) : 0.0f));
     }
 
     // 7. Pose.
@@ -240,11 +224,7 @@ void genericShooter::fire() {
         f->currentmuzzle = muzzle;
         for (int i = 0; i < f->projectilecount; ++i) f->firebullet();
     }
-    player_links::play_sound("Gun_Fire", fireSound, false);
-    if (myanimation && !fireAnim.empty()) {
-        myanimation->set_speed(fireAnim, fireAnimSpeed);
-        myanimation->play(fireAnim);
-    }
+    weapon_slot::play_fire(myanimation.get(), fireSound, fireAnim, fireAnimSpeed);
 
     --currentammo;
     if (inventory) weaponselector::show_number(inventory->ammotext.get(), currentammo);
@@ -320,8 +300,7 @@ void genericShooter::reload() {
 Coroutine genericShooter::reload_sequence(float L) {
     playercontroller* pc = playercontrol.get();
     if (pc && pc->lowAmmoTM) pc->lowAmmoTM->set_active(false);
-    if (pc) pc->canclimb = false;
-    if (inventory) inventory->canswitch = false;
+    weapon_slot::hold_for_reload(pc, inventory.get(), true);
     const int remembered = currentammo;
     (void)remembered;  // the lower limit clipSize - remembered never binds
     isreloading = true;
@@ -335,34 +314,8 @@ Coroutine genericShooter::reload_sequence(float L) {
     co_await seconds(L / 2.0f);
     isreloading = false;
     canaim = true;
-    if (inventory) inventory->canswitch = true;
-    if (playercontrol) {
-        playercontrol->canclimb = true;
-        if (playercontrol->reloadingTM) playercontrol->reloadingTM->set_active(false);
-    }
-}
-
-Coroutine genericShooter::grenade_sequence() {
-    canfire = false;
-    retract = true;
-    if (grenadethrower) grenadethrower->game_object()->set_active(true);
-    if (GernadeScrpt) GernadeScrpt->throwstuff();
-    co_await seconds(1.2f);
-    retract = false;
-    canaim = canfire = true;
-    if (grenadethrower) grenadethrower->game_object()->set_active(false);
-}
-
-Coroutine genericShooter::melee_sequence(float length) {
-    if (!meleeweapon || meleeweapon->game_object()->active_self()) co_return;
-    retract = true;
-    canfire = false;
-    meleeweapon->game_object()->set_active(true);
-    meleeweapon->game_object()->broadcast_message("melee");
-    co_await seconds(length);
-    retract = false;
-    canaim = canfire = true;
-    if (meleeweapon) meleeweapon->game_object()->set_active(false);
+    weapon_slot::hold_for_reload(playercontrol.get(), inventory.get(), false);
+    if (playercontrol && playercontrol->reloadingTM) playercontrol->reloadingTM->set_active(false);
 }
 
 void genericShooter::ScopeSet(bool Val) {

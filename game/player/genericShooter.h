@@ -110,8 +110,6 @@ public:
 
 private:
     engine::Coroutine reload_sequence(float length);
-    engine::Coroutine grenade_sequence();
-    engine::Coroutine melee_sequence(float length);
     void muzzle_flash();
     void step_effects(double now);
     bool clip_playing() const;

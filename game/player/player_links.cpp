@@ -37,12 +37,40 @@ void score_kill(GameObject* game_manager) {
     if (auto* s = game_manager->get_component<Score_Script>()) s->SetCountText();
 }
 
+namespace {
+
+// The scene's score and audio manager, kept once found: every melee blow on the player
+// asks for both, and a scene search per blow is too dear with a crowd. A kept one counts
+// only while it is what the search would find (alive and in the active hierarchy); the
+// Refs read empty once their object is gone, a new world included.
+Score_Script* scene_score() {
+    static Ref<Score_Script> kept;
+    Score_Script* s = kept.get();
+    if (s && !s->destroy_pending() && !s->game_object()->destroy_pending() && s->game_object()->active_in_hierarchy())
+        return s;
+    s = find_object_of_type<Score_Script>();
+    kept = s;
+    return s;
+}
+
+Audio_Manager* scene_audio() {
+    static Ref<Audio_Manager> kept;
+    Audio_Manager* am = kept.get();
+    if (am && !am->destroy_pending() && am == Audio_Manager::audio_manager_instance.get()) return am;
+    am = Audio_Manager::audio_manager_instance.get();
+    if (!am) am = find_object_of_type<Audio_Manager>();
+    kept = am;
+    return am;
+}
+
+}  // namespace
+
 void score_player_hurt() {
-    if (auto* s = find_object_of_type<Score_Script>()) s->KillStreakTextSet(true);
+    if (auto* s = scene_score()) s->KillStreakTextSet(true);
 }
 
 void score_mission_failed() {
-    if (auto* s = find_object_of_type<Score_Script>()) s->MissionFailedSet();
+    if (auto* s = scene_score()) s->MissionFailedSet();
 }
 
 void rage_bullet_kill(GameObject* firer) {
@@ -68,9 +96,7 @@ bool enemy_life(GameObject* hit, float& life) {
 }
 
 void play_sound(std::string_view name, const ClipRef& clip, bool check_if_playing) {
-    Audio_Manager* am = Audio_Manager::audio_manager_instance.get();
-    if (!am) am = find_object_of_type<Audio_Manager>();
-    if (am) am->PlaySound_Clip(name, clip, check_if_playing);
+    if (Audio_Manager* am = scene_audio()) am->PlaySound_Clip(name, clip, check_if_playing);
 }
 
 void set_cutscene_canrotate(bool on) {

@@ -25,6 +25,46 @@ constexpr NativeCreative kNatives[] = {
     {"native_icon_chess", "Chess Puzzles Daily", "Play now", "Quiet Square"},
     {"native_icon_farm", "Harvest Valley", "Install", "Meadow Works"},
 };
+
+// Every load of a unit: an empty unit fails in a later frame without asking the network;
+// otherwise the network answers after its delay with a fill or "No fill.". `destroyed`,
+// where the ad kind has it, drops an answer that comes after Destroy().
+void load_unit(const std::string& unit, const ads::AliveToken& alive, Event<AdFailedToLoadEventArgs>& failed,
+               std::function<void()> filled, const bool* destroyed = nullptr) {
+    auto& sim = AdSimulation::get();
+    if (unit.empty()) {
+        sim.post(alive, [&failed] { failed.fire({kNoUnit}); });
+        return;
+    }
+    sim.load(Network::Admob, alive, [&failed, filled = std::move(filled), destroyed](bool fill) {
+        if (destroyed && *destroyed) return;
+        if (fill)
+            filled();
+        else
+            failed.fire({kNoFill});
+    });
+}
+
+// The answer of a filled load for the ad kinds that only remember it.
+std::function<void()> mark_loaded(bool& loaded, Event<EventArgs>& on_loaded) {
+    return [&loaded, &on_loaded] {
+        loaded = true;
+        on_loaded.fire({});
+    };
+}
+
+// A full-screen show; the caller adds what opening and closing report.
+AdSimulation::Presentation full_screen(const char* format, const std::string& unit, bool rewarded,
+                                       const ads::AliveToken& alive, std::shared_ptr<void> keep) {
+    AdSimulation::Presentation p;
+    p.network = Network::Admob;
+    p.format = format;
+    p.unit = unit;
+    p.rewarded = rewarded;
+    p.alive = alive;
+    p.keep = std::move(keep);
+    return p;
+}
 }  // namespace
 
 const AdSize AdSize::Banner{320, 50};
@@ -60,20 +100,7 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
 
 void BannerView::LoadAd(const AdRequest&) {
     if (destroyed_) return;
-    auto& sim = AdSimulation::get();
-    if (unit_.empty()) {
-        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
-        return;
-    }
-    sim.load(Network::Admob, alive_, [this](bool filled) {
-        if (destroyed_) return;
-        if (filled) {
-            loaded_ = true;
-            OnAdLoaded.fire({});
-        } else {
-            OnAdFailedToLoad.fire({kNoFill});
-        }
-    });
+    load_unit(unit_, alive_, OnAdFailedToLoad, mark_loaded(loaded_, OnAdLoaded), &destroyed_);
 }
 
 void BannerView::Show() { visible_ = true; }
@@ -101,31 +128,13 @@ InterstitialAd::InterstitialAd(std::string adUnitId) : unit_(std::move(adUnitId)
 
 void InterstitialAd::LoadAd(const AdRequest&) {
     if (destroyed_) return;
-    auto& sim = AdSimulation::get();
-    if (unit_.empty()) {
-        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
-        return;
-    }
-    sim.load(Network::Admob, alive_, [this](bool filled) {
-        if (destroyed_) return;
-        if (filled) {
-            loaded_ = true;
-            OnAdLoaded.fire({});
-        } else {
-            OnAdFailedToLoad.fire({kNoFill});
-        }
-    });
+    load_unit(unit_, alive_, OnAdFailedToLoad, mark_loaded(loaded_, OnAdLoaded), &destroyed_);
 }
 
 void InterstitialAd::Show() {
     if (!IsLoaded()) return;  // the real SDK ignores a show with nothing ready
     shown_ = true;
-    AdSimulation::Presentation p;
-    p.network = Network::Admob;
-    p.format = "interstitial";
-    p.unit = unit_;
-    p.alive = alive_;
-    p.keep = weak_from_this().lock();
+    AdSimulation::Presentation p = full_screen("interstitial", unit_, false, alive_, weak_from_this().lock());
     p.opened = [this] { OnAdOpening.fire({}); };
     p.closed = [this](bool) { OnAdClosed.fire({}); };
     AdSimulation::get().present(std::move(p));
@@ -141,19 +150,7 @@ void InterstitialAd::Destroy() {
 RewardedAd::RewardedAd(std::string adUnitId) : unit_(std::move(adUnitId)) {}
 
 void RewardedAd::LoadAd(const AdRequest&) {
-    auto& sim = AdSimulation::get();
-    if (unit_.empty()) {
-        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
-        return;
-    }
-    sim.load(Network::Admob, alive_, [this](bool filled) {
-        if (filled) {
-            loaded_ = true;
-            OnAdLoaded.fire({});
-        } else {
-            OnAdFailedToLoad.fire({kNoFill});
-        }
-    });
+    load_unit(unit_, alive_, OnAdFailedToLoad, mark_loaded(loaded_, OnAdLoaded));
 }
 
 void RewardedAd::Show() {
@@ -162,13 +159,7 @@ void RewardedAd::Show() {
         return;
     }
     shown_ = true;
-    AdSimulation::Presentation p;
-    p.network = Network::Admob;
-    p.format = "rewarded";
-    p.unit = unit_;
-    p.rewarded = true;
-    p.alive = alive_;
-    p.keep = weak_from_this().lock();
+    AdSimulation::Presentation p = full_screen("rewarded", unit_, true, alive_, weak_from_this().lock());
     p.opened = [this] { OnAdOpening.fire({}); };
     p.closed = [this](bool watched) {
         if (watched) OnUserEarnedReward.fire({"Reward", 1.0});
@@ -208,13 +199,8 @@ void RewardedInterstitialAd::Show(std::function<void(const Reward&)> userEarnedR
         return;
     }
     presented_ = true;
-    AdSimulation::Presentation p;
-    p.network = Network::Admob;
-    p.format = "rewarded_interstitial";
-    p.unit = unit_;
-    p.rewarded = true;
-    p.alive = alive_;
-    p.keep = weak_from_this().lock();
+    AdSimulation::Presentation p =
+        full_screen("rewarded_interstitial", unit_, true, alive_, weak_from_this().lock());
     p.opened = [this] {
         OnAdDidPresentFullScreenContent.fire({});
         OnPaidEvent.fire({1500, "USD"});
@@ -251,17 +237,10 @@ int NativeAd::registered_views() const {
 AdLoader::AdLoader(std::string adUnitId) : unit_(std::move(adUnitId)) {}
 
 void AdLoader::LoadAd(const AdRequest&) {
-    auto& sim = AdSimulation::get();
-    if (unit_.empty()) {
-        sim.post(alive_, [this] { OnAdFailedToLoad.fire({kNoUnit}); });
-        return;
-    }
-    const int pick = engine::World::current().random().range(0, static_cast<int>(std::size(kNatives)));
-    sim.load(Network::Admob, alive_, [this, pick](bool filled) {
-        if (!filled) {
-            OnAdFailedToLoad.fire({kNoFill});
-            return;
-        }
+    // The creative is drawn as a load with a unit starts, not when the network answers.
+    const int pick =
+        unit_.empty() ? 0 : engine::World::current().random().range(0, static_cast<int>(std::size(kNatives)));
+    load_unit(unit_, alive_, OnAdFailedToLoad, [this, pick] {
         const NativeCreative& c = kNatives[pick];
         OnNativeAdLoaded.fire({std::make_shared<NativeAd>(c.icon, "native_adchoices", c.headline, c.cta, c.advertiser)});
     });
