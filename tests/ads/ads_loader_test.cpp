@@ -163,11 +163,11 @@ TEST_F(Sequencer, NativeAdPanelShowsAtOnceAndFillsWhenTheAdArrives) {
 
 TEST_F(Sequencer, OnlyTheFirstSequencerSurvives) {
     build();
-    auto* second = engine::GameObject::create("Second");
+    engine::Ref<engine::GameObject> second = engine::GameObject::create("Second");
     second->add_component<AdsLoader>();
     world.run_frames(2);
     EXPECT_EQ(AdsLoader::instance.get(), loader);
-    EXPECT_TRUE(second->destroy_pending() || world.find("Second") == nullptr);
+    EXPECT_FALSE(second);  // the newcomer removed itself
 }
 
 }  // namespace

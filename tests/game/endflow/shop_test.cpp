@@ -80,21 +80,21 @@ TEST_F(ShopTest, CashPackFourShowsTheNewBalanceAndNeverWraps) {
 
 TEST_F(ShopTest, OffersUnlockTheirGunsAndRemoveAds) {
     struct Case {
-        void (MissionShop_Manager::*offer)();
+        const char* offer;  // the operation's name, as a button calls it
         std::vector<int> guns;
         bool removes_ads;
     };
     const std::vector<Case> cases = {
-        {&MissionShop_Manager::OfferBTN1, {}, true},
-        {&MissionShop_Manager::OfferBTN2, {3, 5, 7, 11}, false},
-        {&MissionShop_Manager::OfferBTN3, {4, 6, 8, 9, 10}, false},
-        {&MissionShop_Manager::OfferBTN4, {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
+        {"OfferBTN1", {}, true},
+        {"OfferBTN2", {3, 5, 7, 11}, false},
+        {"OfferBTN3", {4, 6, 8, 9, 10}, false},
+        {"OfferBTN4", {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
     };
     for (const Case& c : cases) {
         for (int g = 0; g <= 13; ++g) store->set_int(keys::gun_unlocked_key(g), 0);
         keys::set_int(keys::kPlayerIAPRemoveAds, 0);
         keys::unlock_gun(5);  // already owned: stays owned
-        (shop->*c.offer)();
+        ASSERT_TRUE(shop->call(c.offer)) << c.offer;
         for (int g = 0; g <= 13; ++g) {
             const bool want = g == 5 || std::find(c.guns.begin(), c.guns.end(), g) != c.guns.end();
             EXPECT_EQ(keys::is_gun_unlocked(g), want) << "gun " << g;
