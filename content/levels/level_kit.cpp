@@ -12,7 +12,10 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "game/common/profile_keys.h"
 #include "game/mission/MissionCanves_Manager_script.h"
+#include "game/mission/MissionData_Loader_Script.h"
+#include "game/mission/mission_tables.h"
 #include "game/mission/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
@@ -149,6 +152,43 @@ Player build_player(Vec3 position, float yaw, const GameManager& gm) {
     return p;
 }
 
+namespace {
+
+// One side's rage parts with the stick on that side: the button above the heal kit, the
+// meter over it, and the ready sign in the meter's place once rage can start.
+GameObject* rage_set(Transform* parent, RageMode_Script& rage, int i) {
+    using namespace ui;
+    const bool right = i == 1;
+    const char* side = right ? "R" : "L";
+    const Anchor corner = right ? Anchor::BottomRight : Anchor::BottomLeft;
+    const float m = right ? -1.0f : 1.0f;
+    GameObject* set = node(std::string("RageSet") + side, parent);
+    Transform* t = set->transform();
+    // Under the button: the flare glows round it.
+    rage.RageFlare[i] = image(t, std::string("RageFlare") + side, corner, Vec2(m * 30.0f, 400.0f), Vec2(92.0f, 92.0f),
+                              Vec4(1, 0.4f, 0.0f, 0.4f));
+    rage.RageFlare[i]->sprite = "circle";
+    Button* b = button(t, std::string("RageButton") + side, corner, Vec2(m * 40.0f, 410.0f), Vec2(72.0f, 72.0f), "RAGE");
+    b->get_component<Image>()->sprite = "rounded";
+    b->get_component<Image>()->color = Vec4(0.35f, 0.08f, 0.04f, 0.75f);
+    (right ? rage.RageRightSetBTN : rage.RageLeftSetBTN) = b;
+    rage.RageFiller[i] = bar(t, std::string("RageMeter") + side, corner, Vec2(m * 40.0f, 490.0f), Vec2(72.0f, 12.0f),
+                             Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
+    rage.RageTEXT[i] = image(t, std::string("RageReady") + side, corner, Vec2(m * 40.0f, 488.0f), Vec2(72.0f, 24.0f),
+                             Vec4(1, 0.5f, 0.1f, 1));
+    rage.RageTEXT[i]->sprite = "rounded";
+    text(rage.RageTEXT[i]->transform(), std::string("RageReadyLabel") + side, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+         "READY", 16)
+        ->bold = true;
+    for (Image* img : {rage.RageTEXT[i].get(), rage.RageFlare[i].get()}) {
+        img->game_object()->set_active(false);
+        img->raycast_target = false;
+    }
+    return set;
+}
+
+}  // namespace
+
 MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject* player_hud) {
     using namespace ui;
     MissionHud h;
@@ -156,14 +196,17 @@ MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject*
     h.fps_screen->set_layer(kUiLayer);
     if (player_hud) player_hud->transform()->set_parent(h.fps_screen->transform(), false);
     GameObject* root = canvas("MissionHUD", 12);
+    root->set_tag("HITCanves");  // the streak and head-shot pop-ups land here
     root->transform()->set_parent(h.fps_screen->transform(), false);
     root->set_active(false);
     Transform* r = root->transform();
-    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(220.0f, 36.0f), "Kills : 0");
-    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-20.0f, -60.0f), Vec2(220.0f, 36.0f), "Wave : 1");
-    s.ZombiesToKill =
-        text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-20.0f, -100.0f), Vec2(220.0f, 36.0f), "Zombies : 0/0");
-    s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(160.0f, -20.0f), Vec2(200.0f, 40.0f), "", 32);
+    // The counters stack down the top right, left of the pause button's corner.
+    const Vec2 counter(240.0f, 34.0f);
+    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-100.0f, -16.0f), counter, "Kills : 0", 26);
+    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-100.0f, -52.0f), counter, "Wave : 1", 26);
+    s.ZombiesToKill = text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-100.0f, -88.0f), counter, "Zombies : 0/0", 26);
+    for (Text* t : {s.ScoreText.get(), s.WaveText.get(), s.ZombiesToKill.get()}) t->alignment = TextAlignment::MiddleRight;
+    s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(200.0f, -20.0f), Vec2(240.0f, 40.0f), "", 32);
     s.NextWaveText =
         text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), "Next Wave", 52)->game_object();
     GameObject* won = text(r, "MissionSuccessBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f),
@@ -177,34 +220,30 @@ MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject*
     s.MissionSuccessIMG = won;
     s.MissionFailedIMG = lost;
 
-    // Rage: a meter and a button each side (both start rage); the buttons open once half
-    // the health is gone. Each side's pair belongs to that side's control set.
+    // A control set is the player HUD's part for that side and the rage part here; the
+    // pause menu shows one and hides the other. Both rage buttons start the same rage.
+    Transform* player_sets[2] = {nullptr, nullptr};
+    if (player_hud) {
+        player_sets[0] = player_hud->transform()->find("ControlSetL");
+        player_sets[1] = player_hud->transform()->find("ControlSetR");
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto& set = i ? h.right_set : h.left_set;
+        if (player_sets[i]) set.push_back(player_sets[i]->game_object());
+    }
     if (rage) {
-        Button* left = button(r, "RageButtonL", Anchor::Left, Vec2(40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
-        Button* right = button(r, "RageButtonR", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(72.0f, 72.0f), "RAGE");
-        rage->RageLeftSetBTN = left;
-        rage->RageRightSetBTN = right;
-        rage->RageFiller[0] = bar(r, "RageMeterL", Anchor::Left, Vec2(40.0f, 200.0f), Vec2(72.0f, 12.0f),
-                                  Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
-        rage->RageFiller[1] = bar(r, "RageMeterR", Anchor::Right, Vec2(-40.0f, 200.0f), Vec2(72.0f, 12.0f),
-                                  Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
-        for (int i = 0; i < 2; ++i) {
-            rage->RageTEXT[i] = image(r, i ? "RageReadyR" : "RageReadyL", i ? Anchor::Right : Anchor::Left,
-                                      Vec2(i ? -40.0f : 40.0f, 230.0f), Vec2(72.0f, 24.0f), Vec4(1, 0.5f, 0.1f, 1));
-            rage->RageFlare[i] = image(r, i ? "RageFlareR" : "RageFlareL", i ? Anchor::Right : Anchor::Left,
-                                       Vec2(i ? -30.0f : 30.0f, 130.0f), Vec2(92.0f, 92.0f), Vec4(1, 0.4f, 0.0f, 0.4f));
-            rage->RageTEXT[i]->game_object()->set_active(false);
-            rage->RageFlare[i]->game_object()->set_active(false);
-            rage->RageTEXT[i]->raycast_target = false;
-            rage->RageFlare[i]->raycast_target = false;
-        }
-        rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -100.0f), Vec2(200.0f, 48.0f), "", 40);
+        GameObject* sets[2] = {rage_set(r, *rage, 0), rage_set(r, *rage, 1)};
+        rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -130.0f), Vec2(200.0f, 48.0f), "", 40);
         rage->RageTimeTXT->game_object()->set_active(false);
-        h.rage_left = left;
-        h.rage_right = right;
-        // The meter's fill sits on its back plate; the plate is what the set shows and hides.
-        h.left_set = {left->game_object(), rage->RageFiller[0]->transform()->parent()->game_object()};
-        h.right_set = {right->game_object(), rage->RageFiller[1]->transform()->parent()->game_object()};
+        h.rage_left = rage->RageLeftSetBTN.get();
+        h.rage_right = rage->RageRightSetBTN.get();
+        h.left_set.push_back(sets[0]);
+        h.right_set.push_back(sets[1]);
+        // Until the pause menu applies the saved side, show the side the player's HUD shows.
+        const bool right = player_sets[1] ? player_sets[1]->game_object()->active_self()
+                                          : game::profile::get_int(game::profile::kPlayerControlSet, 0) == 1;
+        sets[0]->set_active(!right);
+        sets[1]->set_active(right);
     }
     h.root = root;
     return h;
@@ -245,6 +284,13 @@ Loader build_loader() {
     loader->LoadingTxt = pct;
     g->add_component<AdditiveSceneLoader_Script>();
     return {loader, screen};
+}
+
+MissionData_Loader_Script* build_catalogue_holder(const game::MissionTables& missions) {
+    GameObject* g = GameObject::create("MissionCatalogue");
+    auto* holder = g->add_component<MissionData_Loader_Script>();
+    holder->AllMissions = missions.catalogue;
+    return holder;
 }
 
 }  // namespace content::level

@@ -30,6 +30,11 @@ class Score_Script;
 class Zombie_Spawner;
 class playerrotate;
 class MissionCanves_Manager_script;
+class MissionData_Loader_Script;
+
+namespace game {
+struct MissionTables;
+}
 
 namespace engine {
 class Button;
@@ -100,5 +105,11 @@ struct Loader {
 };
 /// The loading screen and the loaders that add "Controller" when the level starts.
 Loader build_loader();
+
+/// The mission catalogue, as the menu scene holds it: a scene started without the menus
+/// (a direct load, the autoplay, a test) needs it for the reward and the next mission's
+/// scene. The holder's first-instance rule decides when it wakes: after the menus (or an
+/// earlier level) this copy removes itself, otherwise it takes the slot and survives loads.
+MissionData_Loader_Script* build_catalogue_holder(const game::MissionTables& missions);
 
 }  // namespace content::level

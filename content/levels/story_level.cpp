@@ -732,6 +732,7 @@ StoryLevel build_story_level(const StoryLevelTable& level, const game::MissionTa
     const level::Loader l = level::build_loader();
     b.out.loader = l.loader;
     b.out.loading_screen = l.screen;
+    level::build_catalogue_holder(missions);
     return b.out;
 }
 

@@ -502,6 +502,7 @@ StreetLevel build_street_level(const StreetLevelTable& level, const game::Missio
     build_missions(b);
     build_cut_scene_camera(b);
     build_loader(b);
+    level::build_catalogue_holder(missions);
     return b.out;
 }
 

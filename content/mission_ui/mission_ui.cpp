@@ -334,8 +334,12 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
 MissionCanves_Manager_script* add_pause_button(GameObject* hud_canvas, const PauseMenu& pause, GameObject* fps_screen,
                                                Button* existing) {
     Button* b = existing;
-    if (!b) b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-50.0f, -50.0f),
-                       Vec2(72.0f, 72.0f), "II");
+    // In the corner, right of the counters a mission's heads-up display stacks there.
+    if (!b) {
+        b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(64.0f, 64.0f),
+                   "II", kBar);
+        b->get_component<Image>()->sprite = "rounded";
+    }
     auto* m = hud_canvas->add_component<MissionCanves_Manager_script>();
     m->PauseBTN = b;
     m->PauseScreen = pause.screen;

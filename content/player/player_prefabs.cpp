@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "content/controller/controller_scene.h"
+
 #include "engine/anim/animator.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio_source.h"
@@ -15,11 +17,13 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/screen_effect.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/common/layers_and_tags.h"
+#include "game/common/profile_keys.h"
 #include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/DI_System.h"
 #include "game/player/DamageIndicator.h"
@@ -132,11 +136,88 @@ Image* image(Transform* parent, const std::string& name, Anchor a, Vec2 offset, 
     return i;
 }
 
-Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& label) {
+Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& label,
+               int font = 22) {
     Image* img = image(parent, name, a, offset, size, Vec4(0.1f, 0.1f, 0.1f, 0.6f));
+    img->sprite = "rounded";
     auto* b = img->game_object()->add_component<Button>();
-    text(img->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), label, 22);
+    b->target_graphic = img;
+    text(img->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), label, font)->bold = true;
     return b;
+}
+
+// ---- weapon icons: flat silhouettes drawn from the gun table, so the icon follows a
+// gun's kind and proportions without any art files.
+
+struct IconCanvas {
+    static constexpr int kW = 128, kH = 48;
+    std::vector<std::uint8_t> px = std::vector<std::uint8_t>(static_cast<std::size_t>(kW * kH * 4), 0);
+    // A filled box in icon units (0..1 along x, 0..1 along y, y up), optionally sheared
+    // so grips lean back.
+    void fill(float x0, float y0, float x1, float y1, float shear = 0.0f) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const float fy = 1.0f - (static_cast<float>(y) + 0.5f) / kH;
+                const float fx = (static_cast<float>(x) + 0.5f) / kW - shear * (fy - y0);
+                if (fx < x0 || fx > x1 || fy < y0 || fy > y1) continue;
+                const std::size_t i = static_cast<std::size_t>((y * kW + x) * 4);
+                px[i] = px[i + 1] = px[i + 2] = px[i + 3] = 255;
+            }
+    }
+};
+
+TextureRef gun_icon(const GunStats& s) {
+    IconCanvas c;
+    switch (s.kind) {
+        case GunKind::Knife:
+            c.fill(0.08f, 0.38f, 0.34f, 0.62f);  // handle
+            c.fill(0.34f, 0.3f, 0.38f, 0.7f);    // guard
+            c.fill(0.38f, 0.42f, 0.9f, 0.62f);   // blade
+            c.fill(0.38f, 0.52f, 0.97f, 0.62f, -0.6f);
+            break;
+        case GunKind::Crossbow:
+            c.fill(0.1f, 0.42f, 0.9f, 0.56f);   // stock and rail
+            c.fill(0.72f, 0.08f, 0.78f, 0.92f);  // bow
+            c.fill(0.28f, 0.1f, 0.36f, 0.42f, 0.3f);
+            break;
+        case GunKind::Launcher:
+            c.fill(0.05f, 0.45f, 0.95f, 0.75f);  // tube
+            c.fill(0.3f, 0.12f, 0.38f, 0.45f, 0.3f);
+            c.fill(0.55f, 0.18f, 0.62f, 0.45f);
+            break;
+        case GunKind::Gun: {
+            const float len = math::clamp(s.size.z / 1.1f, 0.0f, 1.0f);
+            if (len < 0.4f) {  // handguns: a slide and a grip
+                c.fill(0.3f, 0.56f, 0.74f, 0.84f);
+                c.fill(0.32f, 0.08f, 0.44f, 0.58f, 0.3f);
+                c.fill(0.44f, 0.4f, 0.54f, 0.44f);
+                break;
+            }
+            const float x0 = 0.5f - len * 0.47f, x1 = 0.5f + len * 0.47f;
+            c.fill(x0, 0.34f, x0 + len * 0.24f, 0.7f);                             // stock
+            c.fill(x0 + len * 0.22f, 0.46f, x0 + len * 0.62f, 0.76f);              // receiver
+            c.fill(x0 + len * 0.6f, 0.56f, x1, 0.66f);                             // barrel
+            c.fill(x0 + len * 0.25f, 0.1f, x0 + len * 0.25f + 0.07f, 0.47f, 0.3f);  // grip
+            c.fill(x0 + len * 0.45f, 0.12f, x0 + len * 0.45f + 0.07f, 0.47f, -0.2f);  // magazine
+            if (s.sniper) c.fill(x0 + len * 0.3f, 0.82f, x0 + len * 0.58f, 0.95f);  // scope
+            break;
+        }
+    }
+    return std::make_shared<Texture>(IconCanvas::kW, IconCanvas::kH, std::move(c.px), "gun_icon_" + s.name);
+}
+
+std::string gun_icon_name(int slot) { return "gun_" + std::to_string(slot); }
+
+// The UI finds named textures before its built-in sprites. Drawn again with every rig: a
+// table given for a test may differ from the one of the last rig.
+void register_gun_icons(const GunTable& table) {
+    for (const GunStats& s : table.guns) textures::put(gun_icon_name(s.slot), gun_icon(s));
+}
+
+TextureRef knife_icon() {
+    GunStats knife;
+    knife.kind = GunKind::Knife;
+    return gun_icon(knife);
 }
 
 AnimatorControllerRef rig_controller() {
@@ -215,7 +296,57 @@ struct Hud {
     Button* twist = nullptr;
     Button* heal_a = nullptr;
     Button* heal_b = nullptr;
+    bool right_shown = false;
 };
+
+// One control set's own buttons and counters: heal and weapon switch above and beside the
+// stick (the thumb that leaves the stick for a moment reaches them), and the grenade count
+// over the touch controls' grenade button on the other side. `right` is the set used with
+// the stick on the right; its parts mirror the left set's.
+struct SetParts {
+    GameObject* root;
+    Button* heal;
+    Text* heal_count;
+    Button* next_weapon;
+    Text* grenades;
+};
+
+SetParts build_control_set(Transform* parent, bool right) {
+    const char* side = right ? "R" : "L";
+    const float m = right ? -1.0f : 1.0f;
+    const Anchor stick_corner = right ? Anchor::BottomRight : Anchor::BottomLeft;
+    const Anchor button_corner = right ? Anchor::BottomLeft : Anchor::BottomRight;
+    SetParts p{};
+    p.root = make(std::string("ControlSet") + side, parent);
+
+    p.heal = button(p.root->transform(), std::string("HealButton") + side, stick_corner, Vec2(m * 40.0f, 310.0f),
+                    Vec2(72.0f, 72.0f), "+", 34);
+    Image* heart = p.heal->get_component<Image>();
+    heart->sprite = "heart";
+    heart->color = Vec4(0.75f, 0.1f, 0.1f, 0.85f);
+    // The count beside the kit, on the side away from the screen edge.
+    p.heal_count = text(p.heal->transform(), std::string("HealCount") + side, right ? Anchor::Left : Anchor::Right,
+                        Vec2(m * 44.0f, 0.0f), Vec2(40.0f, 32.0f), "0", 24);
+    p.heal_count->bold = true;
+
+    // Next weapon, beside the weapon icon at the bottom centre on the stick's side.
+    p.next_weapon = button(p.root->transform(), right ? "WeaponSwitchRight" : "WeaponSwitchLeft", Anchor::Bottom,
+                           Vec2(-m * 125.0f, 60.0f), Vec2(64.0f, 64.0f), "");
+    Image* arrow = image(p.next_weapon->transform(), std::string("WeaponSwitchArrow") + side, Anchor::Center, Vec2(0.0f),
+                         Vec2(40.0f, 32.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    arrow->sprite = "arrow";
+    arrow->raycast_target = false;
+
+    const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);
+    Image* pill = image(p.root->transform(), std::string("GrenadeBadge") + side, button_corner, badge,
+                        Vec2(kGrenadeButtonSize, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+    pill->sprite = "rounded";
+    pill->raycast_target = false;
+    p.grenades = text(p.root->transform(), std::string("GrenadeCount") + side, button_corner, badge,
+                      Vec2(kGrenadeButtonSize, 28.0f), "0", 22);
+    p.grenades->bold = true;
+    return p;
+}
 
 Hud build_hud() {
     Hud h;
@@ -247,38 +378,65 @@ Hud build_hud() {
     h.crosshair = h.aim->add_component<Animator>();
     h.crosshair->set_controller(crosshair_controller());
 
-    h.enemy_crosshair = image(r, "EnemyCrossHair", Anchor::Center, Vec2(0.0f), Vec2(56.0f, 56.0f), Vec4(1, 0.2f, 0.2f, 1))->game_object();
+    Image* enemy_mark = image(r, "EnemyCrossHair", Anchor::Center, Vec2(0.0f), Vec2(56.0f, 56.0f), Vec4(1, 0.2f, 0.2f, 1));
+    enemy_mark->sprite = "ring";
+    h.enemy_crosshair = enemy_mark->game_object();
     h.enemy_crosshair->set_active(false);
+    // Below the turn button of the top band.
     h.enemy_health = make("EnemyHealth", r);
-    rect(h.enemy_health, Anchor::Top, Vec2(0.0f, -60.0f), Vec2(240.0f, 16.0f));
+    rect(h.enemy_health, Anchor::Top, Vec2(0.0f, -100.0f), Vec2(240.0f, 16.0f));
     h.enemy_bar = image(h.enemy_health->transform(), "EnemyHealthBar", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.8f, 0.1f, 0.1f, 1));
     h.enemy_bar->fill_method = FillMethod::Horizontal;
     h.enemy_health->set_active(false);
 
+    // Top band: health on the left, the turn button in the middle; the mission's counters
+    // and pause button take the right.
     h.health_bar = image(r, "HealthBar", Anchor::TopLeft, Vec2(20.0f, -20.0f), Vec2(260.0f, 24.0f), Vec4(0.2f, 0.8f, 0.2f, 1));
     h.health_bar->fill_method = FillMethod::Horizontal;
     h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100");
-    h.weapon_icon = image(r, "WeaponIcon", Anchor::BottomRight, Vec2(-40.0f, 120.0f), Vec2(160.0f, 64.0f), Vec4(1.0f));
-    h.ammo = text(r, "AmmoText", Anchor::BottomRight, Vec2(-140.0f, 60.0f), Vec2(80.0f, 40.0f), "0", 34);
-    h.clip = text(r, "ClipSizeText", Anchor::BottomRight, Vec2(-60.0f, 60.0f), Vec2(80.0f, 40.0f), "0", 24);
+    h.twist = button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", 18);
+
+    // Bottom centre: the weapon in hand and its ammunition, between the stick and the buttons.
+    h.weapon_icon = image(r, "WeaponIcon", Anchor::Bottom, Vec2(0.0f, 64.0f), Vec2(150.0f, 56.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    h.weapon_icon->sprite = gun_icon_name(0);
+    h.weapon_icon->preserve_aspect = true;
+    h.weapon_icon->raycast_target = false;
+    h.ammo = text(r, "AmmoText", Anchor::Bottom, Vec2(-50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", 34);
+    h.ammo->alignment = TextAlignment::MiddleRight;
+    h.ammo->bold = true;
+    h.clip = text(r, "ClipSizeText", Anchor::Bottom, Vec2(50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", 26);
+    h.clip->alignment = TextAlignment::MiddleLeft;
+    // On the reserve's text, so a knife (which hides both figures) hides it too.
+    text(h.clip->transform(), "AmmoSlash", Anchor::Left, Vec2(-20.0f, 0.0f), Vec2(20.0f, 44.0f), "/", 26);
+    Image* knife = image(r, "KnifeIcon", Anchor::Bottom, Vec2(0.0f, 14.0f), Vec2(110.0f, 44.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    knife->sprite = "knife_icon";
+    knife->preserve_aspect = true;
+    knife->raycast_target = false;
+    h.knife_icon = knife->game_object();
+    h.knife_icon->set_active(false);
+
     h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), "Reloading")->game_object();
     h.reloading->set_active(false);
     h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), "Low Ammo")->game_object();
     h.low_ammo->set_active(false);
-    h.knife_icon = image(r, "KnifeIcon", Anchor::BottomRight, Vec2(-100.0f, 60.0f), Vec2(64.0f, 64.0f), Vec4(1.0f))->game_object();
-    h.knife_icon->set_active(false);
-    h.heal_hint = text(r, "HealHint", Anchor::Left, Vec2(140.0f, 0.0f), Vec2(260.0f, 40.0f), "Use a heal kit")->game_object();
+    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit")->game_object();
     h.heal_hint->set_active(false);
 
-    h.switch_l = button(r, "WeaponSwitchLeft", Anchor::BottomRight, Vec2(-220.0f, 190.0f), Vec2(64.0f, 64.0f), "<");
-    h.switch_r = button(r, "WeaponSwitchRight", Anchor::BottomRight, Vec2(-60.0f, 190.0f), Vec2(64.0f, 64.0f), ">");
-    h.twist = button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(64.0f, 64.0f), "@");
-    h.heal_a = button(r, "HealButtonL", Anchor::Left, Vec2(40.0f, -60.0f), Vec2(64.0f, 64.0f), "+");
-    h.heal_b = button(r, "HealButtonR", Anchor::Right, Vec2(-40.0f, -60.0f), Vec2(64.0f, 64.0f), "+");
-    h.heal_l = text(h.heal_a->transform(), "HealCountL", Anchor::Bottom, Vec2(0.0f, -20.0f), Vec2(64.0f, 24.0f), "0", 18);
-    h.heal_r = text(h.heal_b->transform(), "HealCountR", Anchor::Bottom, Vec2(0.0f, -20.0f), Vec2(64.0f, 24.0f), "0", 18);
-    h.grenade_l = text(r, "GrenadeCountL", Anchor::Left, Vec2(40.0f, 40.0f), Vec2(64.0f, 24.0f), "0", 18);
-    h.grenade_r = text(r, "GrenadeCountR", Anchor::Right, Vec2(-40.0f, 40.0f), Vec2(64.0f, 24.0f), "0", 18);
+    // Only the saved side's set shows; the pause menu switches them later. A side the
+    // settings never write keeps the left set, as the touch controls do.
+    h.right_shown = game::profile::get_int(game::profile::kPlayerControlSet, 0) == 1;
+    SetParts left = build_control_set(r, false);
+    SetParts right = build_control_set(r, true);
+    left.root->set_active(!h.right_shown);
+    right.root->set_active(h.right_shown);
+    h.heal_a = left.heal;
+    h.heal_b = right.heal;
+    h.heal_l = left.heal_count;
+    h.heal_r = right.heal_count;
+    h.switch_l = left.next_weapon;
+    h.switch_r = right.next_weapon;
+    h.grenade_l = left.grenades;
+    h.grenade_r = right.grenades;
     return h;
 }
 
@@ -701,6 +859,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     Hud hud_parts;
     Hud* hud = nullptr;
     if (o.hud) {
+        register_gun_icons(table);
+        if (!textures::named("knife_icon")) textures::put("knife_icon", knife_icon());
         hud_parts = build_hud();
         hud = &hud_parts;
         rig.hud = hud->root;
@@ -852,7 +1012,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     auto* sel = root->add_component<weaponselector>();
     for (int i = 0; i < kGunSlots; ++i) {
         sel->Weapons.push_back(rig.weapons[i]->transform());
-        sel->WeaponsImage.push_back("gun_" + std::to_string(i));
+        sel->WeaponsImage.push_back(gun_icon_name(i));
     }
     sel->switchsound = Sounds::get("Button_Click_1");
     sel->myaudioSource = once;
@@ -882,8 +1042,9 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         heal->healLtext = hud->heal_l;
         heal->healRtext = hud->heal_r;
         rig.heal = heal;
-        rig.heal_button = hud->heal_a;
-        rig.switch_button = hud->switch_r;
+        // The buttons a tutorial points at are the shown set's.
+        rig.heal_button = hud->right_shown ? hud->heal_b : hud->heal_a;
+        rig.switch_button = hud->right_shown ? hud->switch_r : hud->switch_l;
         rig.twist_button = hud->twist;
 
         auto* di = hud->indicators->add_component<DI_System>();

@@ -166,6 +166,10 @@ BotCommand BotBrain::think(const BotView& v) {
         scanned_last_frame_ = false;
         return c;
     }
+    if (v.rig != rig_) {
+        *this = BotBrain(tuning_);
+        rig_ = v.rig;
+    }
     magazine_seen_max_ = std::max(magazine_seen_max_, v.magazine);
     if (!have_base_) {
         have_base_ = true;

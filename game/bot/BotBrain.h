@@ -81,6 +81,10 @@ private:
     void choose_moves(const BotView& v, const SeenPart& target, BotCommand& c);
 
     BotTuning tuning_;
+    // The body whose play the memory below belongs to. Its post, the view's turn limits and
+    // the gun's size are one mission's: a new body (the next mission's scene) starts afresh,
+    // or the bot keeps to the last mission's post, far from where this one is fought.
+    std::uint64_t rig_ = 0;
     std::uint64_t target_body_ = 0;
     bool remembered_ = false;
     float remembered_yaw_ = 0.0f, remembered_pitch_ = 0.0f, last_seen_time_ = -1e9f;

@@ -170,6 +170,7 @@ void BotEyes::look(engine::World& world, BotView& view) {
     last_object_count_ = world.object_count();
 
     view.playing = pc && pc->is_active_and_enabled() && shown(health_);
+    view.rig = player_root_ ? player_root_->instance_id() : 0;
     if (cam) {
         const Vec3 f = cam->transform()->forward();
         view.eye = cam->transform()->position();

@@ -33,6 +33,9 @@ struct BotView {
 
     // ---- the view: the first-person camera while playing
     bool playing = false;  // the player's own view and controls are up
+    /// Which player body the view sits on (0: none). A new one means a new scene: a mission
+    /// started afresh, so what was learnt about the last one no longer holds.
+    std::uint64_t rig = 0;
     engine::Vec3 eye{0.0f};
     float yaw = 0.0f;    // degrees, positive turns right (towards +x from +z)
     float pitch = 0.0f;  // degrees, positive looks up

@@ -56,8 +56,9 @@ Score_Script* scene_score() {
 Audio_Manager* scene_audio() {
     static Ref<Audio_Manager> kept;
     Audio_Manager* am = kept.get();
-    if (am && !am->destroy_pending() && am == Audio_Manager::audio_manager_instance.get()) return am;
-    am = Audio_Manager::audio_manager_instance.get();
+    Audio_Manager* slot = Audio_Manager::audio_manager_instance.get();
+    if (am && !am->destroy_pending() && (!slot || slot == am)) return am;
+    am = slot;
     if (!am) am = find_object_of_type<Audio_Manager>();
     kept = am;
     return am;

@@ -213,16 +213,24 @@ engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
     if (!Attacking.empty()) {
         // Never the last clip of the list, unless it is the only one.
         const int i = engine::Random::range(0, static_cast<int>(Attacking.size()) - 1);
-        // The manager's own slot first: a scene search per blow is too dear with a crowd.
-        Audio_Manager* am = Audio_Manager::audio_manager_instance.get();
-        if (!am) am = engine::find_object_of_type<Audio_Manager>();
-        if (am)
+        if (Audio_Manager* am = AudioManager())
             am->PlaySound_Clip("Z_Attack", Attacking[static_cast<std::size_t>(i)], false);
     }
     if (Anim) Anim->set_trigger(crawl ? "IsCrawlAttacking" : "IsAttacking");
     IsAttacking = true;
     co_await engine::seconds(3.0f);
     invoke("AttackAgain", AttackDelay);
+}
+
+Audio_Manager* EnmyMovement_Script::AudioManager() {
+    Audio_Manager* am = audio_.get();
+    Audio_Manager* slot = Audio_Manager::audio_manager_instance.get();
+    if (am && !am->destroy_pending() && (!slot || slot == am)) return am;
+    // The manager's own slot first, the scene search only when it is empty.
+    am = slot;
+    if (!am) am = engine::find_object_of_type<Audio_Manager>();
+    audio_ = am;
+    return am;
 }
 
 void EnmyMovement_Script::FindPlayerParts() {

@@ -24,6 +24,7 @@ class Animator;
 class NavMeshAgent;
 }  // namespace engine
 
+class Audio_Manager;
 class playercontroller;
 class playerrotate;
 
@@ -91,6 +92,9 @@ private:
     engine::Ref<engine::Transform> parts_of_;
     engine::Ref<playercontroller> player_pc_;
     engine::Ref<playerrotate> player_look_;
+    // The scene's audio manager, kept once found: a crowd attacks many times a second.
+    Audio_Manager* AudioManager();
+    engine::Ref<Audio_Manager> audio_;
 
     engine::Vec3 asked_target_{0.0f};   // as passed to MoveTo
     engine::Vec3 asked_dest_{0.0f};     // the agent's destination right after that request

@@ -256,6 +256,21 @@ TEST_F(StoryLevelTest, IntroPlaysItsLinesAndHandsOverByItself) {
     }
 }
 
+// The level brings its own catalogue holder for a start without the menus; after the
+// menus it gives way to theirs. Its mission canvas takes the pop-up texts.
+TEST_F(StoryLevelTest, KeepsTheMenusCatalogueAndTagsItsMissionCanvasForPopUps) {
+    engine::World w;
+    enter(w, 2);
+    MissionData_Loader_Script* menus = MissionData_Loader_Script::MissionData_instance.get();
+    ASSERT_NE(menus, nullptr);
+    w.run_frames(2);
+    EXPECT_EQ(MissionData_Loader_Script::MissionData_instance.get(), menus);
+    EXPECT_EQ(w.find_objects_of_type<MissionData_Loader_Script>(true).size(), 1u);
+    GameObject* canvas = any_named(w, "MissionHUD");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->tag(), "HITCanves");
+}
+
 TEST_F(StoryLevelTest, BadTableEntriesAreNamed) {
     const std::filesystem::path good = game::data_path("story_level.json");
     std::ifstream in(good);

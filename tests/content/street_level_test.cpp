@@ -38,7 +38,9 @@
 #include "content/mission_ui/mission_ui.h"
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "game/zombies/DismemberOnShot.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
@@ -193,7 +195,9 @@ TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
         w.run_frames(10);
         EXPECT_TRUE(w.scenes().is_loaded(content::kControllerScene));
         EXPECT_EQ(w.scenes().active_scene().name, content::kStreetLevelScene);
-        EXPECT_NE(w.find_object_of_type<engine::OnScreenStick>(), nullptr);
+        auto* stick = w.find_object_of_type<engine::OnScreenStick>(true);
+        ASSERT_NE(stick, nullptr);
+        EXPECT_FALSE(stick->game_object()->active_in_hierarchy()) << "no touch controls over the run-in";
         EXPECT_FALSE(w.find_object_of_type<LeverLoader_Script>()->LoadingScreen->active_self());
         if (m != 7) continue;  // the hand-over once is enough
 
@@ -204,6 +208,7 @@ TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
         player = w.find_with_tag("Player");
         ASSERT_NE(player, nullptr);
         EXPECT_NEAR(player->transform()->position().x, area_x, 0.5f);
+        EXPECT_TRUE(stick->game_object()->active_in_hierarchy());
         auto* spawner = w.find_object_of_type<Zombie_Spawner>();
         ASSERT_NE(spawner, nullptr);
         EXPECT_EQ(spawner->NumberOfHomelessZombies, 6);  // mission 7's count, copied in before the first wave
@@ -304,6 +309,77 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
     auto* run_in = w.find_object_of_type<RunIN_CutScene_ForAll_Script>(true);
     ASSERT_NE(run_in, nullptr);
     EXPECT_EQ(run_in->RunInLevel, "RLV2") << "the reloaded level starts mission 6";
+}
+
+// Pop-up texts of a mission's canvas, by what they say.
+int popups_saying(GameObject* canvas, const std::string& what) {
+    int n = 0;
+    for (engine::Transform* c : canvas->transform()->children())
+        if (auto* t = c->game_object()->get_component<engine::Text>(); t && t->text == what) ++n;
+    return n;
+}
+
+// Started straight into a mission, without the menus: the level brings the catalogue, so
+// the won mission pays its entry's reward once, 6 s after the last kill; the head-shot and
+// streak pop-ups land on the mission's canvas. Loading the level again keeps that holder.
+TEST_F(StreetLevelTest, AMissionStartedWithoutTheMenusPaysItsRewardAndShowsItsPopUps) {
+    const MissionData_variables entry = game::load_mission_tables().catalogue[6];
+    ASSERT_GT(entry.RewardCash, 0);
+    ASSERT_GT(entry.RewardGold, 0);
+    store->set_int("Player_Cash", 700);
+    store->set_int("Player_Gold", 4);
+    engine::World w;
+    enter(w, 6);
+    w.run_frames(6 * 60);  // the run-in hands over by itself
+    MissionData_Loader_Script* holder = MissionData_Loader_Script::MissionData_instance.get();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->entry(6), nullptr);
+    EXPECT_EQ(holder->entry(6)->RewardCash, entry.RewardCash);
+
+    GameObject* hud = w.find_with_tag("HITCanves");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->name(), "MissionHUD");
+    auto* score = w.find_object_of_type<Score_Script>();
+    ASSERT_NE(score, nullptr);
+
+    // A head shot from the first zombie out.
+    GameObject* head = nullptr;
+    for (int f = 0; f < 30 * 60 && !head; ++f) {
+        w.run_frames(1);
+        auto heads = w.find_objects_with_tag("ZombieHead");
+        if (!heads.empty()) head = heads.front();
+    }
+    ASSERT_NE(head, nullptr);
+    auto* part = head->get_component<DismemberOnShot>();
+    ASSERT_NE(part, nullptr);
+    ASSERT_TRUE(part->OnShot_hit(10.0f, 0.0f));
+    EXPECT_EQ(popups_saying(hud, "Head Shot"), 1);
+    // Three kills without a hit announce the first streak.
+    for (int i = 0; i < 3; ++i) score->SetCountText();
+    EXPECT_EQ(popups_saying(hud, "Mullti-Kill"), 1);
+
+    for (int i = 0; i < 500 && !score->GameEnd; ++i) {
+        score->SetCountText();
+        w.run_frames(1);
+    }
+    ASSERT_TRUE(score->GameEnd);
+    w.run_frames(static_cast<int>(5.8f * 60));
+    EXPECT_EQ(store->get_int("Player_Cash", 0), 700) << "not before the 6 s are up";
+    w.run_frames(static_cast<int>(0.4f * 60));
+    EXPECT_EQ(store->get_int("Player_Cash", 0), 700 + entry.RewardCash);
+    EXPECT_EQ(store->get_int("Player_Gold", 0), 4 + entry.RewardGold);
+    w.run_frames(3 * 60);
+    EXPECT_EQ(store->get_int("Player_Cash", 0), 700 + entry.RewardCash) << "paid once";
+    EXPECT_FALSE(log.contains("catalogue")) << "no missing catalogue on the way";
+    EXPECT_FALSE(log.contains("HITCanves"));
+
+    // The reloaded level's own copy gives way to the holder that survived.
+    ASSERT_TRUE(w.scenes().load_scene_now(content::kStreetLevelScene));
+    w.run_frames(2);
+    EXPECT_EQ(MissionData_Loader_Script::MissionData_instance.get(), holder);
+    int holders = 0;
+    for (auto* h : w.find_objects_of_type<MissionData_Loader_Script>(true)) holders += h == holder ? 1 : 100;
+    EXPECT_EQ(holders, 1);
 }
 
 // A bad level table stops the level's build with a message naming file, entry and field.

@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
+#include "game/common/profile_keys.h"
+#include "game/mission/mission_tables.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct AutoplayRun {
     int rc = -1;
     std::string text;
     double wall_s = 0.0;
+    int cash = -1, gold = -1;  // the profile's at the end
 };
 
 AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false) {
@@ -46,6 +49,8 @@ AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench
         while (std::fgets(buf, sizeof buf, s.out)) r.text += buf;
         std::fclose(s.out);
     }
+    r.cash = store->get_int(std::string(game::profile::kPlayerCash), -1);
+    r.gold = store->get_int(std::string(game::profile::kPlayerGold), -1);
     engine::Prefs::install(nullptr);
     return r;
 }
@@ -88,6 +93,21 @@ TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
         EXPECT_LT(r.wall_s, 60.0) << "seed " << seed << ": " << r.text;
         std::printf("seed %llu: %s", static_cast<unsigned long long>(seed), r.text.c_str());
     }
+}
+
+// Missions in a row in one world, each next one reached by the complete screen's Next:
+// nothing of an earlier one (the bot's post and turn limits, the scene's objects) may hold
+// a later one back, and the rewards are paid from the level's own catalogue.
+TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
+    const AutoplayRun r = autoplay("5-7", 1);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text.rfind("mission 5: won ", 0), 0u) << r.text;
+    EXPECT_NE(r.text.find("\nmission 6: won "), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("\nmission 7: won "), std::string::npos) << r.text;
+    // The run ends at the last mission's winning kill, before its reward is due.
+    const auto& cat = game::load_mission_tables().catalogue;
+    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash) << r.text;
+    EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold) << r.text;
 }
 
 TEST(Autoplay, TheSameSeedPlaysTheSameMission) {

@@ -190,3 +190,35 @@ TEST(BotBrain, OffTheFirstPersonViewItOnlyPressesAllowedButtons) {
     t.skip_run_ins = true;
     EXPECT_TRUE(BotBrain(t).think(v).skip);
 }
+
+TEST(BotBrain, ANewPlayerBodyStartsItsMemoryAfresh) {
+    // The first mission is played round the origin; the next one loads a new scene whose
+    // player stands 80 m away. A lone zombie far ahead of the new post is walked towards
+    // there: the old post would hold the bot back (any walk farther out from it is cut).
+    auto lone_zombie_ahead = [](std::uint64_t rig) {
+        BotView v = playing_view();
+        v.rig = rig;
+        v.eye = Vec3(80, 1.75f, 0);
+        v.yaw = 90.0f;  // facing +x
+        add_zombie(v, 7, 105, 0);
+        return v;
+    };
+    {
+        BotBrain brain;
+        BotView first = playing_view();
+        first.rig = 1;
+        brain.think(first);
+        const BotCommand c = brain.think(lone_zombie_ahead(2));
+        EXPECT_TRUE(c.has_target);
+        EXPECT_GT(c.move_z, 0.5f) << "walks at the zombie from the new mission's post";
+    }
+    {
+        // The same body (one mission, the player having walked out): the leash holds.
+        BotBrain brain;
+        BotView first = playing_view();
+        first.rig = 2;
+        brain.think(first);
+        const BotCommand c = brain.think(lone_zombie_ahead(2));
+        EXPECT_LT(c.move_z, 0.1f) << "keeps to its post within one mission";
+    }
+}

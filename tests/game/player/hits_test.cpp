@@ -6,6 +6,7 @@
 #include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/GernadeLauncher_GernadeOBJ.h"
 #include "game/player/Thrown_obj_Script.h"
+#include "game/player/player_links.h"
 #include "game/player/raycastfire.h"
 #include "game/zombies/Barrel_script.h"
 #include "game/zombies/DismemberOnShot.h"
@@ -218,3 +219,29 @@ TEST_F(Hits, BulletKillsFlagTheRunningRageMeleeKillsDoNot) {
 }
 
 }  // namespace
+
+// The player's hurt goes to the score of the scene in play. The score is kept between
+// blows, so the one kept must give way once it leaves play or its world is gone.
+TEST(PlayerLinks, HurtReachesTheScoreInPlayAcrossSwitchesAndWorlds) {
+    auto score_on = [](const char* name) {
+        auto* s = engine::GameObject::create(name)->add_component<Score_Script>();
+        s->killStreakCheck = 5;
+        return s;
+    };
+    {
+        engine::World w;
+        Score_Script* a = score_on("A");
+        player_links::score_player_hurt();
+        EXPECT_EQ(a->killStreakCheck, 0);
+        Score_Script* b = score_on("B");
+        a->killStreakCheck = 5;
+        a->game_object()->set_active(false);
+        player_links::score_player_hurt();
+        EXPECT_EQ(b->killStreakCheck, 0);
+        EXPECT_EQ(a->killStreakCheck, 5) << "a score out of play is left alone";
+    }
+    engine::World w;
+    Score_Script* c = score_on("C");
+    player_links::score_player_hurt();
+    EXPECT_EQ(c->killStreakCheck, 0) << "the next world's score";
+}
