@@ -26,7 +26,7 @@ std::optional<std::string> JsonFields::text(const Json& object, std::string_view
     if (!v || v->is_null()) return std::nullopt;
     if (v->is_string()) return v->get<std::string>();
     if (v->is_number() || v->is_boolean()) return v->dump();
-    if (error && error->empty()) *error = "\"" + std::string(key) + "\" is not a text value";
+    if (error && error->empty()) *error = std::string(1, '"').append(key).append("\" is not a text value");
     return std::nullopt;
 }
 
@@ -39,7 +39,7 @@ std::optional<bool> JsonFields::boolean(const Json& object, std::string_view key
         if (iequals(s, "true")) return true;
         if (iequals(s, "false")) return false;
     }
-    if (error && error->empty()) *error = "\"" + std::string(key) + "\" is not a boolean";
+    if (error && error->empty()) *error = std::string(1, '"').append(key).append("\" is not a boolean");
     return std::nullopt;
 }
 

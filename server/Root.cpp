@@ -8,7 +8,7 @@ bool section(const JsonFields::Json& o, std::string_view key, std::optional<T>& 
     const JsonFields::Json* v = JsonFields::find(o, key);
     if (!v || v->is_null()) return true;
     if (!v->is_object()) {
-        *error = "\"" + std::string(key) + "\" is not an object";
+        *error = std::string(1, '"').append(key).append("\" is not an object");
         return false;
     }
     T t;

@@ -67,7 +67,7 @@ void MissionProgression_Script::start() {
 
 void MissionProgression_Script::SetUI_Text(int KillX, int KillStreakX, int RewardsX) {
     for (engine::Text* t : {KillsTEXT.get(), KillStreaksTEXT.get(), RewardsTEXT.get()})
-        if (t) t->text = "0";
+        if (t) t->text.assign(1, '0');  // (a literal here trips a false -Wrestrict in GCC 12)
     start_coroutine(FigureSequence(KillX, KillStreakX, RewardsX));
 }
 

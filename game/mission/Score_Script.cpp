@@ -9,10 +9,7 @@
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
 
-#if __has_include("game/mission/MissionProgression_Script.h")
 #include "game/mission/MissionProgression_Script.h"
-#define OVERRUN_HAS_MISSION_PROGRESSION 1
-#endif
 
 Score_Script::Score_Script() {
     expose("NextWaveTextOff", [this] { NextWaveTextOff(); });
@@ -127,11 +124,7 @@ void Score_Script::MissionFailedSet() {
 
 static void ShowEndScreen(const engine::Ref<engine::GameObject>& screen, int kills, int streak, int rewards) {
     if (!screen) return;
-#ifdef OVERRUN_HAS_MISSION_PROGRESSION
     if (auto* p = engine::find_object_of_type<MissionProgression_Script>()) p->SetUI_Text(kills, streak, rewards);
-#else
-    (void)kills, (void)streak, (void)rewards;
-#endif
 }
 
 void Score_Script::MissionSucessfull() {

@@ -2,22 +2,14 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/cutscenes/CameraRotate.h"
+#include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
 #include "game/zombies/Barrel_script.h"
 #include "game/zombies/DismemberOnShot.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "shell/Audio_Manager.h"
 
-// Rage mode and the cut-scene orbit camera land in their folders later than the weapons;
-// until then the calls into them log and go on.
-#if __has_include("game/mission/RageMode_Script.h")
-#include "game/mission/RageMode_Script.h"
-#define OVERRUN_HAS_RAGE 1
-#endif
-#if __has_include("game/cutscenes/CameraRotate.h")
-#include "game/cutscenes/CameraRotate.h"
-#define OVERRUN_HAS_CAMERA_ROTATE 1
-#endif
 
 using namespace engine;
 
@@ -75,12 +67,8 @@ void score_mission_failed() {
 }
 
 void rage_bullet_kill(GameObject* firer) {
-#ifdef OVERRUN_HAS_RAGE
     if (!firer) return;
     if (auto* r = firer->get_component<RageMode_Script>(); r && r->IsRageSystem) r->LastisKilled = true;
-#else
-    (void)firer;
-#endif
 }
 
 void barrel_hit(GameObject* barrel, float damage) {
@@ -101,12 +89,7 @@ void play_sound(std::string_view name, const ClipRef& clip, bool check_if_playin
 }
 
 void set_cutscene_canrotate(bool on) {
-#ifdef OVERRUN_HAS_CAMERA_ROTATE
     if (auto* c = find_object_of_type<CameraRotate>()) c->canrotate = on;
-#else
-    (void)on;
-    log::warning("no cut-scene camera to lock");
-#endif
 }
 
 }  // namespace player_links

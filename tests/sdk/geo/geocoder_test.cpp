@@ -57,8 +57,9 @@ TEST(GeocoderService, HolesAndMultiPolygonsAndBadInput) {
 TEST(BoundaryFile, SimplifiesKeepsTheNameAndFilters) {
     // A square whose edges carry many collinear points, plus a feature filtered away.
     std::string ring;
-    for (int i = 0; i <= 10; ++i) ring += "[" + std::to_string(i) + ",0],";
-    for (int i = 1; i <= 10; ++i) ring += "[10," + std::to_string(i) + "],";
+    // Appends piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
+    for (int i = 0; i <= 10; ++i) ring.append("[").append(std::to_string(i)).append(",0],");
+    for (int i = 1; i <= 10; ++i) ring.append("[10,").append(std::to_string(i)).append("],");
     ring += "[0,10],[0,0]";
     std::string text = R"({"type":"FeatureCollection","features":[
       {"type":"Feature","properties":{"NAME":"Square","iso_a2":"US"},"geometry":{"type":"Polygon","coordinates":[[)" +
