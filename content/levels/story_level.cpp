@@ -599,9 +599,9 @@ void build_intro_canvas(Builder& b, GameObject*& letterbox) {
 
     letterbox = node("Letterbox", nullptr);
     letterbox->add_component<Canvas>()->sort_order = 29;
-    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f, -40.0f), Vec2(0.0f, 80.0f),
+    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f, 0.0f), Vec2(0.0f, 80.0f),
                        Vec4(0, 0, 0, 1));
-    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f, 40.0f),
+    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f, 0.0f),
                           Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
     top->raycast_target = bottom->raycast_target = false;
     letterbox->set_active(false);
