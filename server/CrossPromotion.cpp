@@ -41,6 +41,10 @@ engine::Coroutine CrossPromotion::StartUp() {
 
 void CrossPromotion::WireLooping(engine::VideoPlayer* p) {
     if (!p) return;
+    std::erase_if(wired_, [](const engine::Ref<engine::VideoPlayer>& w) { return !w; });
+    for (auto& w : wired_)
+        if (w.get() == p) return;  // a second pair of handlers would play and restart twice
+    wired_.emplace_back(p);
     p->loop_point_reached().add_listener([](engine::VideoPlayer& v) {
         v.stop();
         v.prepare();
@@ -53,6 +57,18 @@ void CrossPromotion::WireLooping(engine::VideoPlayer* p) {
         for (auto& b : self->bindings_)
             if (b.player.get() == &v && b.image) b.image->texture = v.texture_handle();
     });
+}
+
+void CrossPromotion::SetAction(engine::Button* button, std::function<void()> action) {
+    if (!button) return;
+    // A slot filled again opens only its new game: with the earlier actions kept, one
+    // press would open every page the slot ever showed.
+    std::erase_if(actions_, [&](const ButtonAction& a) {
+        if (a.button.get() != button) return !a.button;
+        button->on_click().remove_listener(a.id);
+        return true;
+    });
+    actions_.push_back({button, button->on_click().add_listener(std::move(action))});
 }
 
 void CrossPromotion::Hide(engine::GameObject* panel) {
@@ -280,6 +296,15 @@ void CrossPromotion::UpdateAvailability() {
 
 // ---- home screen
 
+void CrossPromotion::RefreshHomeSlots() {
+    for (auto& p : HomeVideoPlayer) WireLooping(p.get());
+    if (!_currentDesc) return;  // the first download fills them as it goes
+    auto& folder = engine::DataFiles::folder();
+    iteration = 0;
+    for (std::size_t s = 0; s < HomeButton.size(); ++s)
+        LoadHomeCP(folder.exists(CrossPromoUtils::VideoName(static_cast<int>(s))));
+}
+
 void CrossPromotion::UpdateHomeScreen() {
     if (isVideoAvailable) return LoadHomeCP(true);
     if (isIconAvailable) return LoadHomeCP(false);
@@ -300,7 +325,7 @@ void CrossPromotion::UpdateHomeScreen() {
     for (std::size_t s = 0; s < HomeImage.size(); ++s) {
         Show(HomeImage[s].get(), AccountIcon);
         if (s < HomeGameNameText.size() && HomeGameNameText[s]) HomeGameNameText[s]->text = AccountName;
-        if (s < HomeButton.size() && HomeButton[s]) HomeButton[s]->on_click().add_listener(AccountLink());
+        if (s < HomeButton.size() && HomeButton[s]) SetAction(HomeButton[s].get(), AccountLink());
     }
 }
 
@@ -328,7 +353,7 @@ void CrossPromotion::LoadHomeCP(bool video) {
         }
         if (filled) {
             if (s < static_cast<int>(HomeButton.size()) && HomeButton[s])
-                HomeButton[s]->on_click().add_listener(getBtnAction(app.Id.value_or("")));
+                SetAction(HomeButton[s].get(), getBtnAction(app.Id.value_or("")));
             if (s < static_cast<int>(HomeGameNameText.size()) && HomeGameNameText[s])
                 HomeGameNameText[s]->text = app.AppTitle.value_or("");
         }
@@ -401,14 +426,14 @@ void CrossPromotion::ShowLoadingCrossPromotion() {
         Show(LoadingScreenIcon.get(), AccountIcon);
         if (LoadingGameNameText) LoadingGameNameText->text = AccountName;
         if (LoadingAccountText) LoadingAccountText->game_object()->set_active(false);
-        if (LoadingButton) LoadingButton->on_click().add_listener(AccountLink());
+        SetAction(LoadingButton.get(), AccountLink());
         return;
     }
     if (!done) return;
     const AppItem& app = _currentDesc->Items[static_cast<std::size_t>(pick)];
     if (LoadingGameNameText) LoadingGameNameText->text = app.AppTitle.value_or("");
     if (LoadingAccountText) LoadingAccountText->text = app.AccountName.value_or("");
-    if (LoadingButton) LoadingButton->on_click().add_listener(getBtnAction(app.Id.value_or("")));
+    SetAction(LoadingButton.get(), getBtnAction(app.Id.value_or("")));
 }
 
 void CrossPromotion::ShowFullScreenCrossPromotion() {

@@ -61,6 +61,9 @@ public:
 
     void ShowLoadingCrossPromotion();
     void ShowFullScreenCrossPromotion();
+    /// For home slots attached after start (a menu built later, or built again): wires
+    /// their players and fills every slot from the cached media, from slot 0.
+    void RefreshHomeSlots();
     static std::optional<CrossPromoDescriptor> parseResponse(std::string_view json);
     static AppItem parseItem(const nlohmann::json& node);
     static std::function<void()> getBtnAction(const std::string& id);
@@ -83,10 +86,17 @@ private:
     void Show(engine::RawImage* image, const engine::TextureRef& tex);
     void WireLooping(engine::VideoPlayer* p);
     static void Hide(engine::GameObject* panel);
+    void SetAction(engine::Button* button, std::function<void()> action);
     engine::Coroutine Download(std::string url, std::string file, std::string what, bool* ok);
 
     // Images shown on raw images are held here: the texture registry holds them weakly.
     std::vector<engine::TextureRef> held_;
+    std::vector<engine::Ref<engine::VideoPlayer>> wired_;
+    struct ButtonAction {
+        engine::Ref<engine::Button> button;
+        int id = 0;
+    };
+    std::vector<ButtonAction> actions_;  // the one store or account action of each button  // players given the looping handlers
     struct Binding {
         engine::Ref<engine::VideoPlayer> player;
         engine::Ref<engine::RawImage> image;

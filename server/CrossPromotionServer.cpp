@@ -11,6 +11,12 @@
 
 engine::Ref<CrossPromotionServer> CrossPromotionServer::instance;
 
+namespace {
+// Not the descriptor's "CPIcon_" names: the two lists number different games, and sharing
+// the files would put one list's icon on the other's game.
+std::string IconName(int position) { return "CPServerIcon_" + std::to_string(position) + ".png"; }
+}  // namespace
+
 void CrossPromotionServer::awake() {
     if (!instance) instance = this;
 }
@@ -27,24 +33,38 @@ void CrossPromotionServer::UpdateCrossPromoValues() {
 
 engine::Coroutine CrossPromotionServer::StartUp() {
     co_await engine::seconds(0.13f);
-    std::vector<engine::VideoPlayer*> players{FullscreenVideoPlayer.get(), LoadingVideoPlayer.get()};
-    for (auto& p : HomeVideoPlayer) players.push_back(p.get());
-    engine::Ref<CrossPromotionServer> self(this);
-    for (auto* p : players) {
-        if (!p) continue;
-        p->loop_point_reached().add_listener([](engine::VideoPlayer& v) {
-            v.stop();
-            v.prepare();
-        });
-        p->prepare_completed().add_listener([self](engine::VideoPlayer& v) {
-            v.play();
-            if (!self) return;
-            for (auto& b : self->bindings_)
-                if (b.player.get() == &v && b.image) b.image->texture = v.texture_handle();
-        });
-    }
+    WireLooping(FullscreenVideoPlayer.get());
+    WireLooping(LoadingVideoPlayer.get());
+    for (auto& p : HomeVideoPlayer) WireLooping(p.get());
     UpdateCrossPromoValues();
+    started_ = true;
     FillSlots();
+}
+
+void CrossPromotionServer::RefillSlots() {
+    if (!started_) return;
+    for (auto& p : HomeVideoPlayer) WireLooping(p.get());
+    iteration = 0;
+    FillSlots();
+}
+
+void CrossPromotionServer::WireLooping(engine::VideoPlayer* p) {
+    if (!p) return;
+    std::erase_if(wired_, [](const engine::Ref<engine::VideoPlayer>& w) { return !w; });
+    for (auto& w : wired_)
+        if (w.get() == p) return;
+    wired_.emplace_back(p);
+    engine::Ref<CrossPromotionServer> self(this);
+    p->loop_point_reached().add_listener([](engine::VideoPlayer& v) {
+        v.stop();
+        v.prepare();
+    });
+    p->prepare_completed().add_listener([self](engine::VideoPlayer& v) {
+        v.play();
+        if (!self) return;
+        for (auto& b : self->bindings_)
+            if (b.player.get() == &v && b.image) b.image->texture = v.texture_handle();
+    });
 }
 
 void CrossPromotionServer::FillSlots() {
@@ -61,7 +81,7 @@ void CrossPromotionServer::FillSlots() {
         if (app.SkipVideoURL) {
             engine::log::info("Icon Case iteration: " + std::to_string(s));
             if (app.IconURL) start_coroutine(DownloadIcon(*app.IconURL, p));
-            auto tex = CrossPromoUtils::GetTexture(p, CrossPromoUtils::Icon);
+            auto tex = CrossPromoUtils::LoadPNG((engine::DataFiles::folder().path() / IconName(p)).string());
             if (tex) held_.push_back(tex);
             if (image) image->texture = tex ? engine::textures::handle(tex) : 0;
         } else {
@@ -78,7 +98,16 @@ void CrossPromotionServer::FillSlots() {
         }
         std::string name = app.CustomName.value_or("");
         if (CrossPromoLinker::Instance) CrossPromoLinker::Instance->PostCpAnalyticsImpression(name);
-        if (HomeButton[s]) HomeButton[s]->on_click().add_listener(getBtnAction(app.GameLinkURL.value_or(""), name));
+        if (HomeButton[s]) {
+            // A slot filled again opens only its new game.
+            std::erase_if(actions_, [&](const ButtonAction& a) {
+                if (a.button.get() != HomeButton[s].get()) return !a.button;
+                HomeButton[s]->on_click().remove_listener(a.id);
+                return true;
+            });
+            actions_.push_back({HomeButton[s], HomeButton[s]->on_click().add_listener(
+                                                   getBtnAction(app.GameLinkURL.value_or(""), name))});
+        }
         if (s < HomeGameNameText.size() && HomeGameNameText[s]) HomeGameNameText[s]->text = name;
         if (player && !app.SkipVideoURL) player->play();
         iteration = (iteration + 1 >= n) ? 0 : iteration + 1;
@@ -93,7 +122,7 @@ engine::Coroutine CrossPromotionServer::DownloadIcon(std::string url, int positi
         co_return;
     }
     std::string err;
-    if (!engine::DataFiles::folder().write_bytes(CrossPromoUtils::ImageName(position, CrossPromoUtils::Icon),
+    if (!engine::DataFiles::folder().write_bytes(IconName(position),
                                                  req->bytes(), &err)) {
         engine::log::error("SelfCrossPromo - DownloadIcons: cannot write the icon: " + err);
         co_return;

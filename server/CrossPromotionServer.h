@@ -34,10 +34,22 @@ public:
 
     static std::function<void()> getBtnAction(const std::string& id, const std::string& name);
     void UpdateCrossPromoValues();
+    /// For slots attached after the list arrived (a menu built later, or built again):
+    /// wires their players and fills them once more from the list in use. Before the
+    /// component has started this does nothing: its start-up fills them.
+    void RefillSlots();
 
 private:
     engine::Coroutine StartUp();
     void FillSlots();
+    void WireLooping(engine::VideoPlayer* p);
+    bool started_ = false;
+    std::vector<engine::Ref<engine::VideoPlayer>> wired_;
+    struct ButtonAction {
+        engine::Ref<engine::Button> button;
+        int id = 0;
+    };
+    std::vector<ButtonAction> actions_;
     engine::Coroutine DownloadIcon(std::string url, int position);
     std::vector<engine::TextureRef> held_;  // the registry holds textures weakly
     struct Binding {

@@ -1,5 +1,8 @@
 #include "content/menu/ad_services.h"
 
+#include <exception>
+#include <string>
+
 #include "ads/AdIds.h"
 #include "ads/AdMobAds.h"
 #include "ads/Admob.h"
@@ -9,9 +12,12 @@
 #include "ads/RandomAds.h"
 #include "ads/RemoteValues.h"
 #include "ads/UnityAds.h"
+#include "content/menu/cross_promo_panels.h"
+#include "content/menu/menu_tables.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/data_path.h"
 #include "sdk/geo/location_service.h"
 #include "server/AdsLinker.h"
 #include "server/CrossPromoLinker.h"
@@ -87,6 +93,19 @@ void build_cross_promo_linker() {
     engine::World::current().dont_destroy_on_load(go);  // again, for the new child
 }
 
+// The descriptor client, told where the descriptor lives (data/links.json). A bad table
+// leaves the address empty, which the client reports and treats as off.
+void build_cross_promotion() {
+    auto* cp = survivor("CrossPromotion")->add_component<CrossPromotion>();
+    try {
+        const MenuLinks links = load_menu_links(game::data_path("links.json"));
+        cp->configFileUrl = links.crossPromotionDescriptor;
+        set_publisher_account(*cp, links.developerPage);
+    } catch (const std::exception& e) {
+        engine::log::error(std::string("CrossPromotion: ") + e.what());
+    }
+}
+
 }  // namespace
 
 bool ensure_ad_services() {
@@ -105,10 +124,9 @@ bool ensure_ad_services() {
         build_server_client(loader);
         built = true;
     }
-    // The descriptor client: its home and loading panels are not laid out yet and no
-    // descriptor address is configured, so it reports itself off at start.
+    // The descriptor client; the menus hand it their home and loading panels.
     if (!any_live<CrossPromotion>()) {
-        survivor("CrossPromotion")->add_component<CrossPromotion>();
+        build_cross_promotion();
         built = true;
     }
     if (!any_live<CrossPromoLinker>()) {

@@ -4,7 +4,9 @@
 //                     answer), AdIds, RandomAds (disabled; the server may pick timed ads)
 //   AdsManager        (survives, inactive until LoadAds) AdsLoader (disabled), AdMobAds,
 //                     Admob, UnityAds, OnRewardedComplete, IronSourceAds, TestCalling
-//   CrossPromotion    (survives) the descriptor-driven cross-promotion and its loading panel
+//   CrossPromotion    (survives) the descriptor-driven cross-promotion; its descriptor
+//                     address is "crossPromotionDescriptor" of data/links.json, its home
+//                     and loading panels come from each build of the menus
 //   CrossPromoLinker  (survives) CrossPromoLinker, LocationScript (disabled), and its
 //                     inactive child CrossPromoServer (CrossPromotionServer)
 //

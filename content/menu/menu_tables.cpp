@@ -101,9 +101,16 @@ MenuLinks load_menu_links(const std::filesystem::path& file) {
     MenuLinks l;
     l.developerPage = r.text("developerPage");
     l.privacyPolicy = r.text("privacyPolicy");
+    l.crossPromotionDescriptor = r.text("crossPromotionDescriptor", true);
     r.finish();
     for (const auto& [field, url] : {std::pair{"developerPage", l.developerPage}, {"privacyPolicy", l.privacyPolicy}})
         if (url.rfind("https://", 0) != 0) r.fail(field, "must be an https:// address");
+    // The descriptor names the files the game downloads and shows: only over https, or
+    // from a server on this machine (development, tests).
+    const std::string& cp = l.crossPromotionDescriptor;
+    if (!cp.empty() && cp.rfind("https://", 0) != 0 && cp.rfind("http://127.0.0.1:", 0) != 0 &&
+        cp.rfind("http://localhost:", 0) != 0)
+        r.fail("crossPromotionDescriptor", "must be an https:// address, or http:// on this machine");
     return l;
 }
 

@@ -37,6 +37,9 @@ struct ShopPackRow {
 struct MenuLinks {
     std::string developerPage;
     std::string privacyPolicy;
+    /// Where the publisher hosts the cross-promotion descriptor (GeneralCrossPromotion.json).
+    /// Empty turns the descriptor's cross-promotion off; plain http only to this machine.
+    std::string crossPromotionDescriptor;
 };
 
 /// Gun numbers 0 to 13, in order. Throws game::DataError naming file, entry and field.

@@ -1,0 +1,260 @@
+// The menus' cross-promotion panels against a publisher on loopback: the hosted descriptor
+// fills the home slots and the loading panel, the server's more-games list fills its own
+// row, and every button opens the game's store page through the system launcher.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "content/menu/menu_scenes.h"
+#include "content/menu/menu_tables.h"
+#include "engine/platform/prefs.h"
+#include "engine/ui/button.h"
+#include "game/common/profile_keys.h"
+#include "engine/ui/graphic.h"
+#include "game/common/data_path.h"
+#include "game/common/table_reader.h"
+#include "server/CrossPromotion.h"
+#include "server/CrossPromotionServer.h"
+#include "tests/server/server_fixture.h"
+
+namespace {
+
+// A 2 x 2 red PNG: the icons and promotional images must decode, not just arrive.
+const std::string kPng(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x02\x08\x02\x00"
+    "\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x44\x0c\x10\x0a\x00\x1f"
+    "\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    73);
+
+std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_all(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+class CrossPromoPanelsTest : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        PublisherConfig::set_store_url("https://store.example");
+        // A launcher that appends every address it is given, one a line.
+        launcher_ = std::filesystem::path(dir) / "launcher.sh";
+        record_ = std::filesystem::path(dir) / "opened.txt";
+        write_all(launcher_, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record_.string() + "\"\n");
+        chmod(launcher_.c_str(), 0755);
+        engine::Application::set_url_launcher(launcher_.string());
+        // Only links.json is overridden; the other tables come from the repository.
+        data_dir_ = std::filesystem::path(dir) / "tables";
+        std::filesystem::create_directories(data_dir_);
+        ::setenv("OVERRUN_DATA_DIR", data_dir_.c_str(), 1);
+        set_descriptor_url(http.url("/cp/GeneralCrossPromotion.json"));
+
+        http.server.Get("/cp/GeneralCrossPromotion.json", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            r.set_content(R"({"Version":1,"AppsList-Android":[{"AppTitle":"Night Drive","VideoURL":"-",
+              "IconURL":")" + http.url("/cp/icon0.png") + R"(","LoadingImageURL":")" +
+                              http.url("/cp/promo0.png") + R"(","Id":"com.pub.nightdrive","AccountName":"Pub Games"}]})",
+                          "application/json");
+        });
+        http.server.Get(R"(/cp/(icon|promo)0\.png)", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            r.set_content(kPng, "image/png");
+        });
+        http.server.Get("/api/MoreGameLink/get", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            r.set_content(R"({"AppList":[{"CustomName":"Zed Run","GameLinkURL":"com.pub.zedrun","SkipVideoURL":true,
+              "IconURL":")" + http.url("/cp/icon0.png") + R"("}]})",
+                          "application/json");
+        });
+        http.server.Get("/api/VideoStats/get", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            r.set_content("{}", "application/json");
+        });
+        content::register_menu_scenes(world);
+        engine::Prefs::install(store_.get());
+        game::profile::set_int(game::profile::kMissionId, 3);  // a returning player stays at the menus
+    }
+    void TearDown() override {
+        ::unsetenv("OVERRUN_DATA_DIR");
+        engine::Application::set_url_launcher("xdg-open");
+        engine::Prefs::install(nullptr);
+        ServerFixture::TearDown();
+    }
+    void set_descriptor_url(const std::string& url) {
+        write_all(data_dir_ / "links.json",
+                  R"({"developerPage":"https://dev.example","privacyPolicy":"https://privacy.example",
+                      "crossPromotionDescriptor":")" + url + R"("})");
+    }
+
+    engine::GameObject* live(const std::string& name) {
+        for (auto& o : world.objects())
+            if (!o->destroy_pending() && o->name() == name) return o.get();
+        return nullptr;
+    }
+    bool shown(const std::string& name) {
+        engine::GameObject* g = live(name);
+        return g && g->active_in_hierarchy();
+    }
+    std::string text_of(const std::string& name) {
+        engine::GameObject* g = live(name);
+        auto* t = g ? g->get_component<engine::Text>() : nullptr;
+        return t ? t->text : "<none>";
+    }
+    unsigned texture_of(const std::string& name) {
+        engine::GameObject* g = live(name);
+        auto* r = g ? g->get_component<engine::RawImage>() : nullptr;
+        return r ? r->texture : 0;
+    }
+    void press(const std::string& name) {
+        engine::GameObject* g = live(name);
+        ASSERT_TRUE(g && g->active_in_hierarchy()) << name << " is not shown";
+        ASSERT_TRUE(g->get_component<engine::Button>()->click()) << name;
+        run_for(2);
+    }
+    // The addresses the launcher was given, waiting up to two seconds for `lines` of them.
+    std::string opened(std::size_t lines) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        std::string got;
+        while (std::chrono::steady_clock::now() < until) {
+            got = read_all(record_);
+            if (static_cast<std::size_t>(std::count(got.begin(), got.end(), '\n')) >= lines) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return got;
+    }
+    // Both rows hold their game; the account the home row shows first does not count.
+    bool games_shown() {
+        return shown("MoreGamesSlot_0") && text_of("MoreGamesName_0") == "Night Drive" && shown("ServerGameSlot_0");
+    }
+    std::size_t requests_to(const std::string& path) {
+        std::size_t n = 0;
+        for (const auto& q : http.requests()) n += q.path == path;
+        return n;
+    }
+
+    std::filesystem::path launcher_, record_, data_dir_;
+    std::unique_ptr<engine::PreferenceStore> store_ = engine::PreferenceStore::in_memory();
+};
+
+TEST_F(CrossPromoPanelsTest, TheMenusShowTheOtherGamesAndTheirButtonsOpenTheStore) {
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([&] { return games_shown(); }, 3000));
+
+    // The descriptor's game, with its decoded icon; the slots it has no game for keep the
+    // publisher's own account, shown before any media had arrived.
+    EXPECT_EQ(text_of("MoreGamesName_0"), "Night Drive");
+    EXPECT_NE(texture_of("MoreGamesIcon_0"), 0u);
+    EXPECT_EQ(text_of("MoreGamesName_1"), "Overrun Games");
+    EXPECT_EQ(text_of("MoreGamesName_2"), "Overrun Games");
+    // The server's list repeats its one game over every slot.
+    EXPECT_EQ(text_of("ServerGameName_0"), "Zed Run");
+    EXPECT_EQ(text_of("ServerGameName_2"), "Zed Run");
+    // The server list's icons have files of their own: its position 0 is another game.
+    EXPECT_TRUE(run_until([] { return engine::DataFiles::folder().exists("CPServerIcon_0.png"); }));
+
+    // Slot 0 showed the account first: its press opens the game's page alone.
+    press("MoreGamesSlot_0");
+    EXPECT_EQ(opened(1), "https://store.example/store/apps/details?id=com.pub.nightdrive\n");
+    press("MoreGamesSlot_1");
+    EXPECT_EQ(opened(2), "https://store.example/store/apps/details?id=com.pub.nightdrive\nhttps://dev.example\n");
+    const std::size_t clicks_before = http.requests().size();
+    press("ServerGameSlot_1");
+    EXPECT_EQ(opened(3), "https://store.example/store/apps/details?id=com.pub.nightdrive\nhttps://dev.example\n"
+                         "https://store.example/store/apps/details?id=com.pub.zedrun\n");
+    ASSERT_TRUE(run_until([&] {
+        for (const auto& q : http.requests())
+            if (q.path == "/api/VideoStats/get" && q.get_param_value("Click") == "1") return true;
+        return false;
+    }));
+    EXPECT_GT(http.requests().size(), clicks_before);
+
+    // The loading overlay shows one of the other games with its account and store button.
+    EXPECT_FALSE(shown("LoadingCrossPromotion"));
+    live("LoadingScreen")->set_active(true);
+    run_for(2);
+    ASSERT_TRUE(shown("LoadingCrossPromotion"));
+    EXPECT_EQ(text_of("LoadingPromoName"), "Night Drive");
+    EXPECT_EQ(text_of("LoadingPromoAccount"), "Pub Games");
+    EXPECT_NE(texture_of("LoadingPromoImage"), 0u);
+    EXPECT_NE(texture_of("LoadingPromoIcon"), 0u);
+    press("LoadingPromoBTN");
+    EXPECT_NE(opened(4).find("zedrun\nhttps://store.example/store/apps/details?id=com.pub.nightdrive\n"),
+              std::string::npos);
+}
+
+// Both components outlive the menus; a menu built again gets its slots filled from what
+// they already have, without asking the publisher again.
+TEST_F(CrossPromoPanelsTest, AMenuBuiltAgainIsFilledFromTheCacheAndTheListInUse) {
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([&] { return games_shown(); }, 3000));
+    const std::size_t descriptors = requests_to("/cp/GeneralCrossPromotion.json");
+    const std::size_t lists = requests_to("/api/MoreGameLink/get");
+
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    run_for(3);
+    EXPECT_TRUE(shown("MoreGamesSlot_0"));
+    EXPECT_EQ(text_of("MoreGamesName_0"), "Night Drive");
+    EXPECT_NE(texture_of("MoreGamesIcon_0"), 0u);
+    EXPECT_TRUE(shown("ServerGameSlot_0"));
+    EXPECT_EQ(text_of("ServerGameName_0"), "Zed Run");
+    EXPECT_EQ(requests_to("/cp/GeneralCrossPromotion.json"), descriptors);
+    EXPECT_EQ(requests_to("/api/MoreGameLink/get"), lists);
+
+    // One press opens the page once: the new slot's button carries no action of the old one.
+    press("MoreGamesSlot_0");
+    EXPECT_EQ(opened(1), "https://store.example/store/apps/details?id=com.pub.nightdrive\n");
+}
+
+TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelStayHidden) {
+    set_descriptor_url("");
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    run_for(30);
+    EXPECT_TRUE(cap.contains("No or invalid cross promotion link, disabling cross promotions."));
+    EXPECT_FALSE(shown("MoreGames"));
+    EXPECT_EQ(requests_to("/cp/GeneralCrossPromotion.json"), 0u);
+    live("LoadingScreen")->set_active(true);
+    run_for(2);
+    EXPECT_FALSE(shown("LoadingCrossPromotion"));
+}
+
+TEST(CrossPromoLinks, TheDescriptorAddressMustBeHttpsOrOnThisMachine) {
+    char t[] = "/tmp/overrun-links-XXXXXX";
+    ASSERT_TRUE(mkdtemp(t));
+    const std::filesystem::path file = std::filesystem::path(t) / "links.json";
+    const struct {
+        std::string url;
+        bool ok;
+    } cases[] = {{"https://publisher.overrun.example/cp/GeneralCrossPromotion.json", true},
+                 {"", true},
+                 {"http://127.0.0.1:8080/cp.json", true},
+                 {"http://localhost:8080/cp.json", true},
+                 {"http://publisher.overrun.example/cp.json", false},
+                 {"http://127.0.0.1.evil.example/cp.json", false},
+                 {"file:///etc/passwd", false}};
+    for (const auto& c : cases) {
+        write_all(file, R"({"developerPage":"https://dev.example","privacyPolicy":"https://privacy.example",
+                            "crossPromotionDescriptor":")" + c.url + R"("})");
+        if (c.ok) {
+            EXPECT_EQ(content::load_menu_links(file).crossPromotionDescriptor, c.url);
+        } else {
+            EXPECT_THROW(content::load_menu_links(file), game::DataError) << c.url;
+        }
+    }
+    // The shipped table names the publisher's address.
+    EXPECT_EQ(content::load_menu_links(game::data_path("links.json"))
+                  .crossPromotionDescriptor.rfind("https://publisher.overrun.example/", 0),
+              0u);
+    std::filesystem::remove_all(t);
+}
+
+}  // namespace
