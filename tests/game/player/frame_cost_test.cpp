@@ -27,6 +27,9 @@ void* counted_alloc(std::size_t n) noexcept {
 }
 }  // namespace
 
+// This replaces the global allocator to count allocations; GCC then warns that free() meets
+// a pointer from operator new, which is exactly the pairing we define.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     if (void* p = counted_alloc(n)) return p;
     throw std::bad_alloc();
