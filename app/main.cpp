@@ -13,13 +13,13 @@
 
 namespace {
 
-struct OptionSpec {
+struct OptionInfo {
     const char* name;
     const char* value;  // nullptr: a flag
     const char* help;
 };
 
-const OptionSpec kOptions[] = {
+const OptionInfo kOptions[] = {
     {"--help", nullptr, "show this help and exit"},
     {"--headless", nullptr, "run without a window (null renderer and sound)"},
     {"--script", "FILE", "run an automation script (see docs/automation.md)"},
@@ -58,17 +58,17 @@ bool to_long(const std::string& s, long& out) {
 int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        const OptionSpec* spec = nullptr;
+        const OptionInfo* option = nullptr;
         for (auto& s : kOptions)
-            if (a == s.name) spec = &s;
-        if (!spec) {
+            if (a == s.name) option = &s;
+        if (!option) {
             err = "unknown option '" + a + "' (try --help)";
             return 2;
         }
         std::string v;
-        if (spec->value) {
+        if (option->value) {
             if (i + 1 >= argc) {
-                err = a + " needs a value: " + spec->value;
+                err = a + " needs a value: " + option->value;
                 return 2;
             }
             v = argv[++i];

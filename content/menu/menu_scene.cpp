@@ -258,9 +258,9 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
         gs->WeaponsX.push_back(h);
     }
 
-    Image* specs = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-20.0f, 70.0f), Vec2(460.0f, 300.0f),
+    Image* stats_panel = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-20.0f, 70.0f), Vec2(460.0f, 300.0f),
                          Vec4(0.0f, 0.0f, 0.0f, 0.5f));
-    gs->GunSpecsPanal = specs->game_object();
+    gs->GunSpecsPanal = stats_panel->game_object();
     struct Row {
         const char* label;
         const char* bar;
@@ -272,16 +272,16 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
                 {"Fire rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
     float y = 100.0f;
     for (Row& r : rows) {
-        text(specs->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
+        text(stats_panel->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
              r.label, 22)->alignment = TextAlignment::MiddleLeft;
-        *r.s = menu_ui::bar(specs->transform(), r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
+        *r.s = menu_ui::bar(stats_panel->transform(), r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
                             Vec4(0.95f, 0.6f, 0.15f, 1.0f), 0.0f);
-        *r.tx = text(specs->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", 22);
+        *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", 22);
         y -= 60.0f;
     }
-    text(specs->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), "Price", 22)
+    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), "Price", 22)
         ->alignment = TextAlignment::MiddleLeft;
-    gs->GunPriceText = text(specs->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
+    gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
                             "0", 24);
 
     gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Play");
