@@ -7,7 +7,10 @@ void Timer_Script::start() {
 }
 
 void Timer_Script::update() {
-    if (!TimeCheck) start_coroutine(Tick());
+    // Hiding the object stops a wait half-way and leaves TimeCheck set; without this the
+    // count would stay frozen after the object is shown again.
+    if (TimeCheck && (!tick_.running() || tick_.state()->stop_requested)) TimeCheck = false;
+    if (!TimeCheck) tick_ = start_coroutine(Tick());
 }
 
 engine::Coroutine Timer_Script::Tick() {

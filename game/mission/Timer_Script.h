@@ -19,4 +19,5 @@ public:
 
 private:
     engine::Coroutine Tick();
+    engine::CoroutineHandle tick_;
 };
