@@ -60,6 +60,11 @@ void genericShooter::on_enable() {
 void genericShooter::on_disable() {
     if (weaponfirer) weaponfirer->Position.reset();
     ScopeSet(false);
+    // Put away, the flash and casing timers end like the gun's coroutines do: no casing
+    // from an old shot flies out at the next draw. The flash goes out rather than stay lit.
+    if (muzzle_hide_at_ >= 0.0 && muzzle) muzzle->game_object()->set_active(false);
+    muzzle_hide_at_ = -1.0;
+    for (auto& s : shells_) s = PendingShell{};
 }
 
 void genericShooter::start() {

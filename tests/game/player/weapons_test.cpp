@@ -138,6 +138,35 @@ TEST_F(Weapons, EmptyClickOnlyWhenItIsSilent) {
     EXPECT_EQ(g->currentammo, 0);
 }
 
+TEST_F(Weapons, PuttingTheGunAwayEndsItsFlashAndPendingCasing) {
+    start_with(3);
+    genericShooter* g = gun(3);
+    int made = 0;
+    g->shell = Prefab{"casing", [&made] {
+                          ++made;
+                          return GameObject::create("casing");
+                      }};
+    g->shellejectdelay = 0.5f;
+    GameObject* flash = g->muzzle->game_object();
+
+    // Left drawn, the casing flies out after its delay.
+    wait_idle(g);
+    g->fire();
+    seconds(0.7f);
+    ASSERT_EQ(made, 1);
+
+    // Put away before the delay: neither the casing nor the flash outlives the gun.
+    wait_idle(g);
+    g->fire();
+    ASSERT_TRUE(flash->active_self());
+    r.weapons[3]->set_active(false);
+    seconds(1.0f);
+    r.weapons[3]->set_active(true);
+    frames(2);
+    EXPECT_EQ(made, 1) << "no casing from an old shot at the next draw";
+    EXPECT_FALSE(flash->active_self());
+}
+
 TEST_F(Weapons, CrossbowReloadTakesAWholeMagazineFromTheReserve) {
     struct Case {
         int loaded, reserve, want_loaded, want_reserve;
