@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/mission/Player_manager_script.h"
 #include "game/player/playercontroller.h"
+#include "game/player/playerrotate.h"
 #include "game/zombies/EnmyMovement_Script.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "zombie_fixture.h"
@@ -113,6 +114,122 @@ TEST_F(MoveTest, BlowHurtsThePlayerAndIdlesOnceThePlayerIsGone) {
     zw.world.run_frames(3);
     EXPECT_TRUE(zw.log.contains("Zombie Says : Haha Player Died"));
     EXPECT_FLOAT_EQ(m->get_component<engine::NavMeshAgent>()->speed, 0.0f);
+}
+
+// Which sphere holds the player picks the gait: the animator's amounts and the agent's
+// speed, for upright and crawling zombies. Radii of 20 reach the player, 1 does not.
+TEST_F(MoveTest, SpheresPickTheGaitAmountsAndSpeed) {
+    struct Case {
+        const char* name;
+        float search, attack, walk;
+        bool crawling;
+        float move, crawl_move;  // MoveAmount, CrawlMoveAmount
+        int speed;               // 0 running, 1 walking, 2 untouched (attack)
+    };
+    const Case cases[] = {
+        {"far: run", 1, 1, 1, false, 1.0f, 1.0f, 0},
+        {"far, crawling: run", 1, 1, 1, true, 1.0f, 1.0f, 0},
+        {"walking sphere: walk", 1, 1, 20, false, 0.5f, 1.0f, 1},
+        {"walking sphere, crawling: walk", 1, 1, 20, true, 0.5f, 1.0f, 1},
+        {"search sphere: chase", 20, 1, 20, false, 1.0f, 1.0f, 0},
+        {"search and attack: attack", 20, 20, 20, false, 0.0f, 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 6));
+        auto* a = m->get_component<engine::Animator>();
+        auto* agent = m->get_component<engine::NavMeshAgent>();
+        a->set_bool("IsRunner", false);
+        a->set_bool("IsCrawling", c.crawling);
+        m->SearchRadius = c.search;
+        m->AttackRadius = c.attack;
+        m->walkingRadius = c.walk;
+        m->WalkingSpeed = 0.75f;
+        m->RunningSpeed = 1.5f;
+        agent->speed = 9.0f;
+        zw.world.run_frames(2);
+        EXPECT_FLOAT_EQ(a->get_float("MoveAmount"), c.move);
+        EXPECT_FLOAT_EQ(a->get_float("CrawlMoveAmount"), c.crawl_move);
+        EXPECT_FLOAT_EQ(agent->speed, c.speed == 0 ? 1.5f : c.speed == 1 ? 0.75f : 9.0f);
+        EXPECT_EQ(m->IsAttacking, c.speed == 2);
+        engine::destroy(m->game_object());
+        zw.world.run_frames(1);
+    }
+}
+
+// A crawler attacks with the crawl clips; either kind may start again only after the
+// attack's 3 seconds and then AttackDelay.
+TEST_F(MoveTest, AttackKindFollowsCrawlingAndWaitsThreeSecondsPlusTheDelay) {
+    for (bool crawling : {false, true}) {
+        SCOPED_TRACE(crawling ? "crawling" : "upright");
+        EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 1));
+        auto* a = m->get_component<engine::Animator>();
+        a->set_bool("IsRunner", false);
+        a->set_bool("IsCrawling", crawling);
+        a->set_float("AttackAmount", -1.0f);
+        a->set_float("CrawlAttackAmount", -1.0f);
+        m->SearchRadius = 20.0f;
+        m->AttackRadius = 20.0f;
+        m->AttackDelay = 1.0f;
+        zw.world.run_frames(2);
+        ASSERT_TRUE(m->IsAttacking);
+        const float amount = a->get_float(crawling ? "CrawlAttackAmount" : "AttackAmount");
+        EXPECT_FLOAT_EQ(a->get_float(crawling ? "AttackAmount" : "CrawlAttackAmount"), -1.0f);
+        EXPECT_GE(amount, 0.0f);
+        EXPECT_LE(amount, crawling ? 1.0f : 2.0f);
+        EXPECT_EQ(amount, static_cast<float>(static_cast<int>(amount)));
+        // Out of reach from now on, so no new attack hides the clearing.
+        m->SearchRadius = 0.0f;
+        m->AttackRadius = 0.0f;
+        zw.world.run_frames(60 * 39 / 10);
+        EXPECT_TRUE(m->IsAttacking) << "3.9 s in";
+        zw.world.run_frames(60 * 2 / 10 + 1);
+        EXPECT_FALSE(m->IsAttacking) << "4.1 s in";
+        engine::destroy(m->game_object());
+        zw.world.run_frames(1);
+    }
+}
+
+// A blow jolts the view down and, 0.1 s later, back up by the same amount.
+TEST_F(MoveTest, BlowShakesTheViewAndSettlesBack) {
+    player->add_component<playercontroller>();
+    auto* look = player->add_component<playerrotate>();
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 2));
+    zw.world.run_frames(2);
+    const float before = look->rotationX;
+    m->MeleeDamage();
+    EXPECT_LT(look->rotationX, before - 1.0f);
+    zw.world.run_frames(30);
+    EXPECT_NEAR(look->rotationX, before, 1e-3f);
+}
+
+// The throw and speed animation events, called by name as the clips call them.
+TEST_F(MoveTest, ThrowEventsShowHideAndLaunchTheObjectAndSpeedEventSetsTheAgent) {
+    EnmyMovement_Script* m = zombie(engine::Vec3(0, 0, 20));
+    engine::GameObject* hand = engine::GameObject::create("HeldRock");
+    hand->transform()->set_position(engine::Vec3(3, 2, 20));
+    hand->set_active(false);
+    m->ThorwObj = hand;
+    m->ThorwObjPrefab = engine::Prefab{"Rock", [] {
+                                           engine::GameObject* go = engine::GameObject::create("Rock");
+                                           go->add_component<engine::SphereCollider>();
+                                           go->add_component<engine::Rigidbody>();
+                                           return go;
+                                       }};
+    zw.world.run_frames(1);
+    ASSERT_TRUE(m->call("ThrowObjectEventActive"));
+    EXPECT_TRUE(hand->active_self());
+    ASSERT_TRUE(m->call("ThrowObjectEventDeactive"));
+    EXPECT_FALSE(hand->active_self());
+    engine::GameObject* rock = engine::find("Rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->transform()->position(), engine::Vec3(3, 2, 20));
+    zw.world.run_frames(2);
+    const engine::Vec3 v = rock->get_component<engine::Rigidbody>()->velocity();
+    EXPECT_GT(v.x, 0.0f);
+    EXPECT_GT(v.z, 0.0f);
+    ASSERT_TRUE(m->call("SetNavmeshSpeed", engine::MessageArg(4)));
+    EXPECT_FLOAT_EQ(m->get_component<engine::NavMeshAgent>()->speed, 4.0f);
 }
 
 // Bats come out of ground boxes like the rest: the agent walks the mesh and the bat flies

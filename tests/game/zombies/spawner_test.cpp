@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
+#include "game/common/layers_and_tags.h"
+#include "game/zombies/EnemySpawningPointDetector.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
@@ -166,6 +169,61 @@ TEST_F(SpawnerTest, EntryAnimationFollowsTheBox) {
     auto* a = zw.world.find("mech")->get_component<engine::Animator>();
     EXPECT_TRUE(a->get_bool("CommingFromCelling"));
     EXPECT_FALSE(a->get_bool("IsRunner"));
+}
+
+// Rank and file come out of any box with the box's entry; dogs and bats only out of ground
+// boxes, each announced in the log.
+TEST_F(SpawnerTest, ExtrasUseGroundBoxesAndEntriesFollowTheBoxKind) {
+    Zombie_Spawner* s = make(3, 3, 2, 1, false, true, {});
+    const engine::Vec3 ceiling(10, 4, 0), under(-10, -1, 0), ground(0, 0, 10);
+    s->ZombieBOXs.emplace_back(content::spawn_box(ceiling, content::SpawnBoxKind::Ceiling));
+    s->ZombieBOXs.emplace_back(content::spawn_box(under, content::SpawnBoxKind::UnderGround));
+    s->ZombieBOXs.emplace_back(content::spawn_box(ground, content::SpawnBoxKind::Ground));
+    activate(s);
+    zw.world.run_frames(300);
+    ASSERT_EQ(rec.made.size(), 9u);
+    int entries = 0;
+    EXPECT_EQ(zw.log.count("Deploying Zombie Dog"), 3) << "two dogs and a bat";
+    for (auto* z : zw.world.find_objects_of_type<Enmy_Stats_Script>()) {
+        const std::string kind = z->game_object()->name();
+        const engine::Vec3 at = z->transform()->position();
+        auto* a = z->get_component<engine::Animator>();
+        SCOPED_TRACE(kind);
+        if (kind == "dog" || kind == "bat") {
+            EXPECT_EQ(at, ground);
+            continue;
+        }
+        EXPECT_EQ(a->get_bool("CommingFromCelling"), at == ceiling);
+        EXPECT_EQ(a->get_bool("CommingFromUnderGround"), at == under);
+        if (at != ground) {
+            EXPECT_FALSE(a->get_bool("IsRunner"));
+            ++entries;
+        }
+    }
+    EXPECT_GT(entries, 0) << "the draw put no zombie in a ceiling or under the ground";
+}
+
+// Once, at its first frame: colliders on the detector's layer within its radius.
+TEST(SpawningPointDetector, CollectsLayerObjectsWithinItsRadiusOnce) {
+    ZombieWorld zw;
+    auto box = [](const char* name, engine::Vec3 at, int layer) {
+        engine::GameObject* go = engine::GameObject::create(name);
+        go->set_layer(layer);
+        go->transform()->set_position(at);
+        go->add_component<engine::BoxCollider>();
+        return go;
+    };
+    engine::GameObject* near = box("Near", engine::Vec3(0, 0, 30), game::layers::kSpawnDetected);
+    box("Far", engine::Vec3(0, 0, 60), game::layers::kSpawnDetected);
+    box("OtherLayer", engine::Vec3(0, 0, 5), 0);
+    auto* d = engine::GameObject::create("Detector")->add_component<EnemySpawningPointDetector>();
+    EXPECT_FLOAT_EQ(d->radius, 50.0f);
+    zw.world.run_frames(2);
+    ASSERT_EQ(d->GetEnemiesSpawningPoints().size(), 1u);
+    EXPECT_EQ(d->GetEnemiesSpawningPoints()[0].get(), near);
+    box("Later", engine::Vec3(0, 0, 1), game::layers::kSpawnDetected);
+    zw.world.run_frames(2);
+    EXPECT_EQ(d->GetEnemiesSpawningPoints().size(), 1u);
 }
 
 }  // namespace
