@@ -83,10 +83,10 @@ Vec3 TransformTrack::sample_scale(float time) const { return sample(scale, time,
 
 AnimationClip::AnimationClip(std::string n, float len, WrapMode w) : name(std::move(n)), length(std::max(0.0f, len)), wrap(w) {}
 
-AnimationClip& AnimationClip::add_event(float time, std::string operation) {
+AnimationClip& AnimationClip::add_event(float time, std::string operation, MessageArg argument) {
     auto it = std::upper_bound(events.begin(), events.end(), time,
                                [](float t, const AnimationEvent& e) { return t < e.time; });
-    events.insert(it, AnimationEvent{time, std::move(operation)});
+    events.insert(it, AnimationEvent{time, std::move(operation), std::move(argument)});
     return *this;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/message.h"
 #include "engine/math/math.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ enum class Interpolation {
 struct AnimationEvent {
     float time = 0.0f;
     std::string operation;
+    MessageArg argument;  // handed to the operation (a speed, an index); empty for none
 };
 
 template <class T>
@@ -67,7 +69,7 @@ public:
     std::vector<AnimationEvent> events;  // sorted by time
     std::vector<TransformTrack> tracks;
 
-    AnimationClip& add_event(float time, std::string operation);
+    AnimationClip& add_event(float time, std::string operation, MessageArg argument = {});
     /// The track for `path`, created on first use.
     TransformTrack& track(std::string_view path = "");
 };

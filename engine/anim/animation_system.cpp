@@ -69,12 +69,13 @@ void Animated::dispatch_events() {
         const Pending p = pending_[e];
         if (p.index >= p.clip->events.size()) continue;
         const std::string& op = p.clip->events[p.index].operation;
+        const MessageArg& arg = p.clip->events[p.index].argument;
         GameObject* go = game_object();
         int receivers = 0;
         for (std::size_t i = 0; i < go->components().size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(go->components()[i].get());
             if (b && !b->destroy_pending() && b->has_operation(op)) {
-                b->call(op);
+                b->call(op, arg);
                 ++receivers;
             }
         }

@@ -205,3 +205,22 @@ TEST_F(ClipPlayerTest, DefaultClipPlaysWhenEnabledAndDisablingFreezes) {
 }
 
 }  // namespace
+
+namespace {
+struct SpeedTaker : engine::Behaviour {
+    int speed = -1;
+    SpeedTaker() {
+        on_message("SetNavmeshSpeed", [this](const engine::MessageArg& a) { speed = engine::arg_as<int>(a, -2); });
+    }
+};
+}  // namespace
+
+TEST_F(ClipPlayerTest, AnEventHandsItsArgumentToTheOperation) {
+    auto* taker = go->add_component<SpeedTaker>();
+    auto walk = make_clip("walk", 0.5f);
+    walk->add_event(0.2f, "SetNavmeshSpeed", 3);
+    player->add_clip(walk);
+    player->play("walk");
+    frames(60);
+    EXPECT_EQ(taker->speed, 3);
+}
