@@ -18,6 +18,7 @@
 #include "game/mission/mission_tables.h"
 #include "game/mission/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
+#include "game/mission/Timer_Script.h"
 #include "game/mission/Score_Script.h"
 #include "game/player/camerarotate.h"
 #include "game/player/playercontroller.h"
@@ -205,7 +206,11 @@ MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject*
     s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-100.0f, -16.0f), counter, "Kills : 0", 26);
     s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-100.0f, -52.0f), counter, "Wave : 1", 26);
     s.ZombiesToKill = text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-100.0f, -88.0f), counter, "Zombies : 0/0", 26);
-    for (Text* t : {s.ScoreText.get(), s.WaveText.get(), s.ZombiesToKill.get()}) t->alignment = TextAlignment::MiddleRight;
+    // The mission's elapsed time, counting from the hand-over to play.
+    auto* timer = root->add_component<Timer_Script>();
+    timer->Timee = text(r, "TimerText", Anchor::TopRight, Vec2(-100.0f, -124.0f), counter, "Time : 0", 26);
+    for (Text* t : {s.ScoreText.get(), s.WaveText.get(), s.ZombiesToKill.get(), timer->Timee.get()})
+        t->alignment = TextAlignment::MiddleRight;
     s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(200.0f, -20.0f), Vec2(240.0f, 40.0f), "", 32);
     s.NextWaveText =
         text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), "Next Wave", 52)->game_object();
