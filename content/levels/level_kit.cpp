@@ -15,6 +15,7 @@
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionCanves_Manager_script.h"
 #include "game/mission/MissionData_Loader_Script.h"
+#include "game/mission/Mission_manager.h"
 #include "game/mission/mission_tables.h"
 #include "game/mission/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
@@ -23,6 +24,7 @@
 #include "game/player/camerarotate.h"
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
+#include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/AdditiveSceneLoader_Script.h"
 #include "shell/Audio_Manager.h"
@@ -296,6 +298,61 @@ MissionData_Loader_Script* build_catalogue_holder(const game::MissionTables& mis
     auto* holder = g->add_component<MissionData_Loader_Script>();
     holder->AllMissions = missions.catalogue;
     return holder;
+}
+
+// [SECTION] mission entries and their extras
+
+namespace {
+GameObject* place_zombie(const engine::Prefab& kind, Vec3 at, Transform* parent, int health) {
+    GameObject* z = World::current().instantiate(kind, at, math::euler(0, 180, 0), parent);
+    if (auto* st = z->get_component<Enmy_Stats_Script>()) st->Health = st->MaxHealth = static_cast<float>(health);
+    return z;
+}
+}  // namespace
+
+GameObject* build_mission_extras(const game::MissionSetupRow& row, const ExtrasPlace& at, const std::string& name,
+                                 Transform* parent, Mission_manager* mm, bool always) {
+    const MissionDeitalsVariable& d = row.record;
+    if (!always && d.NumberOfVenoms == 0 && !d.BossFight && d.OffsetZombies <= 0) return nullptr;
+    GameObject* group = GameObject::create("Extras_" + name, parent);
+    group->set_active(false);
+    const auto boxes = static_cast<int>(at.ground_boxes.size());
+    for (int i = 0; i < d.OffsetZombies && boxes > 0; ++i) {
+        // At the ground boxes, a step in front of them, homeless and mech in turn.
+        const Vec2 spot = at.ground_boxes[static_cast<std::size_t>(i % boxes)];
+        const float row_back = 1.5f * static_cast<float>(i / boxes + 1);
+        const bool homeless = i % 2 == 0;
+        place_zombie(homeless ? homeless_zombie() : mech_zombie(), at.origin + Vec3(spot.x, 0.0f, spot.y - row_back),
+                     group->transform(), homeless ? d.HomelessZombieHealth : d.MechZombieHealth);
+    }
+    for (int i = 0; i < d.NumberOfVenoms; ++i) {
+        const Vec3 spot(-4.0f + 8.0f * static_cast<float>(i % 2), 0.0f, at.depth - at.venom_back - 2.0f * i);
+        place_zombie(venom_zombie(), at.origin + spot, group->transform(), d.VenomHealth);
+    }
+    if (d.BossFight) {
+        GameObject* boss = place_zombie(boss_zombie(), at.origin + Vec3(0.0f, 0.0f, at.depth - 4.0f),
+                                        group->transform(), row.BossHealth);
+        boss->set_active(false);
+        mm->BossObj = boss;
+    }
+    return group;
+}
+
+Mission_manager* add_mission_entry(GameObject* bootstrap, int mission, const game::MissionSetupRow& row,
+                                   const std::vector<Ref<GameObject>>& boxes, const MissionTargets& targets) {
+    GameObject* g = GameObject::create("Mission_" + std::to_string(mission), bootstrap->transform());
+    GameObject* start = GameObject::create("PlayerStart", g->transform());
+    start->transform()->set_position(row.PlayerPosition);
+    start->transform()->set_rotation(math::euler(row.PlayerRotation));
+    auto* mm = g->add_component<Mission_manager>();
+    mm->MissionData = row.record;
+    mm->MissionData.PlayerPos = start->transform();
+    mm->MissionData.ZombieBoxs = boxes;
+    mm->ZombieSpawner = targets.spawner;
+    mm->PlayerObj = targets.player;
+    mm->PlayerOBJ = targets.look;
+    mm->BossActivateDelay = row.BossActivateDelay;
+    return mm;
 }
 
 }  // namespace content::level

@@ -31,9 +31,11 @@ class Zombie_Spawner;
 class playerrotate;
 class MissionCanves_Manager_script;
 class MissionData_Loader_Script;
+class Mission_manager;
 
 namespace game {
 struct MissionTables;
+struct MissionSetupRow;
 }
 
 namespace engine {
@@ -111,5 +113,34 @@ Loader build_loader();
 /// scene. The holder's first-instance rule decides when it wakes: after the menus (or an
 /// earlier level) this copy removes itself, otherwise it takes the slot and survives loads.
 MissionData_Loader_Script* build_catalogue_holder(const game::MissionTables& missions);
+
+/// Where a mission's extras stand: its area's origin, the area's ground boxes (x, z in the
+/// area), and how far in front of the area's far end (`depth`) the venom zombies wait.
+struct ExtrasPlace {
+    engine::Vec3 origin{0.0f};
+    std::vector<engine::Vec2> ground_boxes;
+    float depth = 0.0f;
+    float venom_back = 5.0f;
+};
+/// The extras a mission places itself, in a hidden group under `parent` that its start
+/// shows: the venom zombies (the spawner never makes them), the boss of a boss fight (set
+/// on `mm`), and the first wave's head start (OffsetZombies), which the spawner counts as
+/// already out and does not make, so without them the wave could never be cleared.
+/// Null when the mission has none, unless `always`.
+engine::GameObject* build_mission_extras(const game::MissionSetupRow& row, const ExtrasPlace& at,
+                                         const std::string& name, engine::Transform* parent, Mission_manager* mm,
+                                         bool always = false);
+
+/// What every mission entry of a level points at.
+struct MissionTargets {
+    Zombie_Spawner* spawner = nullptr;
+    engine::GameObject* player = nullptr;
+    playerrotate* look = nullptr;
+};
+/// A `Mission_manager` for `mission` under the bootstrap object, with its player start, its
+/// set-up record and the area's spawn boxes.
+Mission_manager* add_mission_entry(engine::GameObject* bootstrap, int mission, const game::MissionSetupRow& row,
+                                   const std::vector<engine::Ref<engine::GameObject>>& boxes,
+                                   const MissionTargets& targets);
 
 }  // namespace content::level

@@ -417,65 +417,22 @@ void build_barrels(Builder& b, const StoryArea& a, std::size_t i) {
 
 // [SECTION] missions and the bootstrap
 
-// Each mission's extras sit under the hidden game manager, so they wake when the intro
-// ends: mission 0's tutorial; the venom zombies (the spawner never makes them) and the
-// boss of a boss fight; the first wave's head start (OffsetZombies), which the spawner
-// counts as already out and does not make, so without them the wave could never be cleared.
-GameObject* mission_extras(Builder& b, const StoryArea& a, Mission_manager* mm) {
-    const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
-    const MissionDeitalsVariable& d = row.record;
-    if (a.mission != 0 && d.NumberOfVenoms == 0 && !d.BossFight && d.OffsetZombies <= 0) return nullptr;
-    const Vec3 o = area_origin(b, a);
-    GameObject* group = GameObject::create("Extras_" + a.name, b.out.game_manager->transform());
-    group->set_active(false);
-    if (a.mission == 0) b.tutorial_group = group;
-    for (int i = 0; i < d.OffsetZombies && !a.ground_boxes.empty(); ++i) {
-        // At the ground boxes, a step in front of them, homeless and mech in turn.
-        const Vec2 spot = a.ground_boxes[static_cast<std::size_t>(i) % a.ground_boxes.size()];
-        const float row_back = 1.5f * static_cast<float>(i / static_cast<int>(a.ground_boxes.size()) + 1);
-        const Vec3 at = o + Vec3(spot.x, 0.0f, spot.y - row_back);
-        const bool homeless = i % 2 == 0;
-        GameObject* z = World::current().instantiate(homeless ? homeless_zombie() : mech_zombie(), at,
-                                                     math::euler(0, 180, 0), group->transform());
-        if (auto* st = z->get_component<Enmy_Stats_Script>())
-            st->Health = st->MaxHealth = static_cast<float>(homeless ? d.HomelessZombieHealth : d.MechZombieHealth);
-    }
-    for (int i = 0; i < d.NumberOfVenoms; ++i) {
-        const Vec3 at = o + Vec3(-4.0f + 8.0f * static_cast<float>(i % 2), 0.0f, a.depth - 5.0f - 2.0f * i);
-        GameObject* z = World::current().instantiate(venom_zombie(), at, math::euler(0, 180, 0), group->transform());
-        if (auto* st = z->get_component<Enmy_Stats_Script>()) st->Health = st->MaxHealth = static_cast<float>(d.VenomHealth);
-    }
-    if (d.BossFight) {
-        GameObject* boss = World::current().instantiate(boss_zombie(), o + Vec3(0.0f, 0.0f, a.depth - 4.0f),
-                                                        math::euler(0, 180, 0), group->transform());
-        if (auto* st = boss->get_component<Enmy_Stats_Script>())
-            st->Health = st->MaxHealth = static_cast<float>(row.BossHealth);
-        boss->set_active(false);
-        mm->BossObj = boss;
-    }
-    return group;
-}
-
 void build_missions(Builder& b) {
     GameObject* boot_go = GameObject::create("GameMissionData");
     auto* boot = boot_go->add_component<GameMission_DataManger_Script>();
     boot->Missions.resize(game::kMissionCount);
+    const level::MissionTargets targets{b.out.spawner, b.out.player, b.out.look};
     for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
         const StoryArea& a = b.table.areas[i];
         const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
-        GameObject* g = GameObject::create("Mission_" + std::to_string(a.mission), boot_go->transform());
-        GameObject* start = GameObject::create("PlayerStart", g->transform());
-        start->transform()->set_position(row.PlayerPosition);
-        start->transform()->set_rotation(math::euler(row.PlayerRotation));
-        auto* mm = g->add_component<Mission_manager>();
-        mm->MissionData = row.record;
-        mm->MissionData.PlayerPos = start->transform();
-        mm->MissionData.ZombieBoxs = b.area_boxes[i];
-        mm->ZombieSpawner = b.out.spawner;
-        mm->PlayerObj = b.out.player;
-        mm->PlayerOBJ = b.out.look;
-        mm->BossActivateDelay = row.BossActivateDelay;
-        if (GameObject* extras = mission_extras(b, a, mm)) mm->ExtraOBJs = extras;
+        Mission_manager* mm = level::add_mission_entry(boot_go, a.mission, row, b.area_boxes[i], targets);
+        // The extras wake with the game manager when the intro ends; mission 0 always has a
+        // group, since the tutorial sits in it.
+        const level::ExtrasPlace at{area_origin(b, a), a.ground_boxes, a.depth, 5.0f};
+        GameObject* extras =
+            level::build_mission_extras(row, at, a.name, b.out.game_manager->transform(), mm, a.mission == 0);
+        if (a.mission == 0) b.tutorial_group = extras;
+        if (extras) mm->ExtraOBJs = extras;
         boot->Missions[static_cast<std::size_t>(a.mission)] = mm;
         b.out.missions[a.mission] = mm;
     }

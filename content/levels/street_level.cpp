@@ -324,66 +324,19 @@ void build_end_screens(Builder& b) {
 
 // [SECTION] missions and the bootstrap
 
-// Venom zombies count towards the kill limit but the spawner never makes them: each
-// mission places its own, with its boss, in a group that the mission start shows. The
-// group sits under the hidden game manager, so they wake when the run-in ends.
-// The same goes for the first wave's head start (OffsetZombies): the spawner counts those
-// zombies as already out and makes that many fewer, so they have to stand in the yard,
-// or the first wave could never be cleared.
-GameObject* mission_extras(Builder& b, const StreetArea& a, Mission_manager* mm) {
-    const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
-    const MissionDeitalsVariable& d = row.record;
-    if (d.NumberOfVenoms == 0 && !d.BossFight && d.OffsetZombies <= 0) return nullptr;
-    const Vec3 o = area_origin(b, a);
-    GameObject* group = GameObject::create("Extras_" + a.name, b.out.game_manager->transform());
-    group->set_active(false);
-    for (int i = 0; i < d.OffsetZombies; ++i) {
-        // At the ground boxes, a step in front of them, homeless and mech in turn.
-        const Vec2 spot = a.ground_boxes[static_cast<std::size_t>(i) % a.ground_boxes.size()];
-        const float row_back = 1.5f * static_cast<float>(i / static_cast<int>(a.ground_boxes.size()) + 1);
-        const Vec3 at = o + Vec3(spot.x, 0.0f, spot.y - row_back);
-        const bool homeless = i % 2 == 0;
-        GameObject* z = World::current().instantiate(homeless ? homeless_zombie() : mech_zombie(), at,
-                                                     math::euler(0, 180, 0), group->transform());
-        if (auto* st = z->get_component<Enmy_Stats_Script>())
-            st->Health = st->MaxHealth = static_cast<float>(homeless ? d.HomelessZombieHealth : d.MechZombieHealth);
-    }
-    for (int i = 0; i < d.NumberOfVenoms; ++i) {
-        const Vec3 at = o + Vec3(-4.0f + 8.0f * static_cast<float>(i % 2), 0.0f, a.yard_depth - 6.0f - 2.0f * i);
-        GameObject* z = World::current().instantiate(venom_zombie(), at, math::euler(0, 180, 0), group->transform());
-        if (auto* st = z->get_component<Enmy_Stats_Script>()) st->Health = st->MaxHealth = static_cast<float>(d.VenomHealth);
-    }
-    if (d.BossFight) {
-        GameObject* boss = World::current().instantiate(boss_zombie(), o + Vec3(0.0f, 0.0f, a.yard_depth - 4.0f),
-                                                        math::euler(0, 180, 0), group->transform());
-        if (auto* st = boss->get_component<Enmy_Stats_Script>())
-            st->Health = st->MaxHealth = static_cast<float>(row.BossHealth);
-        boss->set_active(false);
-        mm->BossObj = boss;
-    }
-    return group;
-}
-
 void build_missions(Builder& b) {
     GameObject* boot_go = GameObject::create("GameMissionData");
     auto* boot = boot_go->add_component<GameMission_DataManger_Script>();
     boot->Missions.resize(game::kMissionCount);
+    const level::MissionTargets targets{b.out.spawner, b.out.player, b.out.look};
     for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
         const StreetArea& a = b.table.areas[i];
         const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
-        GameObject* g = GameObject::create("Mission_" + std::to_string(a.mission), boot_go->transform());
-        GameObject* start = GameObject::create("PlayerStart", g->transform());
-        start->transform()->set_position(row.PlayerPosition);
-        start->transform()->set_rotation(math::euler(row.PlayerRotation));
-        auto* mm = g->add_component<Mission_manager>();
-        mm->MissionData = row.record;
-        mm->MissionData.PlayerPos = start->transform();
-        mm->MissionData.ZombieBoxs = b.area_boxes[i];
-        mm->ZombieSpawner = b.out.spawner;
-        mm->PlayerObj = b.out.player;
-        mm->PlayerOBJ = b.out.look;
-        mm->BossActivateDelay = row.BossActivateDelay;
-        if (GameObject* extras = mission_extras(b, a, mm)) mm->ExtraOBJs = extras;
+        Mission_manager* mm = level::add_mission_entry(boot_go, a.mission, row, b.area_boxes[i], targets);
+        // The extras wake with the game manager when the run-in ends.
+        const level::ExtrasPlace at{area_origin(b, a), a.ground_boxes, a.yard_depth, 6.0f};
+        if (GameObject* extras = level::build_mission_extras(row, at, a.name, b.out.game_manager->transform(), mm))
+            mm->ExtraOBJs = extras;
         boot->Missions[static_cast<std::size_t>(a.mission)] = mm;
         b.out.missions[a.mission] = mm;
     }
