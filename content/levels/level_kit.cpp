@@ -355,4 +355,19 @@ Mission_manager* add_mission_entry(GameObject* bootstrap, int mission, const gam
     return mm;
 }
 
+AnimationClipRef add_camera_flight(AnimatorController& c, const std::string& flag, const std::string& clip_name,
+                                   float length, const std::vector<RunInKey>& keys, Vec3 origin) {
+    auto clip = make_clip(clip_name, length);
+    TransformTrack& track = clip->track("").smooth();
+    for (const RunInKey& k : keys) {
+        track.position_key(k.t * length, origin + k.position);
+        track.euler_key(k.t * length, Vec3(k.pitch, k.yaw, 0.0f));
+    }
+    c.add_bool(flag);
+    c.add_state(flag, clip);
+    c.add_transition("Idle", flag).when(ConditionMode::If, flag);
+    c.add_transition(flag, "Idle").when(ConditionMode::IfNot, flag);
+    return clip;
+}
+
 }  // namespace content::level

@@ -17,6 +17,8 @@
 #include "content/levels/street_level_table.h"
 #include "content/mission_ui/mission_ui.h"
 #include "content/player/player_prefabs.h"
+#include "engine/anim/animation_clip.h"
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/math/math.h"
 #include "engine/render/material.h"
@@ -142,5 +144,12 @@ struct MissionTargets {
 Mission_manager* add_mission_entry(engine::GameObject* bootstrap, int mission, const game::MissionSetupRow& row,
                                    const std::vector<engine::Ref<engine::GameObject>>& boxes,
                                    const MissionTargets& targets);
+
+/// A camera flight through `keys` (times as shares of `length`, positions from `origin`),
+/// added to `c` as a state that plays while the animator flag `flag` is set and goes back to
+/// "Idle" when it is cleared. Returns the clip, for its events.
+engine::AnimationClipRef add_camera_flight(engine::AnimatorController& c, const std::string& flag,
+                                           const std::string& clip_name, float length,
+                                           const std::vector<RunInKey>& keys, engine::Vec3 origin);
 
 }  // namespace content::level

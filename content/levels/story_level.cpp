@@ -627,19 +627,10 @@ AnimatorControllerRef intro_controller(const StoryLevelTable& level, const game:
     for (const StoryArea& a : level.areas) {
         const std::string flag = intro_flag(a.mission);
         const Vec3 o = missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
-        auto clip = make_clip("Intro_" + a.name, a.intro_length);
-        TransformTrack& track = clip->track("").smooth();
-        for (const RunInKey& k : a.intro_keys) {
-            track.position_key(k.t * a.intro_length, o + k.position);
-            track.euler_key(k.t * a.intro_length, Vec3(k.pitch, k.yaw, 0.0f));
-        }
+        auto clip = level::add_camera_flight(*c, flag, "Intro_" + a.name, a.intro_length, a.intro_keys, o);
         // The flight starts each line of the hero's thoughts; the last one ends the intro.
         for (std::size_t i = 0; i < a.dialogue_at.size(); ++i)
             clip->add_event(a.dialogue_at[i], flag + "_Dialoge" + std::to_string(i + 1));
-        c->add_bool(flag);
-        c->add_state(flag, clip);
-        c->add_transition("Idle", flag).when(ConditionMode::If, flag);
-        c->add_transition(flag, "Idle").when(ConditionMode::IfNot, flag);
     }
     return c;
 }

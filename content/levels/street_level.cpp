@@ -413,18 +413,9 @@ AnimatorControllerRef run_in_controller(const StreetLevelTable& level, const gam
     for (const StreetArea& a : level.areas) {
         const std::string flag = run_in_flag(a.mission);
         const Vec3 o = missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
-        auto clip = make_clip("RunIn_" + a.name, a.run_in_length);
-        TransformTrack& track = clip->track("").smooth();
-        for (const RunInKey& k : a.run_in) {
-            track.position_key(k.t * a.run_in_length, o + k.position);
-            track.euler_key(k.t * a.run_in_length, Vec3(k.pitch, k.yaw, 0.0f));
-        }
+        auto clip = level::add_camera_flight(*c, flag, "RunIn_" + a.name, a.run_in_length, a.run_in, o);
         // The flight hands over to the player by itself, without a tap on Skip.
         clip->add_event(a.run_in_length, "StartGame_RunIn");
-        c->add_bool(flag);
-        c->add_state(flag, clip);
-        c->add_transition("Idle", flag).when(ConditionMode::If, flag);
-        c->add_transition(flag, "Idle").when(ConditionMode::IfNot, flag);
     }
     return c;
 }
