@@ -191,17 +191,8 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         GameObject* any = nullptr;
         engine::Button* b = find_widget<engine::Button>(name, &any);
         if (!b) return StepResult::fail(any ? quoted(name) + " has no button" : "no object named " + quoted(name));
-        if (std::string why = refusal(*b, name); !why.empty()) return StepResult::fail("cannot click: " + why);
-        // A finger at the button's centre must reach this button, not something drawn over it.
         auto& ui = World::current().system<engine::UiSystem>();
-        const engine::Vec2 at = ui.screen_rect(b->game_object()).center();
-        engine::Selectable* reached = ui.selectable_at(at);
-        if (reached != b) {
-            GameObject* top = ui.raycast(at);
-            return StepResult::fail("cannot click: " + quoted(name) + " is covered by " +
-                                    (top ? quoted(top->name()) : std::string("nothing (it is not under a canvas)")));
-        }
-        b->click();
+        if (std::string why = ui.finger_click(*b); !why.empty()) return StepResult::fail("cannot click: " + why);
         return StepResult::next();
     });
 

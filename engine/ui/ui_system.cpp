@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
@@ -93,6 +94,25 @@ Selectable* UiSystem::resolve(GameObject* hit) const {
 Selectable* UiSystem::selectable_at(Vec2 pos) { return resolve(raycast(pos)); }
 
 Rect UiSystem::screen_rect(const GameObject* go) const { return canvas_rect_of(go, screen_).scaled(scale()); }
+
+std::string UiSystem::finger_refusal(const Selectable& s) {
+    const std::string name = "'" + s.game_object()->name() + "'";
+    if (!s.game_object()->active_in_hierarchy()) return name + " is inactive";
+    if (!s.enabled()) return name + " has its widget switched off";
+    if (!s.interactable()) return name + " is not interactable";
+    if (!s.is_interactable()) return name + " is not interactable (its canvas group is locked)";
+    const Vec2 at = screen_rect(s.game_object()).center();
+    if (selectable_at(at) == &s) return {};
+    GameObject* top = raycast(at);
+    return name + " is covered by " +
+           (top ? "'" + top->name() + "'" : std::string("nothing (it is not under a canvas)"));
+}
+
+std::string UiSystem::finger_click(Button& b) {
+    std::string why = finger_refusal(b);
+    if (why.empty()) b.click();
+    return why;
+}
 
 const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
     draw_list_.clear();

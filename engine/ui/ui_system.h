@@ -16,6 +16,7 @@
 // part. Screen pixels, origin bottom-left, y up.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -24,6 +25,7 @@
 
 namespace engine {
 
+class Button;
 class Canvas;
 class Graphic;
 class InputSystem;
@@ -46,6 +48,14 @@ public:
     Selectable* selectable_at(Vec2 pos);
     /// Screen rect of a UI object.
     Rect screen_rect(const GameObject* go) const;
+
+    /// Why a finger at the button's centre would not click it: hidden, switched off, not
+    /// interactable, locked by a canvas group, or covered by something drawn over it (the
+    /// text names the covering object). Empty when the finger would reach it.
+    std::string finger_refusal(const Selectable& s);
+    /// Clicks the button as a finger at its centre would; returns the refusal (empty: clicked).
+    /// Tests and the script runner press buttons only through this.
+    std::string finger_click(Button& b);
 
     /// One graphic to draw, back to front. The pointers are valid until objects change;
     /// rebuild each frame.
