@@ -41,6 +41,8 @@
 #include "game/mission/MissionData_Loader_Script.h"
 #include "game/mission/Tutorial_script.h"
 #include "game/mission/mission_tables.h"
+#include "game/player/playercontroller.h"
+#include "engine/ui/ui_system.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 
@@ -269,6 +271,40 @@ TEST_F(StoryLevelTest, KeepsTheMenusCatalogueAndTagsItsMissionCanvasForPopUps) {
     GameObject* canvas = any_named(w, "MissionHUD");
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->tag(), "HITCanves");
+}
+
+// A blow that lands after the tutorial's floor in a frame (a zombie updating later, an
+// animation event) must not kill: the player's own death check comes first next frame.
+TEST_F(StoryLevelTest, TutorialPlayerSurvivesBlowsLandingAfterTheFloor) {
+    struct LateBlow : engine::Behaviour {
+        engine::Ref<playercontroller> pc;
+        int blows = 0;
+        void update() override {
+            if (pc && blows > 0) {
+                --blows;
+                pc->Damage(pc->hitpoints + 40.0f, nullptr);
+            }
+        }
+    };
+    engine::World w;
+    enter(w, 0);
+    w.run_frames(120);
+    auto* skip = w.find(content::kIntroSkipButton);
+    ASSERT_NE(skip, nullptr);
+    ASSERT_EQ(w.system<engine::UiSystem>().finger_click(*skip->get_component<engine::Button>()), "");
+    auto* tut = w.find_object_of_type<Tutorial_script>(true);
+    ASSERT_NE(tut, nullptr);
+    for (int i = 0; i < 300 && !tut->started(); ++i) w.run_frames(1);
+    ASSERT_TRUE(tut->started()) << "the tutorial starts with play";
+    auto* pc = w.find_object_of_type<playercontroller>();
+    ASSERT_NE(pc, nullptr);
+    // Made now, so it updates after the player and the tutorial.
+    auto* blow = GameObject::create("LateBlow")->add_component<LateBlow>();
+    blow->pc = pc;
+    blow->blows = 5;
+    w.run_frames(10);
+    EXPECT_NE(w.find_object_of_type<playercontroller>(), nullptr) << "the player died in the tutorial";
+    EXPECT_GE(pc->hitpoints, Tutorial_script::kLowestHealth);
 }
 
 TEST_F(StoryLevelTest, BadTableEntriesAreNamed) {

@@ -1,0 +1,162 @@
+// Script commands for walking a mission as a player: a finger on a control where it is drawn,
+// and checks of what the player sees move (the body, the view, the numbers on the HUD).
+//
+//   tap_at OBJECT                    a finger down at the centre of the UI object's screen
+//                                    rect, lifted after the next frame: whatever is on top there
+//                                    takes it, as it would a player's finger
+//   expect_log_count "TEXT" MIN      at least MIN log lines so far contain TEXT
+//   mark OBJECT                      remember where the object stands
+//   expect_moved OBJECT MIN MAX      metres it moved over the ground since its mark
+//   expect_transform OBJECT FIELD MIN MAX   FIELD: y (world height), local_y, yaw (world,
+//                                    degrees in -180..180), local_pitch (local x angle, degrees
+//                                    in -180..180; positive looks down)
+//   expect_number OBJECT MIN MAX     the first number the object's text shows
+// Objects are found by name among the loaded ones, active ones first.
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/commands.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
+
+namespace app {
+
+namespace {
+
+using engine::GameObject;
+using engine::ScriptLine;
+using engine::StepResult;
+using engine::World;
+
+constexpr int kFinger = 41;  // a finger id the scripts' own touches are unlikely to use
+
+bool parse_float(const std::string& s, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(s.c_str(), &end);
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE || v != v) return false;
+    out = v;
+    return true;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+GameObject* find_object(const std::string& name) {
+    GameObject* first = nullptr;
+    for (auto& o : World::current().objects()) {
+        if (o->destroy_pending() || o->name() != name) continue;
+        if (o->active_in_hierarchy()) return o.get();
+        if (!first) first = o.get();
+    }
+    return first;
+}
+
+float signed_angle(float a) {
+    while (a > 180.0f) a -= 360.0f;
+    while (a <= -180.0f) a += 360.0f;
+    return a;
+}
+
+StepResult in_range(const std::string& what, float v, float lo, float hi) {
+    if (v < lo || v > hi) return StepResult::fail(engine::str(what, " is ", v, ", expected ", lo, " to ", hi));
+    return StepResult::next();
+}
+
+struct PlayState {
+    engine::log::Capture log;  // every line since the commands were registered
+    std::map<std::string, engine::Vec3> marks;
+};
+
+}  // namespace
+
+void register_play_commands(engine::ScriptRunner& runner) {
+    auto state = std::make_shared<PlayState>();
+
+    runner.add_command("tap_at", "tap_at OBJECT", 1, 1, [](const ScriptLine& l) {
+        GameObject* g = find_object(l.args[0]);
+        if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
+        if (!g->active_in_hierarchy()) return StepResult::fail("cannot tap: " + quoted(l.args[0]) + " is inactive");
+        const engine::Rect r = World::current().system<engine::UiSystem>().screen_rect(g);
+        engine::input().touch_begin(kFinger, r.center());
+        return StepResult::wait_until([] {
+            engine::input().touch_end(kFinger);
+            return true;
+        });
+    });
+
+    runner.add_command("expect_log_count", "expect_log_count \"TEXT\" MIN", 2, 2, [state](const ScriptLine& l) {
+        char* end = nullptr;
+        const long n = std::strtol(l.args[1].c_str(), &end, 10);
+        if (l.args[1].empty() || *end != '\0' || n < 0)
+            return StepResult::fail("expected a count, got " + quoted(l.args[1]));
+        const int seen = state->log.count(l.args[0]);
+        if (seen < n)
+            return StepResult::fail(engine::str(seen, " log line(s) contain '", l.args[0], "', expected at least ", n));
+        return StepResult::next();
+    });
+
+    runner.add_command("mark", "mark OBJECT", 1, 1, [state](const ScriptLine& l) {
+        GameObject* g = find_object(l.args[0]);
+        if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
+        state->marks[l.args[0]] = g->transform()->position();
+        return StepResult::next();
+    });
+
+    runner.add_command("expect_moved", "expect_moved OBJECT MIN MAX", 3, 3, [state](const ScriptLine& l) {
+        float lo = 0, hi = 0;
+        if (!parse_float(l.args[1], lo) || !parse_float(l.args[2], hi)) return StepResult::fail("expected MIN MAX");
+        auto it = state->marks.find(l.args[0]);
+        if (it == state->marks.end()) return StepResult::fail(quoted(l.args[0]) + " has no mark");
+        GameObject* g = find_object(l.args[0]);
+        if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
+        const engine::Vec3 d = g->transform()->position() - it->second;
+        return in_range("ground distance moved by " + quoted(l.args[0]), engine::math::length(engine::Vec3(d.x, 0.0f, d.z)),
+                        lo, hi);
+    });
+
+    runner.add_command("expect_transform", "expect_transform OBJECT y|local_y|yaw|local_pitch MIN MAX", 4, 4,
+                       [](const ScriptLine& l) {
+                           float lo = 0, hi = 0;
+                           if (!parse_float(l.args[2], lo) || !parse_float(l.args[3], hi))
+                               return StepResult::fail("expected MIN MAX");
+                           GameObject* g = find_object(l.args[0]);
+                           if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
+                           engine::Transform* t = g->transform();
+                           const std::string& f = l.args[1];
+                           float v = 0.0f;
+                           if (f == "y") v = t->position().y;
+                           else if (f == "local_y") v = t->local_position().y;
+                           else if (f == "yaw") v = signed_angle(engine::math::euler_angles(t->rotation()).y);
+                           else if (f == "local_pitch") v = signed_angle(engine::math::euler_angles(t->local_rotation()).x);
+                           else return StepResult::fail("unknown field " + quoted(f));
+                           return in_range(f + " of " + quoted(l.args[0]), v, lo, hi);
+                       });
+
+    runner.add_command("expect_number", "expect_number OBJECT MIN MAX", 3, 3, [](const ScriptLine& l) {
+        float lo = 0, hi = 0;
+        if (!parse_float(l.args[1], lo) || !parse_float(l.args[2], hi)) return StepResult::fail("expected MIN MAX");
+        GameObject* g = find_object(l.args[0]);
+        engine::Text* t = g ? g->get_component_in_children<engine::Text>(true) : nullptr;
+        if (!t) return StepResult::fail(g ? quoted(l.args[0]) + " has no text" : "no object named " + quoted(l.args[0]));
+        const std::string& s = t->text;
+        std::size_t i = 0;
+        while (i < s.size() && !std::isdigit(static_cast<unsigned char>(s[i])) &&
+               !(s[i] == '-' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))))
+            ++i;
+        if (i == s.size()) return StepResult::fail("text of " + quoted(l.args[0]) + " is \"" + s + "\": no number");
+        return in_range("the number in " + quoted(l.args[0]) + " (\"" + s + "\")", std::strtof(s.c_str() + i, nullptr), lo,
+                        hi);
+    });
+}
+
+}  // namespace app
