@@ -1,9 +1,10 @@
 // Script commands for walking a mission as a player: a finger on a control where it is drawn,
 // and checks of what the player sees move (the body, the view, the numbers on the HUD).
 //
-//   tap_at OBJECT                    a finger down at the centre of the UI object's screen
-//                                    rect, lifted after the next frame: whatever is on top there
-//                                    takes it, as it would a player's finger
+//   tap_at OBJECT [FRAMES]           a finger down at the centre of the UI object's screen
+//                                    rect, lifted after FRAMES frames (1): whatever is on top
+//                                    there takes it, as it would a player's finger
+//   expect_screen_effect ghosting|blood|distortion true|false   the full-screen filter shows
 //   expect_log_count "TEXT" MIN      at least MIN log lines so far contain TEXT
 //   mark OBJECT                      remember where the object stands
 //   expect_moved OBJECT MIN MAX      metres it moved over the ground since its mark
@@ -26,6 +27,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/render/render_system.h"
+#include "engine/render/screen_effect.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
 
@@ -82,17 +85,39 @@ struct PlayState {
 void register_play_commands(engine::ScriptRunner& runner) {
     auto state = std::make_shared<PlayState>();
 
-    runner.add_command("tap_at", "tap_at OBJECT", 1, 1, [](const ScriptLine& l) {
+    runner.add_command("tap_at", "tap_at OBJECT [FRAMES]", 1, 2, [](const ScriptLine& l) {
+        long frames = 1;
+        if (l.args.size() > 1) {
+            char* end = nullptr;
+            frames = std::strtol(l.args[1].c_str(), &end, 10);
+            if (*end != '\0' || frames < 1) return StepResult::fail("expected a frame count, got " + quoted(l.args[1]));
+        }
         GameObject* g = find_object(l.args[0]);
         if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
         if (!g->active_in_hierarchy()) return StepResult::fail("cannot tap: " + quoted(l.args[0]) + " is inactive");
         const engine::Rect r = World::current().system<engine::UiSystem>().screen_rect(g);
         engine::input().touch_begin(kFinger, r.center());
-        return StepResult::wait_until([] {
+        auto left = std::make_shared<long>(frames);
+        return StepResult::wait_until([left] {
+            if (--*left > 0) return false;
             engine::input().touch_end(kFinger);
             return true;
         });
     });
+
+    runner.add_command("expect_screen_effect", "expect_screen_effect ghosting|blood|distortion true|false", 2, 2,
+                       [](const ScriptLine& l) {
+                           engine::ScreenEffectKind k;
+                           if (l.args[0] == "ghosting") k = engine::ScreenEffectKind::Ghosting;
+                           else if (l.args[0] == "blood") k = engine::ScreenEffectKind::BloodVision;
+                           else if (l.args[0] == "distortion") k = engine::ScreenEffectKind::Distortion;
+                           else return StepResult::fail("unknown screen effect " + quoted(l.args[0]));
+                           if (l.args[1] != "true" && l.args[1] != "false") return StepResult::fail("expected true or false");
+                           const bool on = engine::RenderSystem::get().effect_amount(k) > 0.0f;
+                           if (on != (l.args[1] == "true"))
+                               return StepResult::fail("the " + l.args[0] + " effect is " + (on ? "on" : "off"));
+                           return StepResult::next();
+                       });
 
     runner.add_command("expect_log_count", "expect_log_count \"TEXT\" MIN", 2, 2, [state](const ScriptLine& l) {
         char* end = nullptr;
