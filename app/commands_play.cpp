@@ -6,9 +6,12 @@
 //                                    there takes it, as it would a player's finger
 //   expect_screen_effect ghosting|blood|distortion true|false   the full-screen filter shows
 //   expect_log_count "TEXT" MIN      at least MIN log lines so far contain TEXT
+//   bot_play SECONDS [UNTIL_OBJECT]  the autoplay bot plays for SECONDS of game time, or until
+//                                    the object shows: it sees only the screen and acts only
+//                                    through the virtual controls
 //   mark OBJECT                      remember where the object stands
 //   expect_moved OBJECT MIN MAX      metres it moved over the ground since its mark
-//   expect_transform OBJECT FIELD MIN MAX   FIELD: y (world height), local_y, yaw (world,
+//   expect_transform OBJECT FIELD MIN MAX   FIELD: x, y, z (world), local_x, local_y, yaw (world,
 //                                    degrees in -180..180), local_pitch (local x angle, degrees
 //                                    in -180..180; positive looks down)
 //   expect_number OBJECT MIN MAX     the first number the object's text shows
@@ -22,6 +25,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "game/bot/AutoplayBot.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -78,6 +82,7 @@ StepResult in_range(const std::string& what, float v, float lo, float hi) {
 struct PlayState {
     engine::log::Capture log;  // every line since the commands were registered
     std::map<std::string, engine::Vec3> marks;
+    std::unique_ptr<game::bot::AutoplayBot> bot;  // made at the first bot_play, keeps its memory
 };
 
 }  // namespace
@@ -130,6 +135,32 @@ void register_play_commands(engine::ScriptRunner& runner) {
         return StepResult::next();
     });
 
+    runner.add_command("bot_play", "bot_play SECONDS [UNTIL_OBJECT]   (game time; the bot's thumbs on the controls)", 1,
+                       2, [state](const ScriptLine& l) {
+                           float secs = 0;
+                           if (!parse_float(l.args[0], secs) || secs < 0)
+                               return StepResult::fail("expected seconds, got " + quoted(l.args[0]));
+                           if (!state->bot) {
+                               state->bot = std::make_unique<game::bot::AutoplayBot>();
+                               // The script decides what happens at an end screen.
+                               state->bot->on_complete = game::bot::AutoplayBot::EndChoice::None;
+                           }
+                           World& w = World::current();
+                           const double until = w.clock().time() + secs;
+                           const std::string stop_at = l.args.size() > 1 ? l.args[1] : std::string();
+                           game::bot::AutoplayBot* bot = state->bot.get();
+                           bot->tick(w);
+                           return StepResult::wait_until([bot, until, stop_at, &w] {
+                               GameObject* stop = stop_at.empty() ? nullptr : find_object(stop_at);
+                               if (w.clock().time() + 1e-7 >= until || (stop && stop->active_in_hierarchy())) {
+                                   bot->release_controls();
+                                   return true;
+                               }
+                               bot->tick(w);
+                               return false;
+                           });
+                       });
+
     runner.add_command("mark", "mark OBJECT", 1, 1, [state](const ScriptLine& l) {
         GameObject* g = find_object(l.args[0]);
         if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
@@ -149,7 +180,7 @@ void register_play_commands(engine::ScriptRunner& runner) {
                         lo, hi);
     });
 
-    runner.add_command("expect_transform", "expect_transform OBJECT y|local_y|yaw|local_pitch MIN MAX", 4, 4,
+    runner.add_command("expect_transform", "expect_transform OBJECT x|y|z|local_x|local_y|yaw|local_pitch MIN MAX", 4, 4,
                        [](const ScriptLine& l) {
                            float lo = 0, hi = 0;
                            if (!parse_float(l.args[2], lo) || !parse_float(l.args[3], hi))
@@ -159,7 +190,10 @@ void register_play_commands(engine::ScriptRunner& runner) {
                            engine::Transform* t = g->transform();
                            const std::string& f = l.args[1];
                            float v = 0.0f;
-                           if (f == "y") v = t->position().y;
+                           if (f == "x") v = t->position().x;
+                           else if (f == "y") v = t->position().y;
+                           else if (f == "z") v = t->position().z;
+                           else if (f == "local_x") v = t->local_position().x;
                            else if (f == "local_y") v = t->local_position().y;
                            else if (f == "yaw") v = signed_angle(engine::math::euler_angles(t->rotation()).y);
                            else if (f == "local_pitch") v = signed_angle(engine::math::euler_angles(t->local_rotation()).x);
