@@ -162,9 +162,9 @@ void BotEyes::see_parts(engine::World& world, BotView& view) {
 
 void BotEyes::labelled_buttons(std::string_view label, std::vector<engine::Button*>& out) const {
     out.clear();
-    for (auto it = labelled_.rbegin(); it != labelled_.rend(); ++it) {
-        engine::Button* b = it->button.get();
-        if (b && b->accepts_input() && it->label.size() == label.size() && icontains(it->label, label)) out.push_back(b);
+    for (const Labelled& l : labelled_) {
+        engine::Button* b = l.button.get();
+        if (b && b->accepts_input() && l.label.size() == label.size() && icontains(l.label, label)) out.push_back(b);
     }
 }
 

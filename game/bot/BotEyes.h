@@ -30,8 +30,9 @@ public:
     enum class ButtonKind { Heal, Skip, Next, Restart, Home };
     /// A shown button of that kind that would take a finger's press now, else nullptr.
     engine::Button* pressable_button(ButtonKind kind) const;
-    /// Shown buttons that take a press now and are labelled `label` (a lesson's "FIRE"),
-    /// the last made first: a panel's tap target comes before the control it stands over.
+    /// Shown buttons that take a press now and are labelled `label` (a lesson's "FIRE"). A
+    /// finger tries them in turn: the control under a panel's tap target refuses it (covered),
+    /// the target takes it.
     void labelled_buttons(std::string_view label, std::vector<engine::Button*>& out) const;
 
     /// Updates `view` for this frame. Keeps `view.parts` between looks.
