@@ -108,26 +108,74 @@ public:
     }
 
     void set_int(std::string_view key, int value) override {
-        if (write(key, PrefKind::Int, [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); }))
-            remember(key, PrefKind::Int).int_value = value;
+        PrefEntry e;
+        e.kind = PrefKind::Int;
+        e.int_value = value;
+        put(key, std::move(e));
     }
     void set_float(std::string_view key, float value) override {
-        if (write(key, PrefKind::Float, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, value); }))
-            remember(key, PrefKind::Float).float_value = value;
+        PrefEntry e;
+        e.kind = PrefKind::Float;
+        e.float_value = value;
+        put(key, std::move(e));
     }
     void set_string(std::string_view key, std::string_view value) override {
-        if (write(key, PrefKind::String, [&](sqlite3_stmt* s) {
-                return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }))
-            remember(key, PrefKind::String).string_value.assign(value);
+        PrefEntry e;
+        e.kind = PrefKind::String;
+        e.string_value.assign(value);
+        put(key, std::move(e));
+    }
+
+    void begin_transaction() override { ++depth_; }
+
+    bool commit_transaction() override {
+        if (depth_ == 0) return false;
+        if (--depth_ > 0) return !doomed_;
+        std::map<std::string, PrefEntry, std::less<>> pending;
+        pending.swap(pending_);
+        const bool doomed = doomed_;
+        doomed_ = false;
+        if (doomed) return false;
+        if (pending.empty()) return true;
+        // IMMEDIATE takes the write lock now, so nothing can fail half-way for another writer.
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            report("could not start a transaction", rc, true);
+            return false;
+        }
+        for (auto& [key, e] : pending) {
+            if (!write_row(e)) {
+                abandon();
+                return false;
+            }
+        }
+        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            report("could not commit a transaction", rc, true);
+            abandon();
+            return false;
+        }
+        // Only now, with all of it in the file, does the copy change.
+        for (auto& [key, e] : pending) cache_.insert_or_assign(key, std::move(e));
+        return true;
+    }
+
+    void rollback_transaction() override {
+        if (depth_ == 0) return;
+        if (--depth_ > 0) {
+            doomed_ = true;  // the outer scope can no longer keep all of it
+            return;
+        }
+        pending_.clear();
+        doomed_ = false;
     }
 
     bool has_key(std::string_view key) override { return kind_of(key).has_value(); }
 
     std::optional<PrefKind> kind_of(std::string_view key) override {
-        auto it = cache_.find(key);
-        if (it == cache_.end()) return std::nullopt;
-        return it->second.kind;
+        const PrefEntry* e = lookup(key);
+        if (!e) return std::nullopt;
+        return e->kind;
     }
 
     std::vector<PrefEntry> entries() override {
@@ -157,43 +205,65 @@ public:
 
 private:
     // The key's entry when it was last written as `want`.
-    const PrefEntry* cached(std::string_view key, PrefKind want) const {
+    // Inside a transaction its own writes come first.
+    const PrefEntry* lookup(std::string_view key) const {
+        if (depth_ > 0) {
+            auto p = pending_.find(key);
+            if (p != pending_.end()) return &p->second;
+        }
         auto it = cache_.find(key);
-        return it != cache_.end() && it->second.kind == want ? &it->second : nullptr;
+        return it != cache_.end() ? &it->second : nullptr;
     }
-    // The key's entry, reset to `kind`, for a write that has been committed.
-    PrefEntry& remember(std::string_view key, PrefKind kind) {
-        auto it = cache_.find(key);
-        if (it == cache_.end()) it = cache_.emplace(std::string(key), PrefEntry{}).first;
-        it->second = PrefEntry{};
-        it->second.key = it->first;
-        it->second.kind = kind;
-        return it->second;
+    const PrefEntry* cached(std::string_view key, PrefKind want) const {
+        const PrefEntry* e = lookup(key);
+        return e && e->kind == want ? e : nullptr;
+    }
+    void put(std::string_view key, PrefEntry e) {
+        e.key.assign(key);
+        if (depth_ > 0) {
+            pending_.insert_or_assign(std::string(key), std::move(e));
+            return;
+        }
+        if (write_row(e)) cache_.insert_or_assign(std::string(key), std::move(e));
     }
 
-    // True once the row is committed.
-    template <class Bind>
-    bool write(std::string_view key, PrefKind kind, Bind&& bind_value) {
+    // True once the row is written (committed, outside a transaction).
+    bool write_row(const PrefEntry& e) {
         Reset reset{set_};
-        int rc = sqlite3_bind_text64(set_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int(set_, 2, stored_kind(kind));
-        if (rc == SQLITE_OK) rc = bind_value(set_);
+        int rc = sqlite3_bind_text64(set_, 1, e.key.data(), e.key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = sqlite3_bind_int(set_, 2, stored_kind(e.kind));
+        if (rc == SQLITE_OK) {
+            switch (e.kind) {
+                case PrefKind::Int: rc = sqlite3_bind_int(set_, 3, e.int_value); break;
+                case PrefKind::Float: rc = sqlite3_bind_double(set_, 3, e.float_value); break;
+                case PrefKind::String:
+                    rc = sqlite3_bind_text64(set_, 3, e.string_value.data(), e.string_value.size(), SQLITE_STATIC,
+                                             SQLITE_UTF8);
+                    break;
+            }
+        }
         // Autocommit: the statement is its own transaction, committed (and synced) when
         // step returns DONE. On failure SQLite rolls it back, leaving the old row.
         if (rc == SQLITE_OK) rc = sqlite3_step(set_);
         if (rc != SQLITE_DONE) {
-            report(str("could not write \"", key, "\""), rc);
+            report(str("could not write \"", e.key, "\""), rc, true);
             return false;
         }
         return true;
     }
 
-    void report(const std::string& what, int rc) {
+    // Ends a failed transaction; SQLite may already have rolled it back itself.
+    void abandon() {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    void report(const std::string& what, int rc, bool is_write = false) {
         std::string where = file_.empty() ? std::string("the in-memory store") : str('"', file_.string(), '"');
         std::string detail = sqlite3_errmsg(db_);
         std::string reason = sqlite3_errstr(rc);
         if (detail != reason && detail != "not an error") reason += " (" + detail + ")";
         log::error(str("prefs: ", what, " in ", where, ": ", reason));
+        if (is_write) note_write_failure(reason);
     }
 
     sqlite3* db_;
@@ -201,6 +271,9 @@ private:
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
     std::map<std::string, PrefEntry, std::less<>> cache_;
+    std::map<std::string, PrefEntry, std::less<>> pending_;  // writes of the open transaction
+    int depth_ = 0;
+    bool doomed_ = false;  // an inner scope rolled back
 };
 
 // Runs one statement; `out` gets the first column of its rows, joined by "; ".

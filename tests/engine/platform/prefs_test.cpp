@@ -295,5 +295,94 @@ TEST(PrefsWrite, IoFailureIsLoggedAndKeepsTheEarlierValue) {
     EXPECT_EQ(must_open(file)->get_string("Profile"), "old");
 }
 
+// The writes of a transaction are seen by its own reads, reach file and copy together at
+// the outermost commit, and vanish when the scope is left without one (or an inner scope
+// rolled back).
+TEST(PrefsTransaction, AllOrNothingAndTheCopyChangesOnlyAfterCommit) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    Prefs::install(s.get());
+    s->set_int("Player_Cash", 100);
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 150);
+        Prefs::set_int("Player_Gold", 7);
+        EXPECT_EQ(Prefs::get_int("Player_Cash"), 150);  // its own writes
+        EXPECT_EQ(sql_text(file, "SELECT value FROM prefs WHERE key='Player_Cash'"), "100");
+        {
+            Prefs::Transaction inner;
+            Prefs::set_string("Name", "x");
+            EXPECT_TRUE(inner.commit());  // joins the outer one
+        }
+        EXPECT_EQ(sql_text(file, "SELECT count(*) FROM prefs"), "1");
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(sql_text(file, "SELECT value FROM prefs WHERE key='Player_Gold'"), "7");
+    EXPECT_EQ(s->get_string("Name"), "x");
+
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 1);
+    }  // left without commit
+    EXPECT_EQ(s->get_int("Player_Cash"), 150);
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 2);
+        { Prefs::Transaction inner; }  // rolled back: the whole change is doomed
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(s->get_int("Player_Cash"), 150);
+    Prefs::install(nullptr);
+    s.reset();
+    EXPECT_EQ(must_open(file)->get_int("Player_Cash"), 150);
+}
+
+// A commit that cannot reach the file keeps neither file nor copy changed, and the first
+// failed write (only the first) is announced to whoever shows it to the player.
+TEST(PrefsTransaction, FailedCommitChangesNothingAndIsAnnouncedOnce) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    s->set_int("Player_Cash", 500);
+    int announced = 0;
+    s->on_first_write_failure([&](const std::string&) { ++announced; });
+    Prefs::install(s.get());
+
+    log::Capture capture;
+    log::set_terminal(false);
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::uintmax_t biggest = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) biggest = std::max(biggest, e.file_size());
+    rlimit tight = saved;
+    tight.rlim_cur = biggest;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    bool committed = true;
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 900);
+        Prefs::set_string("Big", std::string(1 << 20, 'n'));
+        committed = t.commit();
+    }
+    Prefs::set_string("Big", std::string(1 << 20, 'm'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    log::set_terminal(true);
+    Prefs::install(nullptr);
+
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(s->get_int("Player_Cash"), 500);
+    EXPECT_FALSE(s->has_key("Big"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(s->write_failed());
+    EXPECT_TRUE(capture.contains(file.string()));
+    s.reset();
+    auto again = must_open(file);
+    EXPECT_EQ(again->get_int("Player_Cash"), 500);
+    EXPECT_FALSE(again->has_key("Big"));
+}
+
 }  // namespace
 }  // namespace engine
