@@ -1,6 +1,7 @@
 // overrun: the game's executable. Parses the command line, opens the profile, registers
 // the scenes and runs frames — in a window, or headless with a fixed step.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -121,6 +122,9 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a write fails with EFBIG and is handled where it
+    // happens (the profile says progress cannot be saved); the default would kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::AppOptions opt;
     std::string err;
     int rc = parse(argc, argv, opt, err);

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -33,6 +37,9 @@ std::string PrefEntry::value_text() const {
 }
 
 namespace {
+
+// Marks our files ("OVRN"); a file with another id belongs to another program.
+constexpr int kApplicationId = 0x4f56524e;
 
 // Kinds as stored in the `kind` column; fixed, they are on disk.
 constexpr int kStoredInt = 0;
@@ -307,6 +314,15 @@ std::unique_ptr<PreferenceStore> open_sqlite(const std::filesystem::path& file, 
         std::error_code ec;
         auto st = std::filesystem::status(file, ec);
         if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) return fail("is not a regular file");
+        // Refused rather than played on: each would lose the player's progress unseen.
+        if (std::filesystem::is_regular_file(st)) {
+            if (std::filesystem::file_size(file, ec) == 0 && !ec)
+                return fail("is empty (0 bytes) where a profile was expected: restore it from a backup, "
+                            "or delete it to start a new profile");
+            if (::access(file.c_str(), W_OK) != 0)
+                return fail(str("cannot be written (", std::strerror(errno), "), so no progress could be saved: "
+                                "make it writable (chmod u+w) or move it away to start a new profile"));
+        }
     }
 
     sqlite3* db = nullptr;
@@ -324,17 +340,37 @@ std::unique_ptr<PreferenceStore> open_sqlite(const std::filesystem::path& file, 
     // Check before anything writes: a damaged or foreign file is reported and left as is.
     if (!exec_text(db, "PRAGMA quick_check(3)", &result, &why)) return fail(str("is not a readable preference store: ", why));
     if (result != "ok") return fail(str("is damaged: ", result));
+    if (on_disk && sqlite3_db_readonly(db, "main") == 1)
+        return fail("can only be read, so no progress could be saved: make it writable or move it away "
+                    "to start a new profile");
+    // Another program's SQLite file of this name is left exactly as it is.
+    std::string app_id, others, ours;
+    if (!exec_text(db, "PRAGMA application_id", &app_id, &why) ||
+        !exec_text(db, "SELECT group_concat(name, ', ') FROM sqlite_master WHERE name <> 'prefs' AND name NOT LIKE 'sqlite_%'",
+                   &others, &why) ||
+        !exec_text(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", &ours, &why))
+        return fail(str("is not a readable preference store: ", why));
+    const bool foreign_id = app_id != "0" && app_id != std::to_string(kApplicationId);
+    if (foreign_id || (ours == "0" && !others.empty()))
+        return fail(str("is another program's database (", others.empty() ? "application id " + app_id : others,
+                        "), not a profile: move it away or start with another --data-dir; it was left untouched"));
     if (on_disk) {
-        sqlite3_busy_timeout(db, 2000);
+        // Short: a write waiting on another process's lock stalls the frame; one game per
+        // profile is enforced by the folder lock, so a wait here means a foreign tool.
+        sqlite3_busy_timeout(db, 50);
         if (!exec_text(db, "PRAGMA journal_mode=WAL", &result, &why)) return fail(str("cannot be set up: ", why));
         if (result != "wal") log::warning(str("prefs: \"", file.string(), "\" runs in journal mode ", result, ", not WAL"));
         // FULL: the WAL is synced at every commit, so a returned write survives a power
         // cut too (phones run out of battery), not only a killed process.
         if (!exec_text(db, "PRAGMA synchronous=FULL", nullptr, &why)) return fail(str("cannot be set up: ", why));
     }
-    if (!exec_text(db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
-                   nullptr, &why))
-        return fail(str("cannot be set up: ", why));
+    if (ours == "0") {
+        const std::string create =
+            str("BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value); ",
+                "PRAGMA application_id = ", kApplicationId, "; COMMIT");
+        if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(str("cannot be set up: ", sqlite3_errmsg(db)));
+    }
     if (!store->prepare(&why)) return fail(str("has an unexpected layout: ", why));
     return store;
 }

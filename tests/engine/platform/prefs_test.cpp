@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <chrono>
 #include <functional>
 
 #include "engine/core/log.h"
@@ -218,6 +219,15 @@ TEST(PrefsOpen, DamagedOrForeignFilesAreRefusedAndLeftUnchanged) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;
+        const char* says = "";  // what the message tells the player to do
+    };
+    auto foreign = [](const char* sql) {
+        return [sql](const std::filesystem::path& f) {
+            sqlite3* db = nullptr;
+            sqlite3_open(f.c_str(), &db);
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        };
     };
     std::string garbage;
     for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 7919 + 13) & 0xff);
@@ -235,6 +245,11 @@ TEST(PrefsOpen, DamagedOrForeignFilesAreRefusedAndLeftUnchanged) {
              bytes.replace(2 * 4096, 4096, garbage.substr(0, 4096));
              write_file(f, bytes);
          }},
+        {"empty file", [](auto& f) { write_file(f, ""); }, "delete it to start a new profile"},
+        {"another program's tables", foreign("CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES('a')"),
+         "another program's database (contacts)"},
+        {"another program's id", foreign("PRAGMA application_id = 1234; CREATE TABLE prefs(key, kind, value)"),
+         "another program's database (application id 1234)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,9 +260,61 @@ TEST(PrefsOpen, DamagedOrForeignFilesAreRefusedAndLeftUnchanged) {
         std::string error;
         EXPECT_EQ(PreferenceStore::open(file, &error), nullptr);
         EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(read_file(file), before);
         EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite-wal"));
     }
+}
+
+// A profile this user may not write is refused at start (it would play a whole session and
+// keep nothing). Root writes anything, so the check runs as an unprivileged user then.
+TEST(PrefsOpen, ReadOnlyProfileIsRefusedWithWhatToDo) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    must_open(file)->set_int("Player_Cash", 700);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    int rd = -1;
+    pid_t pid = fork_child(&rd, [&](int wr) {
+        if (getuid() == 0) {
+            if (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(5);
+        }
+        std::string error;
+        auto s = PreferenceStore::open(file, &error);
+        std::string out = s ? "opened" : error;
+        (void)!write(wr, out.data(), out.size());
+        _exit(0);
+    });
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(rd, buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    close(rd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("no progress could be saved: make it writable"), std::string::npos) << said;
+}
+
+// Another process holding the profile's lock costs a write a short wait, not seconds.
+TEST(PrefsWrite, ProfileLockedElsewhereFailsFastAndKeepsTheValue) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    s->set_int("Player_Cash", 100);
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    log::set_terminal(false);
+    auto t0 = std::chrono::steady_clock::now();
+    s->set_int("Player_Cash", 200);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    log::set_terminal(true);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_LT(waited, 0.25);
+    EXPECT_EQ(s->get_int("Player_Cash"), 100);
+    EXPECT_TRUE(s->write_failed());
 }
 
 TEST(PrefsOpen, UnopenablePathNamesTheFile) {
