@@ -21,7 +21,8 @@ engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root
         engine::log::info(std::to_string(req->progress()));
         co_await engine::next_frame();
     }
-    if (req->status() == 0) {
+    // No whole answer (also one cut off after its headers): the failure path, never a parse.
+    if (req->transport_failed() || req->status() == 0) {
         engine::log::info(page + ": Error: " + req->error());
         if (on_failure) on_failure();
         co_return;

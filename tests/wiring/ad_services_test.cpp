@@ -9,6 +9,7 @@
 #include "ads/RemoteValues.h"
 #include "content/menu/ad_services.h"
 #include "content/menu/menu_scenes.h"
+#include "engine/platform/http.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
 #include "game/common/profile_keys.h"
@@ -45,8 +46,11 @@ protected:
         engine::Application::set_platform("android");
         an::Analytics::reset();
         an::EventReporter::reset();
-        for (const auto& [path, body] : {std::pair{"/api/GameInfo/getdata", kUserApp},
-                                         {"/api/Account/GetDetail", kAccount},
+        http.server.Get("/api/GameInfo/getdata", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            serve_ad_configuration(r);
+        });
+        for (const auto& [path, body] : {std::pair{"/api/Account/GetDetail", kAccount},
                                          {"/api/PlacementData/get", kPlacement}}) {
             std::string b = body;
             http.server.Get(path, [this, b](const httplib::Request& q, httplib::Response& r) {
@@ -107,6 +111,31 @@ protected:
     template <class T>
     std::size_t count() {
         return world.find_objects_of_type<T>(true).size();
+    }
+
+    // How the ad-configuration answer arrives.
+    enum class Delivery { Whole, CutMidBody, StallAfterHeaders, OverTheCap };
+    std::atomic<Delivery> delivery{Delivery::Whole};
+    void serve_ad_configuration(httplib::Response& r) {
+        const std::string body = kUserApp;
+        switch (delivery.load()) {
+            case Delivery::Whole: r.set_content(body, "application/json"); return;
+            case Delivery::OverTheCap: r.set_content(body + std::string(8192, ' '), "application/json"); return;
+            case Delivery::CutMidBody:
+                r.set_content_provider(body.size(), "application/json",
+                                       [body](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset > 0) return false;  // half of it, then the connection closes
+                    return sink.write(body.data(), body.size() / 2);
+                });
+                return;
+            case Delivery::StallAfterHeaders:
+                r.set_content_provider(body.size(), "application/json",
+                                       [body](size_t, size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+                    return sink.write(body.data(), body.size());
+                });
+                return;
+        }
     }
 
     std::unique_ptr<engine::PreferenceStore> store = engine::PreferenceStore::in_memory();
@@ -177,3 +206,32 @@ TEST_F(AdServicesTest, StartingAtTheMenusBuildsTheSetOnceAndKeepsItAcrossLoads) 
     run_for(10);
     EXPECT_EQ(http.requests().size(), 3u);
 }
+
+// An ad configuration that never arrives whole is a failure: the failure step schedules
+// LoadAds, so the sequencer still starts (and later ads can show), and the cut body is
+// never read as a model.
+struct BrokenDelivery {
+    const char* name;
+    int delivery;  // AdServicesTest::Delivery
+    const char* error_part;
+};
+class AdConfigurationBroken : public AdServicesTest, public ::testing::WithParamInterface<BrokenDelivery> {};
+
+TEST_P(AdConfigurationBroken, TakesTheFailureStepAndTheSequencerStillStarts) {
+    delivery = static_cast<Delivery>(GetParam().delivery);
+    auto& options = world.system<engine::Http>().options();
+    options.total_timeout_ms = 600;
+    options.max_body_bytes = 4096;
+    ASSERT_TRUE(world.scenes().load_scene_now("Splash"));
+    ASSERT_TRUE(run_until([&] { return cap.contains(GetParam().error_part); }, 3000));
+    EXPECT_FALSE(cap.contains("getdata: unreadable answer"));
+    EXPECT_TRUE(run_until([] { return AdsLoader::instance && AdsLoader::instance->started(); }, 3000))
+        << "LoadAds never ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, AdConfigurationBroken,
+    ::testing::Values(BrokenDelivery{"CutMidBody", 1, "getdata: Error: "},
+                      BrokenDelivery{"StallAfterHeaders", 2, "getdata: Error: timed out"},
+                      BrokenDelivery{"OverTheCap", 3, "getdata: Error: answer larger than the limit"}),
+    [](const ::testing::TestParamInfo<BrokenDelivery>& i) { return std::string(i.param.name); });
