@@ -24,6 +24,7 @@
 #include "server/CrossPromotion.h"
 #include "server/CrossPromotionServer.h"
 #include "server/LocationScript.h"
+#include "server/ReverseGeocoder.h"
 
 namespace content {
 
@@ -81,7 +82,12 @@ void build_server_client(AdsLoader* loader) {
 // The server's more-games list with its statistics and the location lookup; the slots
 // object wakes when the list arrives.
 void build_cross_promo_linker() {
+    engine::World::current().begin_batch();  // the geocoder builds from its data at awake
     GameObject* go = survivor("CrossPromoLinker");
+    // The country lookup sits with the location script, on the boundaries in assets/geo.
+    auto* geocoder = go->add_component<ReverseGeocoder>();
+    geocoder->_countriesJson = ReverseGeocoder::ShippedCountries();
+    geocoder->_statesJson = ReverseGeocoder::ShippedStates();
     auto* location = go->add_component<LocationScript>();
     location->set_enabled(false);
     auto* linker = go->add_component<CrossPromoLinker>();
@@ -91,6 +97,7 @@ void build_cross_promo_linker() {
     cp->add_component<CrossPromotionServer>();
     linker->Cp = cp;
     engine::World::current().dont_destroy_on_load(go);  // again, for the new child
+    engine::World::current().end_batch();
 }
 
 // The descriptor client, told where the descriptor lives (data/links.json). A bad table

@@ -22,6 +22,7 @@
 #include "game/common/table_reader.h"
 #include "server/CrossPromotion.h"
 #include "server/CrossPromotionServer.h"
+#include "sdk/geo/location_service.h"
 #include "tests/server/server_fixture.h"
 
 namespace {
@@ -225,6 +226,23 @@ TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelSta
     live("LoadingScreen")->set_active(true);
     run_for(2);
     EXPECT_FALSE(shown("LoadingCrossPromotion"));
+}
+
+// A fix in Berlin: the shipped location object resolves it, and the statistics the menus
+// send for the games they show carry the country.
+TEST_F(CrossPromoPanelsTest, StatisticsCarryTheCountryOfTheLocationFix) {
+    using sdk::geo::LocationService;
+    LocationService::Source berlin;
+    berlin.kind = LocationService::Source::Kind::Fix;
+    berlin.fix.latitude = 52.52;
+    berlin.fix.longitude = 13.40;
+    LocationService::set_source(berlin);
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([&] { return requests_to("/api/VideoStats/get") > 0; }, 3000));
+    LocationService::set_source(std::nullopt);
+    EXPECT_TRUE(cap.contains("Country Parsed : Germany"));
+    for (const auto& q : http.requests())
+        if (q.path == "/api/VideoStats/get") EXPECT_EQ(q.get_param_value("countryName"), "Germany");
 }
 
 TEST(CrossPromoLinks, TheDescriptorAddressMustBeHttpsOrOnThisMachine) {
