@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -243,6 +244,25 @@ TEST_F(CrossPromoPanelsTest, StatisticsCarryTheCountryOfTheLocationFix) {
     EXPECT_TRUE(cap.contains("Country Parsed : Germany"));
     for (const auto& q : http.requests())
         if (q.path == "/api/VideoStats/get") EXPECT_EQ(q.get_param_value("countryName"), "Germany");
+}
+
+// Every answer replaces the shared model. The ad configuration landing after the list but
+// before the server row starts must not leave the row without its games.
+TEST_F(CrossPromoPanelsTest, TheServerRowKeepsTheListWhenALaterAnswerReplacesTheModel) {
+    std::atomic<bool> release{false};
+    http.server.Get("/api/GameInfo/getdata", [&](const httplib::Request&, httplib::Response& r) {
+        for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        r.set_content(R"({"UserApp":{"TimeInterval":"60"}})", "application/json");
+    });
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    world.clock().set_time_scale(0.0f);  // holds the row's start-up wait; answers still land
+    ASSERT_TRUE(run_until([&] { return shown("CrossPromoServer"); }, 3000));
+    release = true;
+    ASSERT_TRUE(run_until([] { return Root::Instance && Root::Instance->UserApp; }, 3000));
+    ASSERT_FALSE(Root::Instance->AppList);
+    world.clock().set_time_scale(1.0f);
+    ASSERT_TRUE(run_until([&] { return shown("ServerGameSlot_0"); }, 600));
+    EXPECT_EQ(text_of("ServerGameName_0"), "Zed Run");
 }
 
 TEST(CrossPromoLinks, TheDescriptorAddressMustBeHttpsOrOnThisMachine) {
