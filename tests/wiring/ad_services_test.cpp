@@ -6,6 +6,7 @@
 
 #include "ads/AdMobAds.h"
 #include "ads/AdsLoader.h"
+#include "ads/RandomAds.h"
 #include "ads/RemoteValues.h"
 #include "content/menu/ad_services.h"
 #include "content/menu/menu_scenes.h"
@@ -50,14 +51,15 @@ protected:
             http.log_request(q);
             serve_ad_configuration(r);
         });
-        for (const auto& [path, body] : {std::pair{"/api/Account/GetDetail", kAccount},
-                                         {"/api/PlacementData/get", kPlacement}}) {
-            std::string b = body;
-            http.server.Get(path, [this, b](const httplib::Request& q, httplib::Response& r) {
-                http.log_request(q);
-                r.set_content(b, "application/json");
-            });
-        }
+        http.server.Get("/api/Account/GetDetail", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            r.set_content(kAccount, "application/json");
+        });
+        http.server.Get("/api/PlacementData/get", [this](const httplib::Request& q, httplib::Response& r) {
+            http.log_request(q);
+            std::lock_guard<std::mutex> l(bodies);
+            r.set_content(placement_body, "application/json");
+        });
         // A network that always fills, quickly.
         auto& admob = sdk::ads::AdSimulation::get().settings(sdk::ads::Network::Admob);
         admob.fill_rate = 1.0f;
@@ -116,8 +118,17 @@ protected:
     // How the ad-configuration answer arrives.
     enum class Delivery { Whole, CutMidBody, StallAfterHeaders, OverTheCap };
     std::atomic<Delivery> delivery{Delivery::Whole};
+    std::mutex bodies;
+    std::string placement_body = kPlacement;
+    std::string user_app_body = kUserApp;
+    std::atomic<bool> hold_ad_configuration{false};
     void serve_ad_configuration(httplib::Response& r) {
-        const std::string body = kUserApp;
+        for (int i = 0; i < 2000 && hold_ad_configuration; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::string body;
+        {
+            std::lock_guard<std::mutex> l(bodies);
+            body = user_app_body;
+        }
         switch (delivery.load()) {
             case Delivery::Whole: r.set_content(body, "application/json"); return;
             case Delivery::OverTheCap: r.set_content(body + std::string(8192, ' '), "application/json"); return;
@@ -205,6 +216,52 @@ TEST_F(AdServicesTest, StartingAtTheMenusBuildsTheSetOnceAndKeepsItAcrossLoads) 
     ASSERT_TRUE(run_until([&] { return http.requests().size() >= 3; }));
     run_for(10);
     EXPECT_EQ(http.requests().size(), 3u);
+}
+
+// Timed ads: the placement answer switches them on, and the interval comes with the ad
+// configuration, which may land later, say 0 or say nothing. No cycle may fire while there
+// is no interval above 0; once one arrives, one attempt per interval.
+TEST_F(AdServicesTest, TimedAdsWaitForAnIntervalAboveZero) {
+    {
+        std::lock_guard<std::mutex> l(bodies);
+        const std::string off = "\"randomAds\":\"false\"";
+        placement_body.replace(placement_body.find(off), off.size(), "\"randomAds\":\"true\"");
+    }
+    const struct {
+        const char* name;
+        std::string interval;  // the "TimeInterval" entry of the answer
+        bool fires;
+    } cases[] = {{"zero", "\"TimeInterval\":\"0\"", false}, {"three", "\"TimeInterval\":\"3\"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> l(bodies);
+            user_app_body = kUserApp;
+            const std::string sixty = "\"TimeInterval\":\"60\"";
+            user_app_body.replace(user_app_body.find(sixty), sixty.size(), c.interval);
+        }
+        hold_ad_configuration = true;  // the placement answer comes first
+        cap.clear();
+        ASSERT_TRUE(world.scenes().load_scene_now("Splash"));
+        ASSERT_TRUE(run_until([] {
+            auto* t = engine::find_object_of_type<RandomAds>(true);
+            return t && t->started();
+        }, 3000));
+        run_for(120);
+        EXPECT_EQ(cap.count("Time over MAte"), 0);
+        EXPECT_EQ(cap.count("RandomAds: no interval yet"), 1);
+        hold_ad_configuration = false;
+        // LoadAds, a second after the answer was applied.
+        ASSERT_TRUE(run_until([] { return AdsLoader::instance && AdsLoader::instance->game_object()->active_self(); },
+                              3000));
+        run_for(390);  // six and a half seconds of game time: one cycle of 3 s ends in there
+        EXPECT_EQ(cap.count("Time over MAte"), c.fires ? 1 : 0);
+        EXPECT_EQ(cap.count("RandomAds: no interval yet"), 1);
+        // The next case starts from a fresh set.
+        for (auto* l : world.find_objects_of_type<AdsLinker>(true)) engine::destroy(l->game_object());
+        for (auto* l : world.find_objects_of_type<AdsLoader>(true)) engine::destroy(l->game_object());
+        run_for(2);
+    }
 }
 
 // An ad configuration that never arrives whole is a failure: the failure step schedules
