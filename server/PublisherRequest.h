@@ -18,9 +18,10 @@ class Root;
 class PublisherRequest {
 public:
     /// Runs as a coroutine of the calling behaviour. `on_answer` runs only for a body that
-    /// read as a server model; `on_failure` only for a network error.
+    /// read as a server model; `on_failure` only for a network error; `on_unreadable` for a
+    /// whole answer that is not a server model.
     static engine::Coroutine Run(std::string url, std::function<void(Root&)> on_answer,
-                                 std::function<void()> on_failure = {});
+                                 std::function<void()> on_failure = {}, std::function<void()> on_unreadable = {});
     /// "getdata" for ".../api/GameInfo/getdata?BundelId=...".
     static std::string PageName(std::string_view url);
 };

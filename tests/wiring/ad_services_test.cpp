@@ -13,6 +13,7 @@
 #include "engine/platform/http.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
 #include "sdk/ads/ad_simulation.h"
 #include "sdk/analytics/analytics.h"
@@ -58,6 +59,14 @@ protected:
         http.server.Get("/api/PlacementData/get", [this](const httplib::Request& q, httplib::Response& r) {
             http.log_request(q);
             std::lock_guard<std::mutex> l(bodies);
+            if (cut_placement) {
+                std::string body = placement_body;
+                r.set_content_provider(body.size(), "application/json",
+                                       [body](size_t offset, size_t, httplib::DataSink& sink) {
+                    return offset == 0 && sink.write(body.data(), body.size() / 2);
+                });
+                return;
+            }
             r.set_content(placement_body, "application/json");
         });
         // A network that always fills, quickly.
@@ -122,6 +131,7 @@ protected:
     std::string placement_body = kPlacement;
     std::string user_app_body = kUserApp;
     std::atomic<bool> hold_ad_configuration{false};
+    std::atomic<bool> cut_placement{false};
     void serve_ad_configuration(httplib::Response& r) {
         for (int i = 0; i < 2000 && hold_ad_configuration; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::string body;
@@ -216,6 +226,25 @@ TEST_F(AdServicesTest, StartingAtTheMenusBuildsTheSetOnceAndKeepsItAcrossLoads) 
     ASSERT_TRUE(run_until([&] { return http.requests().size() >= 3; }));
     run_for(10);
     EXPECT_EQ(http.requests().size(), 3u);
+}
+
+// Without a placement answer the facade stays off, but the session's analytics events
+// still reach the service's file.
+TEST_F(AdServicesTest, EventsAreWrittenWhenThePlacementRequestFails) {
+    cut_placement = true;
+    ASSERT_TRUE(world.scenes().load_scene_now("Splash"));
+    ASSERT_TRUE(run_until([&] { return cap.contains("get: Error: "); }, 3000));
+    ASSERT_TRUE(run_until([&] { return world.scenes().active_scene().name == "UI_Screen"; }, 4000));
+    run_for(2);
+    ASSERT_FALSE(RemoteValues::Instance->enabled());
+    engine::Button* play = nullptr;
+    for (auto& o : world.objects())
+        if (!o->destroy_pending() && o->name() == "PlayBTN") play = o->get_component<engine::Button>();
+    ASSERT_TRUE(play);
+    EXPECT_EQ(world.system<engine::UiSystem>().finger_click(*play), "");
+    run_for(2);
+    EXPECT_NE(data_file(an::Analytics::kFileName).find("Play_Button"), std::string::npos);
+    EXPECT_EQ(an::Analytics::waiting(), 0u);
 }
 
 // Timed ads: the placement answer switches them on, and the interval comes with the ad

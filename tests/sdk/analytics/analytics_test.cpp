@@ -78,6 +78,22 @@ TEST_F(AnalyticsFiles, EventsBeforeInitialiseWaitAndKeepTheirOrder) {
     EXPECT_EQ(lines[1]["event_id"], "late");
 }
 
+// A long session keeps only a short history in memory; every event is in the file. A game
+// that never initialises holds a bounded number.
+TEST_F(AnalyticsFiles, MemoryHoldsABoundedHistoryWhileTheFileHoldsEverything) {
+    for (std::size_t i = 0; i < an::Analytics::kMaxWaiting + 10; ++i) an::Analytics::custom_event("early");
+    EXPECT_EQ(an::Analytics::waiting(), an::Analytics::kMaxWaiting);
+    an::Analytics::initialize();
+    EXPECT_EQ(an::Analytics::waiting(), 0u);
+    for (int i = 0; i < 3000; ++i) an::Analytics::custom_event("late_" + std::to_string(i));
+    EXPECT_EQ(an::Analytics::events().size(), an::Analytics::kRecentEvents);
+    EXPECT_NE(an::Analytics::events().back().json.find("late_2999"), std::string::npos);
+    auto lines = file_lines(an::Analytics::kFileName);
+    ASSERT_EQ(lines.size(), an::Analytics::kMaxWaiting + 3000);
+    EXPECT_EQ(lines.front()["seq"], 11);  // the ten oldest waiting ones were dropped
+    EXPECT_EQ(lines.back()["event_id"], "late_2999");
+}
+
 TEST_F(AnalyticsFiles, LinesAreAppendedNotReplaced) {
     an::Analytics::initialize();
     an::Analytics::custom_event("a");
