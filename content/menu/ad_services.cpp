@@ -12,6 +12,7 @@
 #include "ads/RandomAds.h"
 #include "ads/RemoteValues.h"
 #include "ads/UnityAds.h"
+#include "content/menu/ad_places.h"
 #include "content/menu/cross_promo_panels.h"
 #include "content/menu/menu_tables.h"
 #include "engine/core/game_object.h"
@@ -53,7 +54,7 @@ AdsLoader* build_sequencer() {
     auto* loader = manager->add_component<AdsLoader>();
     loader->set_enabled(false);
     manager->add_component<AdMobAds>();
-    manager->add_component<Admob>();
+    build_native_panel(*manager->add_component<Admob>());
     manager->add_component<UnityAds>();
     manager->add_component<OnRewardedComplete>();
     manager->add_component<IronSourceAds>();
@@ -72,6 +73,7 @@ void build_server_client(AdsLoader* loader) {
     remote->AdManager = loader;
     auto* random = go->add_component<RandomAds>();
     random->set_enabled(false);
+    build_countdown(*random);
     auto* linker = go->add_component<AdsLinker>();
     linker->AdsScript = ids;
     linker->AdManager = loader;

@@ -1,6 +1,8 @@
 #include "sdk/ads/admob.h"
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/ui/rect_transform.h"
 
 namespace sdk::admob {
 
@@ -67,6 +69,19 @@ AdSimulation::Presentation full_screen(const char* format, const std::string& un
 }
 }  // namespace
 
+engine::Anchor anchor_of(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top: return engine::Anchor::Top;
+        case AdPosition::Bottom: return engine::Anchor::Bottom;
+        case AdPosition::TopLeft: return engine::Anchor::TopLeft;
+        case AdPosition::TopRight: return engine::Anchor::TopRight;
+        case AdPosition::BottomLeft: return engine::Anchor::BottomLeft;
+        case AdPosition::BottomRight: return engine::Anchor::BottomRight;
+        case AdPosition::Center: return engine::Anchor::Center;
+    }
+    return engine::Anchor::Bottom;
+}
+
 const AdSize AdSize::Banner{320, 50};
 const AdSize AdSize::MediumRectangle{300, 250};
 
@@ -100,17 +115,42 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
 
 void BannerView::LoadAd(const AdRequest&) {
     if (destroyed_) return;
-    load_unit(unit_, alive_, OnAdFailedToLoad, mark_loaded(loaded_, OnAdLoaded), &destroyed_);
+    auto loaded = mark_loaded(loaded_, OnAdLoaded);
+    load_unit(unit_, alive_, OnAdFailedToLoad, [this, loaded] {
+        loaded();
+        redraw();
+    }, &destroyed_);
 }
 
-void BannerView::Show() { visible_ = true; }
-void BannerView::Hide() { visible_ = false; }
-void BannerView::SetPosition(AdPosition position) { position_ = position; }
+void BannerView::Show() {
+    visible_ = true;
+    redraw();
+}
+void BannerView::Hide() {
+    visible_ = false;
+    redraw();
+}
+void BannerView::SetPosition(AdPosition position) {
+    position_ = position;
+    redraw();
+}
 
 void BannerView::Destroy() {
     destroyed_ = true;
     visible_ = false;
     loaded_ = false;
+    redraw();
+}
+
+void BannerView::redraw() {
+    // Drawn at once, so the frame that asked for the banner already shows it.
+    ads::BannerLook look;
+    look.drawn = IsVisible() && loaded_;
+    look.width = size_.width;
+    look.height = size_.height;
+    look.anchor = static_cast<int>(anchor_of(position_));
+    look.label = engine::str("Test ad - admob banner ", size_.width, "x", size_.height);
+    AdSimulation::get().views().place_banner(this, alive_, look);
 }
 
 void BannerView::Click() {
