@@ -9,5 +9,7 @@ namespace app {
 void register_input_ui_commands(engine::ScriptRunner& runner);
 /// Expect and set profile keys, dump the profile.
 void register_prefs_commands(engine::ScriptRunner& runner);
+/// Wait for what arrives over the network, in wall-clock time.
+void register_net_commands(engine::ScriptRunner& runner);
 
 }  // namespace app
