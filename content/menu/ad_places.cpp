@@ -154,7 +154,8 @@ void build_native_panel(Admob& admob) {
 void build_countdown(RandomAds& timed) {
     Transform* c = ads_canvas();
 
-    Image* count = menu_ui::image(c, "AdCountDown", Anchor::TopRight, Vec2(-20.0f, -100.0f), Vec2(200.0f, 60.0f),
+    // Top centre, under the mission HUD's turn button; it takes no touch.
+    Image* count = menu_ui::image(c, "AdCountDown", Anchor::Top, Vec2(0.0f, -96.0f), Vec2(200.0f, 60.0f),
                                   Vec4(0.0f, 0.0f, 0.0f, 0.75f));
     count->raycast_target = false;
     auto* cd = count->game_object()->add_component<CountDownText>();
@@ -169,14 +170,14 @@ void build_menu_ad_places(Transform* main_menu, Transform* loading_overlay) {
     if (main_menu) {
         main_menu->game_object()->add_component<MenuBannerPlace>();
         if (Application::is_phone()) {
-            // Below the map, left of the banner.
-            Button* free_cash = menu_ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 4.0f),
+            // Below the map, left of the banner's place.
+            Button* free_cash = menu_ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 8.0f),
                                                 Vec2(260.0f, 52.0f), "Free cash: watch an ad");
             if (auto* l = free_cash->game_object()->get_component_in_children<Text>(true)) l->font_size = 20;
             free_cash->on_click().add_listener([] {
                 if (RemoteValues* r = RemoteValues::Instance.get()) r->ShowRewardedVideo();
             });
-            GameObject* earned = text(main_menu, "FreeCashEarnedText", Anchor::BottomLeft, Vec2(290.0f, 4.0f),
+            GameObject* earned = text(main_menu, "FreeCashEarnedText", Anchor::BottomLeft, Vec2(290.0f, 8.0f),
                                       Vec2(170.0f, 52.0f), "", 18)->game_object();
             earned->add_component<EarnedText>()->label = earned->get_component<Text>();
         }

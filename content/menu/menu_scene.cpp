@@ -109,10 +109,11 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
                      std::vector<MissionData_variables>& catalogue) {
     auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", "Overrun");
     Transform* t = mm->transform();
-    Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), Vec4(0.16f, 0.2f, 0.17f, 1.0f));
+    // The strip under the map holds the banner's place and the free-cash button.
+    Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 27.0f), Vec2(900.0f, 546.0f), Vec4(0.16f, 0.2f, 0.17f, 1.0f));
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
         const float x = 90.0f + 170.0f * static_cast<float>(i % 5);
-        const float y = i < 5 ? 160.0f : -140.0f;
+        const float y = i < 5 ? 133.0f : -167.0f;
         const std::string n = std::to_string(i);
         Button* b = button(map->transform(), "Building_" + n, Anchor::Left, Vec2(x - 60.0f, y), Vec2(120.0f, 120.0f),
                            tables.catalogue[i].MissionName);
