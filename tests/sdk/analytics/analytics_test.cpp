@@ -92,6 +92,12 @@ TEST_F(AnalyticsFiles, MemoryHoldsABoundedHistoryWhileTheFileHoldsEverything) {
     ASSERT_EQ(lines.size(), an::Analytics::kMaxWaiting + 3000);
     EXPECT_EQ(lines.front()["seq"], 11);  // the ten oldest waiting ones were dropped
     EXPECT_EQ(lines.back()["event_id"], "late_2999");
+
+    for (int i = 0; i < 1000; ++i) an::EventReporter::report_event("sent_" + std::to_string(i));
+    an::EventReporter::send_events_buffer();
+    EXPECT_EQ(an::EventReporter::sent().size(), an::EventReporter::kRecentSent);
+    EXPECT_EQ(an::EventReporter::sent().back(), "sent_999");
+    EXPECT_EQ(file_lines(an::EventReporter::kFileName).size(), 1000u);
 }
 
 TEST_F(AnalyticsFiles, LinesAreAppendedNotReplaced) {
