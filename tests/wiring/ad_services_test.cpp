@@ -260,7 +260,9 @@ TEST_F(AdServicesTest, TimedAdsWaitForAnIntervalAboveZero) {
         const char* name;
         std::string interval;  // the "TimeInterval" entry of the answer
         bool fires;
-    } cases[] = {{"zero", "\"TimeInterval\":\"0\"", false}, {"three", "\"TimeInterval\":\"3\"", true}};
+    } cases[] = {{"zero", "\"TimeInterval\":\"0\"", false},
+                 {"missing", "\"NoTimeInterval\":\"3\"", false},
+                 {"three", "\"TimeInterval\":\"3\"", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
@@ -280,9 +282,11 @@ TEST_F(AdServicesTest, TimedAdsWaitForAnIntervalAboveZero) {
         EXPECT_EQ(cap.count("Time over MAte"), 0);
         EXPECT_EQ(cap.count("RandomAds: no interval yet"), 1);
         hold_ad_configuration = false;
-        // LoadAds, a second after the answer was applied.
-        ASSERT_TRUE(run_until([] { return AdsLoader::instance && AdsLoader::instance->game_object()->active_self(); },
-                              3000));
+        // LoadAds a second after the answer was applied, or the routine stopped at the interval.
+        ASSERT_TRUE(run_until([&] {
+            return (AdsLoader::instance && AdsLoader::instance->game_object()->active_self()) ||
+                   cap.contains("\"TimeInterval\" is not a whole number");
+        }, 3000));
         run_for(390);  // six and a half seconds of game time: one cycle of 3 s ends in there
         EXPECT_EQ(cap.count("Time over MAte"), c.fires ? 1 : 0);
         EXPECT_EQ(cap.count("RandomAds: no interval yet"), 1);
