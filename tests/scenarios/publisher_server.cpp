@@ -1,14 +1,16 @@
 // A stand-in for the publisher's server on loopback, for scenarios on the real executable.
-//   publisher_server FIXTURES LOG [PLACEMENT_FILE]
+//   publisher_server FIXTURES LOG [ANSWER=FILE]...
 // Serves the ad configuration, account, placement, more-games and statistics answers and
 // the cross-promotion descriptor with its media from the files in FIXTURES ("{BASE}" in a
 // JSON file becomes this server's address), appends every request's path and query to LOG,
-// one a line, and prints "port N" once it listens. Runs until killed.
+// one a line, and prints "port N" once it listens. ANSWER=FILE answers with another file
+// ("PlacementData.json=PlacementTimed.json"). Runs until killed.
 #include <httplib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -32,11 +34,20 @@ std::string with_base(std::string text, const std::string& base) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: publisher_server FIXTURES LOG [PLACEMENT_FILE]\n");
+        std::fprintf(stderr, "usage: publisher_server FIXTURES LOG [ANSWER=FILE]...\n");
         return 2;
     }
     const std::string dir = argv[1];
-    const std::string placement = argc > 3 ? argv[3] : "PlacementData.json";
+    std::map<std::string, std::string> answers;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) {
+            std::fprintf(stderr, "publisher_server: expected ANSWER=FILE, got '%s'\n", argv[i]);
+            return 2;
+        }
+        answers[a.substr(0, eq)] = a.substr(eq + 1);
+    }
     std::ofstream log(argv[2], std::ios::app);
     std::mutex log_mutex;
 
@@ -56,7 +67,8 @@ int main(int argc, char** argv) {
         log << line << '\n';
         log.flush();
     });
-    auto json = [&](const std::string& file) {
+    auto json = [&](const std::string& answer) {
+        const std::string file = answers.count(answer) ? answers[answer] : answer;
         return [&, file](const httplib::Request&, httplib::Response& r) {
             const std::string body = read_file(dir + "/" + file);
             if (body.empty()) {
@@ -68,7 +80,7 @@ int main(int argc, char** argv) {
     };
     server.Get("/api/GameInfo/getdata", json("getdata.json"));
     server.Get("/api/Account/GetDetail", json("GetDetail.json"));
-    server.Get("/api/PlacementData/get", json(placement));
+    server.Get("/api/PlacementData/get", json("PlacementData.json"));
     server.Get("/api/MoreGameLink/get", json("MoreGameLink.json"));
     server.Get("/api/VideoStats/get", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("{}", "application/json");

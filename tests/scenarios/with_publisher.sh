@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the game against the loopback publisher and checks what the publisher was asked.
-#   with_publisher.sh SERVER FIXTURES WORKDIR [--placement FILE] [--expect-request REGEX]...
+#   with_publisher.sh SERVER FIXTURES WORKDIR [--answer NAME=FILE]... [--expect-request REGEX]...
 #                     -- OVERRUN [ARGS...]
 # The game gets --publisher-url, an API key, a descriptor address on the publisher (a
 # links.json of its own; the other tables stay the shipped ones) and a fresh data folder in
@@ -8,11 +8,11 @@
 set -u
 server=$1 fixtures=$2 work=$3
 shift 3
-placement=PlacementData.json
+answers=""
 expects=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
     case $1 in
-        --placement) placement=$2; shift 2 ;;
+        --answer) answers="$answers $2"; shift 2 ;;
         --expect-request) expects="$expects
 $2"; shift 2 ;;
         *) echo "with_publisher.sh: unknown option $1" >&2; exit 2 ;;
@@ -23,7 +23,8 @@ rm -rf "$work"
 mkdir -p "$work/tables" "$work/data"
 log="$work/requests.log"
 : > "$log"
-"$server" "$fixtures" "$log" "$placement" > "$work/server.out" &
+# shellcheck disable=SC2086 # one word per answer
+"$server" "$fixtures" "$log" $answers > "$work/server.out" &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null' EXIT
 port=""
