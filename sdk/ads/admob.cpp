@@ -97,6 +97,7 @@ AdSimulation::Presentation full_screen(const char* format, const std::string& un
 }
 }  // namespace
 
+namespace {
 engine::Anchor anchor_of(AdPosition p) {
     switch (p) {
         case AdPosition::Top: return engine::Anchor::Top;
@@ -109,6 +110,7 @@ engine::Anchor anchor_of(AdPosition p) {
     }
     return engine::Anchor::Bottom;
 }
+}  // namespace
 
 const AdSize AdSize::Banner{320, 50};
 const AdSize AdSize::MediumRectangle{300, 250};

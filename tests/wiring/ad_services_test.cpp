@@ -104,9 +104,10 @@ protected:
         for (auto& o : world.objects())
             if (!o->destroy_pending() && o->name() == name && o->active_in_hierarchy())
                 if (auto* b = o->get_component<engine::Button>()) {
-                    const bool ok = b->click();
+                    const std::string refused = world.system<engine::UiSystem>().finger_click(*b);
+                    EXPECT_EQ(refused, "") << name;
                     run_for(2);
-                    return ok;
+                    return refused.empty();
                 }
         ADD_FAILURE() << "no active button " << name;
         return false;
@@ -237,12 +238,7 @@ TEST_F(AdServicesTest, EventsAreWrittenWhenThePlacementRequestFails) {
     ASSERT_TRUE(run_until([&] { return world.scenes().active_scene().name == "UI_Screen"; }, 4000));
     run_for(2);
     ASSERT_FALSE(RemoteValues::Instance->enabled());
-    engine::Button* play = nullptr;
-    for (auto& o : world.objects())
-        if (!o->destroy_pending() && o->name() == "PlayBTN") play = o->get_component<engine::Button>();
-    ASSERT_TRUE(play);
-    EXPECT_EQ(world.system<engine::UiSystem>().finger_click(*play), "");
-    run_for(2);
+    ASSERT_TRUE(tap("PlayBTN"));
     EXPECT_NE(data_file(an::Analytics::kFileName).find("Play_Button"), std::string::npos);
     EXPECT_EQ(an::Analytics::waiting(), 0u);
 }

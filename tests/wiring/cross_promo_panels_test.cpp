@@ -17,6 +17,7 @@
 #include "content/menu/menu_tables.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
 #include "engine/ui/graphic.h"
 #include "game/common/data_path.h"
@@ -129,7 +130,7 @@ protected:
     void press(const std::string& name) {
         engine::GameObject* g = live(name);
         ASSERT_TRUE(g && g->active_in_hierarchy()) << name << " is not shown";
-        ASSERT_TRUE(g->get_component<engine::Button>()->click()) << name;
+        ASSERT_EQ(world.system<engine::UiSystem>().finger_click(*g->get_component<engine::Button>()), "") << name;
         run_for(2);
     }
     // The addresses the launcher was given, waiting up to two seconds for `lines` of them.
