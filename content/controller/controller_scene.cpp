@@ -1,11 +1,16 @@
 #include "content/controller/controller_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/controller/ui_parts.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/profile_keys.h"
+#include "game/mission/MissionHeader_Manger.h"
+#include "game/mission/MissionProgression_Script.h"
+#include "game/mission/MissionShop_Manager.h"
+#include "game/mission/PauseSettings_Manger.h"
 #include "game/player/playercontroller.h"
 
 namespace content {
@@ -57,27 +62,58 @@ bool ControlsFollowPlayer::in_play() const {
     return !hud || hud->game_object()->active_in_hierarchy();
 }
 
+bool ControlsFollowPlayer::covered() const {
+    for (const Ref<GameObject>& g : covers_)
+        if (g && g->active_in_hierarchy()) return true;
+    return false;
+}
+
+void ControlsFollowPlayer::look_around() {
+    World& w = World::current();
+    player_ = w.find_object_of_type<playercontroller>(true);
+    // After a loss the player stays in the scene: the screens themselves say when to go.
+    covers_.clear();
+    auto cover = [this](const auto& found) {
+        for (auto* b : found) covers_.emplace_back(b->game_object());
+    };
+    cover(w.find_objects_of_type<MissionProgression_Script>(true));
+    cover(w.find_objects_of_type<MissionHeader_Manger>(true));
+    cover(w.find_objects_of_type<MissionShop_Manager>(true));
+    cover(w.find_objects_of_type<PauseSettings_Manger>(true));
+    if (joined_pause_) return;
+    if (auto* pause = w.find_object_of_type<PauseSettings_Manger>(true)) {
+        // The pad is built after the mission scene: its layouts join the pause menu's sets.
+        auto join = [](std::vector<Ref<GameObject>>& set, const Ref<GameObject>& g) {
+            if (g && std::find(set.begin(), set.end(), g) == set.end()) set.push_back(g);
+        };
+        join(pause->LeftControlSetOBJs, left_set);
+        join(pause->RightControlSetOBJs, right_set);
+        joined_pause_ = true;
+    }
+}
+
 void ControlsFollowPlayer::update() {
-    if (!player_ && --frames_to_search_ <= 0) {
-        player_ = find_object_of_type<playercontroller>(true);
+    if ((!player_ || !joined_pause_) && --frames_to_search_ <= 0) {
+        look_around();
         frames_to_search_ = kSearchEvery;
     }
     GameObject* c = controls.get();
     if (!c) return;
-    const bool show = in_play();
+    const bool show = in_play() && !covered();
     if (c->active_self() != show) c->set_active(show);
 }
 
-GameObject* build_controller() {
-    const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
+namespace {
+
+// One layout of the pad under `parent`: the look pad on the buttons' half, the stick in
+// its corner and the action buttons in the other.
+GameObject* build_pad_set(Transform* parent, bool right) {
     const Anchor stick_corner = right ? Anchor::BottomRight : Anchor::BottomLeft;
     const Anchor button_corner = right ? Anchor::BottomLeft : Anchor::BottomRight;
     const float mirror = right ? -1.0f : 1.0f;  // x offsets below are for buttons on the right
 
-    GameObject* root = ui::canvas("TouchControls", kControllerSortOrder);
-    GameObject* controls = ui::node("Controls", root->transform());
-    Transform* r = controls->transform();
-    root->add_component<ControlsFollowPlayer>()->controls = controls;
+    GameObject* set = ui::node(right ? "PadSetR" : "PadSetL", parent);
+    Transform* r = set->transform();
 
     // First child: drawn and hit below the buttons that sit on it.
     GameObject* pad = ui::node("LookPad", r);
@@ -114,6 +150,21 @@ GameObject* build_controller() {
                                Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
         label->bold = true;
     }
+    return set;
+}
+
+}  // namespace
+
+GameObject* build_controller() {
+    const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
+    GameObject* root = ui::canvas("TouchControls", kControllerSortOrder);
+    GameObject* controls = ui::node("Controls", root->transform());
+    auto* follow = root->add_component<ControlsFollowPlayer>();
+    follow->controls = controls;
+    follow->left_set = build_pad_set(controls->transform(), false);
+    follow->right_set = build_pad_set(controls->transform(), true);
+    follow->left_set->set_active(!right);
+    follow->right_set->set_active(right);
     return root;
 }
 

@@ -153,7 +153,8 @@ TEST_F(HudLayoutTest, TouchControlsShowOnlyWhileThePlayerIsInPlay) {
     ASSERT_TRUE(w.scenes().load_scene_now(content::kStreetLevelScene));
     w.run_frames(30);
     ASSERT_TRUE(w.scenes().is_loaded(content::kControllerScene));
-    GameObject* controls = w.find_object_of_type<engine::OnScreenStick>(true)->transform()->parent()->game_object();
+    GameObject* controls = w.find_object_of_type<content::ControlsFollowPlayer>(true)->controls.get();
+    ASSERT_NE(controls, nullptr);
     EXPECT_FALSE(controls->active_self()) << "the run-in is playing";
 
     ASSERT_TRUE(w.find("SkipButton")->get_component<engine::Button>()->click());
