@@ -352,12 +352,13 @@ void build_run_in_canvas(Builder& b, Button*& skip, GameObject*& letterbox) {
     GameObject* root = canvas("RunInCanvas", 30);
     root->set_active(false);
     skip = button(root->transform(), "SkipButton", Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), "Skip");
-    // Letterbox bars: shown only during the run-in.
+    // Letterbox bars flush with the screen's top and bottom edges (a stretched edge's
+    // pivot sits on that edge): shown only during the run-in.
     letterbox = node("Letterbox", nullptr);
     letterbox->add_component<Canvas>()->sort_order = 29;
-    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f, -40.0f), Vec2(0.0f, 80.0f),
+    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 80.0f),
                        Vec4(0, 0, 0, 1));
-    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f, 40.0f),
+    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f),
                           Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
     top->raycast_target = bottom->raycast_target = false;
     letterbox->set_active(false);

@@ -35,6 +35,7 @@ namespace {
 constexpr int kUiLayer = 5;
 const Vec4 kPanel{0.05f, 0.06f, 0.08f, 0.92f};
 const Vec4 kBar{0.02f, 0.02f, 0.03f, 0.85f};
+const Vec4 kBackdrop{0.03f, 0.03f, 0.04f, 1.0f};
 const Vec4 kButton{0.16f, 0.18f, 0.22f, 1.0f};
 const Vec4 kAccent{0.85f, 0.2f, 0.15f, 1.0f};
 const Vec4 kGold{0.95f, 0.75f, 0.2f, 1.0f};
@@ -115,8 +116,8 @@ GameObject* canvas(const std::string& name, int sort_order) {
 
 MissionProgression_Script* end_screen(Transform* parent, const std::string& name, const std::string& title,
                                       Vec4 title_colour, bool with_next, GameObject** out) {
-    GameObject* root = node(name, parent);
-    place(root, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    // The whole screen: the game stops showing (and taking touches) round the dialog.
+    GameObject* root = panel(parent, name, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kBackdrop);
     GameObject* box = panel(root->transform(), name + "Panel", Anchor::Center, Vec2(0.0f, -10.0f),
                             Vec2(680.0f, 440.0f), kPanel);
     Transform* t = box->transform();
@@ -221,7 +222,8 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
 // ---- [SECTION] header and footer
 
 GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
-    GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f, -45.0f), Vec2(0.0f, 90.0f), kBar);
+    // Flush with the top edge: a stretched edge's pivot sits on that edge.
+    GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBar);
     auto* h = root->add_component<MissionHeader_Manger>();
     Transform* t = root->transform();
     h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Menu");
@@ -242,7 +244,7 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
 }
 
 GameObject* build_footer(Transform* parent, Button** more_apps, Button** privacy) {
-    GameObject* root = panel(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f, 40.0f), Vec2(0.0f, 80.0f), kBar);
+    GameObject* root = panel(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 80.0f), kBar);
     *more_apps = button(root->transform(), "ShopMoreAppsBTN", Anchor::Left, Vec2(130.0f, 0.0f), Vec2(220.0f, 60.0f),
                         "More Games");
     *privacy = button(root->transform(), "ShopPrivacyBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(220.0f, 60.0f),
