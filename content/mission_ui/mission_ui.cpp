@@ -230,14 +230,16 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Back");
     h->BackToMPBTN->game_object()->set_active(false);
 
-    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-560.0f, 0.0f), Vec2(60.0f, 60.0f), "$", 36)->color = kCash;
-    h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-430.0f, 0.0f), Vec2(200.0f, 60.0f), "0", 30,
+    // From the right edge: icon, balance, "+" for cash, then the same for gold (a
+    // right-anchored rect's offset is its right edge).
+    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-600.0f, 0.0f), Vec2(50.0f, 60.0f), "$", 36)->color = kCash;
+    h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-414.0f, 0.0f), Vec2(180.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
-    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-300.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kCash);
-    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-250.0f, 0.0f), Vec2(60.0f, 60.0f), "G", 36)->color = kGold;
-    h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(180.0f, 60.0f), "0", 30,
+    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-340.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kCash);
+    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-270.0f, 0.0f), Vec2(50.0f, 60.0f), "G", 36)->color = kGold;
+    h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-104.0f, 0.0f), Vec2(160.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
-    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-50.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
+    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-30.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
     root->set_active(false);
     *out = h;
     return root;
@@ -298,7 +300,7 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
     m.settings = p;
     GameObject* box = panel(root->transform(), "PausePanel", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 600.0f), kPanel);
     Transform* t = box->transform();
-    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -45.0f), Vec2(600.0f, 64.0f), "PAUSED", 46);
+    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -28.0f), Vec2(600.0f, 64.0f), "PAUSED", 46);
 
     p->MusicSlider = slider(t, "PauseMusicSlider", Vec2(0.0f, 170.0f), "Music");
     p->SoundSlider = slider(t, "PauseSoundSlider", Vec2(0.0f, 100.0f), "Sound");
