@@ -92,7 +92,7 @@ void ControlsFollowPlayer::look_around() {
     }
 }
 
-void ControlsFollowPlayer::update() {
+void ControlsFollowPlayer::late_update() {
     if ((!player_ || !joined_pause_) && --frames_to_search_ <= 0) {
         look_around();
         frames_to_search_ = kSearchEvery;

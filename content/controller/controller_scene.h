@@ -45,7 +45,9 @@ public:
     engine::Ref<engine::GameObject> left_set;
     engine::Ref<engine::GameObject> right_set;
 
-    void update() override;
+    /// After the frame's updates and delayed calls, so a screen that opens in this frame
+    /// is never drawn under the pad.
+    void late_update() override;
 
 private:
     bool in_play() const;
