@@ -19,6 +19,7 @@
 
 #include "content/controller/ui_parts.h"
 #include "content/levels/level_kit.h"
+#include "content/levels/minimap.h"
 #include "content/player/player_prefabs.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animation_clip.h"
@@ -310,6 +311,7 @@ void build_player(Builder& b) {
 
 void build_mission_hud(Builder& b) {
     b.hud = level::build_mission_hud(*b.out.score, b.rage, b.out.hud);
+    level::build_minimap(b.hud.root, b.out.player->transform());
     b.out.mission_hud = b.hud.root;
     b.out.fps_screen = b.hud.fps_screen;
 }

@@ -13,7 +13,9 @@
 #include "game/mission/MissionShop_Manager.h"
 #include "game/mission/PauseSettings_Manger.h"
 #include "game/mission/Score_Script.h"
+#include "game/common/profile_keys.h"
 #include "shell/Audio_Manager.h"
+#include "shell/GenericCheckPlayfabStatus.h"
 
 namespace content::mission_ui {
 
@@ -213,6 +215,10 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
     shop->CashScreen = shop_page(t, "ShopCashPage", shop, cash, Vec4(0.12f, 0.3f, 0.14f, 1.0f));
     shop->GoldScreen = shop_page(t, "ShopGoldPage", shop, gold, Vec4(0.35f, 0.28f, 0.08f, 1.0f));
     shop->OfferScreen = shop_page(t, "ShopOfferPage", shop, offers, Vec4(0.3f, 0.1f, 0.1f, 1.0f));
+    // Ads already removed: the page leaves out the pack that only removes them.
+    auto* owned = shop->OfferScreen->add_component<GenericCheckPlayfabStatus>();
+    owned->tag = std::string(game::profile::kPlayerIAPRemoveAds);
+    owned->objToDisable.emplace_back(shop->OfferScreen->transform()->find("ShopOffer1")->game_object());
     shop->ItemsScreen = shop_page(t, "ShopItemsPage", shop, items, Vec4(0.14f, 0.18f, 0.3f, 1.0f));
     root->set_active(false);
     *out = shop;

@@ -23,6 +23,7 @@
 #include "game/zombies/ZombiePropsEffectSetterScript.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Handler.h"
+#include "shell/DisableTEXT.h"
 
 namespace content {
 
@@ -501,7 +502,7 @@ engine::Prefab floating_text_prefab(float seconds) {
                               t->bold = true;
                               t->alignment = engine::TextAlignment::MiddleCenter;
                               t->color = engine::Vec4(1.0f, 0.9f, 0.2f, 1.0f);
-                              go->add_component<SelfRemove>(seconds);
+                              go->add_component<DisableTEXT>()->DestoryTime = seconds;
                               go->add_component<PopupRow>();
                               return go;
                           }};

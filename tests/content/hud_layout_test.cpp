@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/mission/Score_Script.h"
 #include "game/player/playercontroller.h"
+#include "game/zombies/DismemberOnShot.h"
 
 using engine::GameObject;
 using engine::Rect;
@@ -74,7 +76,7 @@ bool reachable(const std::string& refusal) { return refusal.empty() || refusal.e
 bool is_touchable(const GameObject* go) { return go->get_component<engine::Selectable>() != nullptr; }
 
 // What is drawn and meant to be read or touched on the given screens: widgets, shown texts
-// (button labels go with their button) and the weapon icon.
+// (button labels go with their button), the weapon icon and the minimap.
 template <class OnScreen>
 std::vector<Part> shown_parts(engine::World& w, OnScreen on_screen) {
     std::vector<Part> out;
@@ -85,7 +87,8 @@ std::vector<Part> shown_parts(engine::World& w, OnScreen on_screen) {
         auto* t = go->get_component<engine::Text>();
         const bool label = go->name().size() > 5 && go->name().ends_with("Label");
         const bool readable = t && !t->text.empty() && !label;
-        if (touch || readable || go->name() == "WeaponIcon") out.push_back({go->name(), touch, go});
+        const bool picture = go->name() == "WeaponIcon" || go->name() == "MinimapFrame";
+        if (touch || readable || picture) out.push_back({go->name(), touch, go});
     }
     return out;
 }
@@ -219,7 +222,7 @@ TEST_P(ControlSideLayout, NothingOverlapsAndEveryTargetFitsAFinger) {
     const std::vector<Part> parts = play_parts(w);
     for (const char* name : {"KillsText", "WaveText", "ZombiesToKillText", "PauseBTN", "TwistButton", "AmmoText",
                              "ClipSizeText", "WeaponIcon", "HealthText", "Fire1Button", "ThrowGrenadeButton",
-                             "JumpButton", "MoveStick"})
+                             "JumpButton", "MoveStick", "MinimapFrame"})
         EXPECT_TRUE(has(parts, name)) << name << " is not shown";
     expect_apart(parts, right ? "right-hand set" : "left-hand set");
     // Every control of the set is reachable by a finger.
@@ -349,5 +352,63 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WonAndLost, EndScreenLayout, ::testing::Bool());
+
+// Pop-up texts of one kill (a head shot that completes a streak) take rows of their own,
+// and go after their time; the damage-direction marker turns towards an unseen attacker.
+TEST_F(HudLayoutTest, PopUpTextsStackAndTheDamageMarkerTurns) {
+    play(0);
+    ASSERT_FALSE(HasFailure());
+    auto* score = w.find_object_of_type<Score_Script>();
+    GameObject* head = nullptr;
+    for (int i = 0; i < 900 && !head; ++i) {
+        w.run_frames(1);
+        head = w.find_with_tag("ZombieHead");
+    }
+    ASSERT_NE(head, nullptr) << "no zombie came";
+    for (int i = 0; i < 3; ++i) score->SetCountText();
+    ASSERT_TRUE(head->get_component<DismemberOnShot>()->OnShot_hit(1.0e6f, 0.0f));
+    score->SetCountText();  // the fourth kill in a row: "Mullti-Kill" with the "Head Shot"
+    w.run_frames(2);
+    std::vector<Part> pops;
+    for (const Part& p : play_parts(w))
+        if (p.name == "UITEXT") pops.push_back(p);
+    ASSERT_EQ(pops.size(), 2u);
+    std::vector<std::string> said;
+    for (const Part& p : pops) said.push_back(p.go->get_component<engine::Text>()->text);
+    EXPECT_NE(std::find(said.begin(), said.end(), "Head Shot"), said.end());
+    EXPECT_NE(std::find(said.begin(), said.end(), "Mullti-Kill"), said.end());
+    for (Vec2 s : kScreens) {
+        const Rect a = engine::canvas_rect_of(pops[0].go, s), b = engine::canvas_rect_of(pops[1].go, s);
+        EXPECT_FALSE(overlaps(a, b)) << s.x;
+        for (const Rect& r : {a, b}) EXPECT_GE(r.width(), 400.0f) << "room for a whole announcement";
+    }
+    w.run_frames(100);
+    for (auto& o : w.objects()) EXPECT_FALSE(o->name() == "UITEXT" && !o->destroy_pending()) << "still up";
+
+    // An attacker behind the player, then at its right: the marker's arrow goes from the
+    // bottom of the screen to its right.
+    playercontroller* pc = player();
+    GameObject* attacker = GameObject::create("Attacker");
+    engine::Transform* body = pc->transform();
+    const Vec2 centre = ui().screen_size() * 0.5f;
+    auto arrow = [&]() -> engine::UiSystem::DrawItem {
+        for (const auto& d : ui().build_draw_list())
+            if (d.graphic->game_object()->name() == "Arrow") return d;
+        ADD_FAILURE() << "no marker drawn";
+        return {};
+    };
+    attacker->transform()->set_position(body->position() - body->forward() * 6.0f);
+    pc->Damage(10.0f, attacker->transform());
+    w.run_frames(20);
+    const auto behind = arrow();
+    EXPECT_LT(behind.rect.center().y, centre.y - 100.0f);
+    EXPECT_NEAR(behind.rect.center().x, centre.x, 5.0f);
+    attacker->transform()->set_position(body->position() + body->right() * 6.0f);
+    w.run_frames(5);
+    const auto right = arrow();
+    EXPECT_GT(right.rect.center().x, centre.x + 100.0f);
+    EXPECT_NEAR(right.rect.center().y, centre.y, 5.0f);
+    EXPECT_NEAR(std::fabs(std::remainder(right.rotation - behind.rotation, 360.0f)), 90.0f, 2.0f);
+}
 
 }  // namespace
