@@ -41,6 +41,7 @@ GameObject* build_minimap(GameObject* mission_hud, Transform* player) {
     cam->depth = 10.0f;  // over the world and the weapon
     cam->culling_mask = ~((1u << ui::kUiLayer) | (1u << kWeaponLayer));
     cam->background = Vec4(0.08f, 0.1f, 0.08f, 1.0f);
+    cam->fog = false;  // seen from this high, the street's fog would hide it all
     auto* follow = cam_go->add_component<Minimap_Script>();
     follow->PlayerPosition = player;
     auto* view = cam_go->add_component<MinimapView>();

@@ -813,7 +813,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glUniform3fv(u_light_color_, 1, &lcol[0]);
     glUniform3fv(u_ambient_, 1, &rs_.settings.ambient[0]);
     glUniform3fv(u_fog_color_, 1, &rs_.settings.fog_color[0]);
-    glUniform3f(u_fog_, rs_.settings.fog_start, rs_.settings.fog_end, rs_.settings.fog ? 1.0f : 0.0f);
+    glUniform3f(u_fog_, rs_.settings.fog_start, rs_.settings.fog_end, rs_.settings.fog && cam.fog ? 1.0f : 0.0f);
     glUniform3fv(u_cam_pos_, 1, &cam_pos[0]);
     glUniform1i(u_tex_, 0);
     glActiveTexture(GL_TEXTURE0);

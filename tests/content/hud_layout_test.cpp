@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/on_screen_controls.h"
@@ -352,6 +353,35 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WonAndLost, EndScreenLayout, ::testing::Bool());
+
+// The minimap hangs over the player and shows what lies ahead at its top and what lies to
+// the right at its right, whichever way the player turns; it goes with the HUD on pause.
+TEST_F(HudLayoutTest, MinimapFollowsThePlayerAndItsHeading) {
+    play(0);
+    ASSERT_FALSE(HasFailure());
+    GameObject* cam_go = w.find("MinimapCamera");
+    ASSERT_NE(cam_go, nullptr);
+    auto* cam = cam_go->get_component<engine::Camera>();
+    engine::Transform* body = player()->transform();
+    for (float yaw : {0.0f, 90.0f, 215.0f}) {
+        body->set_rotation(engine::math::euler(0.0f, yaw, 0.0f));
+        w.run_frames(1);
+        EXPECT_NEAR(cam_go->transform()->position().y, body->position().y + 338.0f, 1e-3f);
+        const engine::Vec3 ahead = cam->world_to_viewport_point(body->position() + body->forward() * 10.0f);
+        const engine::Vec3 right = cam->world_to_viewport_point(body->position() + body->right() * 10.0f);
+        EXPECT_GT(ahead.y, 0.6f) << yaw;
+        EXPECT_NEAR(ahead.x, 0.5f, 1e-3f) << yaw;
+        EXPECT_GT(right.x, 0.6f) << yaw;
+        EXPECT_NEAR(right.y, 0.5f, 1e-3f) << yaw;
+    }
+    // Its view sits on its frame, on any screen.
+    const Rect frame = ui().screen_rect(w.find("MinimapFrame"));
+    const Vec2 screen = ui().screen_size();
+    EXPECT_NEAR(cam->rect.x * screen.x, frame.min.x, 1e-2f);
+    EXPECT_NEAR(cam->rect.height * screen.y, frame.size.y, 1e-2f);
+    press("PauseBTN");
+    EXPECT_FALSE(cam_go->active_in_hierarchy()) << "paused";
+}
 
 // Pop-up texts of one kill (a head shot that completes a streak) take rows of their own,
 // and go after their time; the damage-direction marker turns towards an unseen attacker.
