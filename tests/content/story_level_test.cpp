@@ -27,6 +27,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/graphic.h"
 #include "game/common/data_path.h"
 #include "game/common/table_reader.h"
@@ -48,6 +49,12 @@ using engine::GameObject;
 using engine::Vec3;
 
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 int count_named(engine::World& w, const std::string& name) {
     int n = 0;
@@ -208,7 +215,7 @@ TEST_F(StoryLevelTest, EachMissionStartsItsIntroAndSkipHandsOverToPlay) {
 
         auto* skip = w.find(content::kIntroSkipButton);
         ASSERT_NE(skip, nullptr);
-        ASSERT_TRUE(skip->get_component<engine::Button>()->click());
+        ASSERT_EQ(finger(skip->get_component<engine::Button>()), "");
         w.run_frames(2);
         EXPECT_FALSE(intro_of(w, m)->enabled());
         EXPECT_FALSE(cam->active_self());
