@@ -191,6 +191,11 @@ struct Sides {
     int chosen;   // then chosen in the pause menu (-1: not opened)
 };
 
+std::string sides_name(const ::testing::TestParamInfo<Sides>& i) {
+    auto side = [](int s) { return s == 1 ? std::string("Right") : std::string("Left"); };
+    return "Stored" + side(i.param.stored) + (i.param.chosen >= 0 ? "ThenPaused" + side(i.param.chosen) : "");
+}
+
 class ControlSideLayout : public HudLayoutTest, public ::testing::WithParamInterface<Sides> {};
 
 TEST_P(ControlSideLayout, NothingOverlapsAndEveryTargetFitsAFinger) {
@@ -235,7 +240,8 @@ TEST_P(ControlSideLayout, NothingOverlapsAndEveryTargetFitsAFinger) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, ControlSideLayout,
-                         ::testing::Values(Sides{0, -1}, Sides{1, -1}, Sides{0, 1}, Sides{1, 0}));
+                         ::testing::Values(Sides{0, -1}, Sides{1, -1}, Sides{0, 1}, Sides{1, 0}),
+                         sides_name);
 
 // The run-in's bars sit on the screen's edges; intros and the pause menu are not covered
 // by touch buttons, which come back with play.
@@ -352,7 +358,8 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WonAndLost, EndScreenLayout, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WonAndLost, EndScreenLayout, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Won" : "Lost"; });
 
 // The minimap hangs over the player and shows what lies ahead at its top and what lies to
 // the right at its right, whichever way the player turns; it goes with the HUD on pause.

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "content/controller/controller_scene.h"
 #include "content/levels/story_level.h"
 #include "content/levels/story_level_table.h"
 #include "content/scenes.h"
@@ -27,8 +28,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
-#include "engine/ui/ui_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/data_path.h"
 #include "game/common/table_reader.h"
 #include "game/cutscenes/BridgeCut_Scene_Script.h"
@@ -202,6 +203,9 @@ TEST_F(StoryLevelTest, EachMissionStartsItsIntroAndSkipHandsOverToPlay) {
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->active_self());
         EXPECT_FALSE(line->get_component<engine::Text>()->text.empty());
+        auto* pad = w.find_object_of_type<content::ControlsFollowPlayer>(true);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_FALSE(pad->controls->active_in_hierarchy()) << "no touch controls over the intro";
         if (m == 0) {
             EXPECT_TRUE(log.contains("CutScene Start1"));
             EXPECT_EQ(store->get_int("1IsGunUnlocked", 0), 1);
