@@ -62,8 +62,8 @@ public:
                 row = r;
                 break;
             }
-        get_component<engine::RectTransform>()->place(engine::Anchor::Center,
-                                                      engine::Vec2(0.0f, kPopupFirstRowY + kPopupRowStep * static_cast<float>(row)), kPopupSize);
+        const float y = kPopupFirstRowY + kPopupRowStep * static_cast<float>(row);
+        get_component<engine::RectTransform>()->place(engine::Anchor::Center, engine::Vec2(0.0f, y), kPopupSize);
     }
 };
 

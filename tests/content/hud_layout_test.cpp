@@ -346,7 +346,8 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
                 const bool back_to_mp = p.name == "HeaderBackToMPBTN";
                 const bool shop_button = under(p.go, "MissionShopScreen");
                 if (back_to_mp || shop_button)
-                    EXPECT_EQ(ui().finger_refusal(*p.go->get_component<engine::Selectable>()), "") << tab << " " << p.name;
+                    EXPECT_EQ(ui().finger_refusal(*p.go->get_component<engine::Selectable>()), "")
+                        << tab << " " << p.name;
                 packs += shop_button && !std::string(p.name).ends_with("Tab");
             }
             EXPECT_EQ(packs, 4) << tab;

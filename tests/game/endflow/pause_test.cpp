@@ -112,6 +112,10 @@ TEST_F(PauseTest, ControlSideAtMissionStartAndFromTheButtons) {
     EXPECT_EQ(keys::get_int(keys::kPlayerControlSet), 1);
     EXPECT_TRUE(right_set->active_self());
     EXPECT_FALSE(left_set->active_self());
+    // The touch controls' two layouts are part of the sets.
+    auto* pad = controller->get_component<content::ControlsFollowPlayer>();
+    EXPECT_TRUE(pad->right_set->active_self());
+    EXPECT_FALSE(pad->left_set->active_self());
     EXPECT_FALSE(p->RightScreenSetBTN->interactable());
     press(p->LeftScreenSetBTN);
     EXPECT_EQ(keys::get_int(keys::kPlayerControlSet), 0);
