@@ -1,6 +1,7 @@
 #include "content/controller/controller_scene.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "content/controller/ui_parts.h"
@@ -97,41 +98,61 @@ void ControlsFollowPlayer::late_update() {
         look_around();
         frames_to_search_ = kSearchEvery;
     }
+    // The pause menu shows one side's marker and hides the other; both or neither shown
+    // (a side the settings never write) leaves the pad as it is.
+    const bool l = left_set && left_set->active_self(), r = right_set && right_set->active_self();
+    if (l != r && r != laid_right_) lay_out(r);
     GameObject* c = controls.get();
     if (!c) return;
     const bool show = in_play() && !covered();
     if (c->active_self() != show) c->set_active(show);
 }
 
-namespace {
-
-// One layout of the pad under `parent`: the look pad on the buttons' half, the stick in
-// its corner and the action buttons in the other.
-GameObject* build_pad_set(Transform* parent, bool right) {
+void ControlsFollowPlayer::lay_out(bool right) {
+    laid_right_ = right;
     const Anchor stick_corner = right ? Anchor::BottomRight : Anchor::BottomLeft;
     const Anchor button_corner = right ? Anchor::BottomLeft : Anchor::BottomRight;
     const float mirror = right ? -1.0f : 1.0f;  // x offsets below are for buttons on the right
+    if (RectTransform* pad = look_pad.get()) {
+        pad->anchor_min = right ? Vec2(0.0f, 0.0f) : Vec2(0.5f, 0.0f);
+        pad->anchor_max = right ? Vec2(0.5f, 1.0f) : Vec2(1.0f, 1.0f);
+        pad->pivot = Vec2(0.5f);
+        pad->size_delta = Vec2(0.0f, -kLookPadTop);
+        pad->anchored_position = Vec2(0.0f, -kLookPadTop * 0.5f);
+    }
+    if (RectTransform* st = stick.get())
+        st->place(stick_corner, Vec2(mirror * kStickOffset.x, kStickOffset.y), Vec2(kStickSize));
+    for (std::size_t i = 0; i < buttons.size() && i < std::size(kButtons); ++i)
+        if (RectTransform* b = buttons[i].get())
+            b->place(button_corner, Vec2(mirror * kButtons[i].offset.x, kButtons[i].offset.y), Vec2(kButtons[i].size));
+}
 
-    GameObject* set = ui::node(right ? "PadSetR" : "PadSetL", parent);
-    Transform* r = set->transform();
+GameObject* build_controller() {
+    const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
+    GameObject* root = ui::canvas("TouchControls", kControllerSortOrder);
+    GameObject* controls = ui::node("Controls", root->transform());
+    Transform* r = controls->transform();
+    auto* follow = root->add_component<ControlsFollowPlayer>();
+    follow->controls = controls;
+    // The side markers the pause menu switches (empty: nothing to draw or touch).
+    follow->left_set = ui::node("PadSideL", root->transform());
+    follow->right_set = ui::node("PadSideR", root->transform());
+    follow->left_set->set_active(!right);
+    follow->right_set->set_active(right);
 
     // First child: drawn and hit below the buttons that sit on it.
     GameObject* pad = ui::node("LookPad", r);
-    auto* pad_rect = pad->add_component<RectTransform>();
-    pad_rect->anchor_min = right ? Vec2(0.0f, 0.0f) : Vec2(0.5f, 0.0f);
-    pad_rect->anchor_max = right ? Vec2(0.5f, 1.0f) : Vec2(1.0f, 1.0f);
-    pad_rect->pivot = Vec2(0.5f);
-    pad_rect->size_delta = Vec2(0.0f, -kLookPadTop);
-    pad_rect->anchored_position = Vec2(0.0f, -kLookPadTop * 0.5f);
+    follow->look_pad = pad->add_component<RectTransform>();
     pad->add_component<Image>()->color = Vec4(1.0f, 1.0f, 1.0f, 0.0f);  // invisible, still touchable
     auto* look = pad->add_component<LookPad>();
     look->horizontal_axis = "Mouse X";
     look->vertical_axis = "Mouse Y";
     look->held_button = "LookAtT";
 
-    Image* stick_base = ui::image(r, "MoveStick", stick_corner, Vec2(mirror * kStickOffset.x, kStickOffset.y),
-                                  Vec2(kStickSize), Vec4(0.1f, 0.1f, 0.1f, 0.45f));
+    Image* stick_base = ui::image(r, "MoveStick", Anchor::BottomLeft, Vec2(0.0f), Vec2(kStickSize),
+                                  Vec4(0.1f, 0.1f, 0.1f, 0.45f));
     stick_base->sprite = "circle";
+    follow->stick = stick_base->game_object()->get_component<RectTransform>();
     auto* stick = stick_base->game_object()->add_component<OnScreenStick>();
     stick->horizontal_axis = "Horizontal";
     stick->vertical_axis = "Vertical";
@@ -142,29 +163,16 @@ GameObject* build_pad_set(Transform* parent, bool right) {
     stick->knob = knob->game_object()->get_component<RectTransform>();
 
     for (const ButtonSpot& b : kButtons) {
-        Image* img = ui::image(r, std::string(b.button) + "Button", button_corner,
-                               Vec2(mirror * b.offset.x, b.offset.y), Vec2(b.size), b.colour);
+        Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(b.size),
+                               b.colour);
         img->sprite = "rounded";
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
                                Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
         label->bold = true;
+        follow->buttons.emplace_back(img->game_object()->get_component<RectTransform>());
     }
-    return set;
-}
-
-}  // namespace
-
-GameObject* build_controller() {
-    const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
-    GameObject* root = ui::canvas("TouchControls", kControllerSortOrder);
-    GameObject* controls = ui::node("Controls", root->transform());
-    auto* follow = root->add_component<ControlsFollowPlayer>();
-    follow->controls = controls;
-    follow->left_set = build_pad_set(controls->transform(), false);
-    follow->right_set = build_pad_set(controls->transform(), true);
-    follow->left_set->set_active(!right);
-    follow->right_set->set_active(right);
+    follow->lay_out(right);
     return root;
 }
 

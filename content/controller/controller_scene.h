@@ -4,9 +4,8 @@
 //
 //   TouchControls        canvas, ControlsFollowPlayer
 //     Controls           what a finger touches; hidden while the player is not in play
-//       PadSetL          the layout with the stick on the left
-//         LookPad MoveStick(MoveStickKnob) <Button>Button(<Button>Label) ...
-//       PadSetR          the mirrored layout, same names; only one of the two shows
+//       LookPad MoveStick(MoveStickKnob) <Button>Button(<Button>Label) ...
+//     PadSideL PadSideR  empty markers of the side the pad is laid out for (one shown)
 
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
 
 class playercontroller;
 
@@ -37,13 +37,21 @@ inline constexpr float kGrenadeButtonSize = 80.0f;
 /// no end screen, end header, in-mission shop or pause menu is up, so none of them is
 /// covered by touch buttons. With no player in the scene (a menu, a test of the controls
 /// alone) they show unless such a screen is up.
-/// The two layouts (`left_set`, `right_set`) join the pause menu's control sets once it
-/// is found, so choosing a side there moves the whole pad with the rest of the controls.
+/// The two side markers (`left_set`, `right_set`) join the pause menu's control sets once
+/// it is found; when the menu shows one and hides the other, the pad lays itself out for
+/// that side, so choosing a side there moves the whole pad with the rest of the controls.
 class ControlsFollowPlayer : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> controls;
     engine::Ref<engine::GameObject> left_set;
     engine::Ref<engine::GameObject> right_set;
+    /// What moves with the side: the look pad, the stick and the action buttons.
+    engine::Ref<engine::RectTransform> look_pad;
+    engine::Ref<engine::RectTransform> stick;
+    std::vector<engine::Ref<engine::RectTransform>> buttons;
+
+    /// Places the pad for the stick on the right (true) or the left.
+    void lay_out(bool right);
 
     /// After the frame's updates and delayed calls, so a screen that opens in this frame
     /// is never drawn under the pad.
@@ -56,6 +64,7 @@ private:
     engine::Ref<playercontroller> player_;
     std::vector<engine::Ref<engine::GameObject>> covers_;
     bool joined_pause_ = false;
+    bool laid_right_ = false;
     int frames_to_search_ = 0;  // the scene is searched again now and then until all is found
 };
 

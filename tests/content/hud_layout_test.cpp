@@ -210,7 +210,7 @@ TEST_P(ControlSideLayout, NothingOverlapsAndEveryTargetFitsAFinger) {
     const bool right = (c.chosen >= 0 ? c.chosen : c.stored) == 1;
 
     // One control set shows, whole: the player's HUD part, the mission's and the pad's.
-    for (const char* name : {"ControlSetL", "RageSetL", "PadSetL", "ControlSetR", "RageSetR", "PadSetR"}) {
+    for (const char* name : {"ControlSetL", "RageSetL", "PadSideL", "ControlSetR", "RageSetR", "PadSideR"}) {
         const bool shown = w.find(name) != nullptr;  // finds skip hidden objects
         const bool is_right = std::string(name).ends_with("R");
         EXPECT_EQ(shown, is_right == right) << name;

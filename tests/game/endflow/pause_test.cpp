@@ -112,10 +112,12 @@ TEST_F(PauseTest, ControlSideAtMissionStartAndFromTheButtons) {
     EXPECT_EQ(keys::get_int(keys::kPlayerControlSet), 1);
     EXPECT_TRUE(right_set->active_self());
     EXPECT_FALSE(left_set->active_self());
-    // The touch controls' two layouts are part of the sets.
+    // The touch controls are part of the sets: the stick moves to the right.
     auto* pad = controller->get_component<content::ControlsFollowPlayer>();
     EXPECT_TRUE(pad->right_set->active_self());
     EXPECT_FALSE(pad->left_set->active_self());
+    world.run_frames(1);
+    EXPECT_GT(pad->stick->canvas_rect(engine::Vec2(1280, 720)).center().x, 640.0f);
     EXPECT_FALSE(p->RightScreenSetBTN->interactable());
     press(p->LeftScreenSetBTN);
     EXPECT_EQ(keys::get_int(keys::kPlayerControlSet), 0);
