@@ -296,7 +296,9 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
         for (int i = 0; i < 12 * 60 && !w.find(screen); ++i) w.run_frames(1);
         ASSERT_NE(w.find(screen), nullptr);
         w.run_frames(3 * 60);  // the figures count up and the buttons unlock
-        if (!won) EXPECT_EQ(w.find("HealthText")->get_component<engine::Text>()->text, "0");
+        if (!won) {
+            EXPECT_EQ(w.find("HealthText")->get_component<engine::Text>()->text, "0");
+        }
 
         expect_play_screens_unreachable(screen);
         // The game does not show round the dialog: the screen's backdrop covers it all,
@@ -330,7 +332,9 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
         EXPECT_EQ(has(end, "EndNextBTN"), won);
         expect_apart(end, screen);
         for (const Part& p : end)
-            if (p.touch) EXPECT_EQ(ui().finger_refusal(*p.go->get_component<engine::Selectable>()), "") << p.name;
+            if (p.touch) {
+                EXPECT_EQ(ui().finger_refusal(*p.go->get_component<engine::Selectable>()), "") << p.name;
+            }
 
         press("HeaderCashBTN");
         for (const char* tab : {"ShopCashTab", "ShopGoldTab", "ShopOfferTab", "ShopItemsTab"}) {
@@ -345,9 +349,10 @@ TEST_P(EndScreenLayout, EndScreensAndShopCoverTheGameAndKeepTheirButtonsApart) {
                 if (!p.touch) continue;
                 const bool back_to_mp = p.name == "HeaderBackToMPBTN";
                 const bool shop_button = under(p.go, "MissionShopScreen");
-                if (back_to_mp || shop_button)
+                if (back_to_mp || shop_button) {
                     EXPECT_EQ(ui().finger_refusal(*p.go->get_component<engine::Selectable>()), "")
                         << tab << " " << p.name;
+                }
                 packs += shop_button && !std::string(p.name).ends_with("Tab");
             }
             EXPECT_EQ(packs, 4) << tab;
