@@ -9,6 +9,10 @@ namespace app {
 void register_input_ui_commands(engine::ScriptRunner& runner);
 /// Expect and set profile keys, dump the profile.
 void register_prefs_commands(engine::ScriptRunner& runner);
+/// A finger on a control where it is drawn; checks of the body, the view and HUD numbers.
+void register_play_commands(engine::ScriptRunner& runner);
+/// Bring a mission to its end (hurt the player, kill the zombies) and check named sounds.
+void register_mission_commands(engine::ScriptRunner& runner);
 /// Wait for what arrives over the network, in wall-clock time.
 void register_net_commands(engine::ScriptRunner& runner);
 
