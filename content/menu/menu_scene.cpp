@@ -288,7 +288,8 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Buy");
     gs->BuyGUNBTN->game_object()->set_active(false);
     gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Paint");
-    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Upgrade");
+    // Above the specs, clear of Paint and Play: on their row it covered Paint.
+    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), "Upgrade");
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
                           Vec4(0.6f, 0.1f, 0.1f, 0.8f));

@@ -113,7 +113,7 @@ TEST_F(MenuFixture, BackWalksTheHistoryAndOpensTheExitDialogWhenEmpty) {
     EXPECT_TRUE(active("HeaderExitGroup"));
     EXPECT_FALSE(active("ExitPanel"));
     // Nothing left: the exit dialog; No closes it and the main menu stays.
-    ASSERT_FALSE(tap("HeaderBackBTN"));  // hidden with the Back group
+    EXPECT_THAT(press("HeaderBackBTN"), HasSubstr("inactive"));  // hidden with the Back group
     ASSERT_TRUE(tap("HeaderExitBTN"));
     EXPECT_TRUE(active("ExitPanel"));
     ASSERT_TRUE(tap("ExitNoBTN"));
@@ -145,7 +145,7 @@ TEST_F(MenuFixture, SettingsShowsFooterDisablesHeaderButtonsAndBackRestoresThem)
     ASSERT_TRUE(tap("SettingsBTN"));
     EXPECT_TRUE(active("Settings"));
     EXPECT_TRUE(active("Footer"));
-    EXPECT_FALSE(tap("AddCashBTN"));  // not interactable while settings are open
+    EXPECT_THAT(press("AddCashBTN"), HasSubstr("not interactable"));  // while settings are open
     ASSERT_TRUE(tap("SettingsBackBTN"));
     EXPECT_TRUE(active("MainMenu"));
     EXPECT_FALSE(active("Footer"));
