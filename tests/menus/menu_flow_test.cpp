@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Canves_variables.h"
 #include "ads/RemoteValues.h"
@@ -242,4 +247,77 @@ TEST_F(MenuFixture, SecondVisitKeepsOneCatalogueAndStillMarksTheMap) {
     open_menu();
     EXPECT_EQ(world.find_objects_of_type<MissionData_Loader_Script>(true).size(), 1u);
     EXPECT_TRUE(active("MissionMarker_4"));
+}
+
+// ---- the map's pan and zoom, the gun showcase's orbit
+
+TEST_F(MenuFixture, TheMapZoomsAStepPerWheelNotchAndPansUnderAFinger) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(active("MapCamera"));
+    auto* cam = obj("MapCamera")->get_component<engine::Camera>();
+    ASSERT_FLOAT_EQ(cam->orthographic_size, 540.0f);
+    engine::InputSystem& in = world.system<engine::InputSystem>();
+    in.add_scroll(engine::Vec2(0.0f, 1.0f));  // one notch away from the user: closer
+    world.run_frames(1);
+    EXPECT_NEAR(cam->orthographic_size, 530.0f, 0.01f);
+    for (int i = 0; i < 20; ++i) in.add_scroll(engine::Vec2(0.0f, 1.0f));
+    world.run_frames(1);
+    EXPECT_FLOAT_EQ(cam->orthographic_size, 440.0f);
+
+    // A finger drags the map 100 px to the left: the view moves right by the same stretch
+    // of map, and the buildings ride along with the map.
+    const engine::Vec3 before = cam->transform()->position();
+    const float building_x = obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x;
+    in.touch_begin(0, engine::Vec2(500.0f, 360.0f));
+    world.run_frames(1);
+    for (int x = 480; x >= 400; x -= 20) {
+        in.touch_move(0, engine::Vec2(static_cast<float>(x), 360.0f));
+        world.run_frames(1);
+    }
+    in.touch_end(0);
+    world.run_frames(1);
+    const float per_pixel = 2.0f * cam->orthographic_size / 600.0f;  // the frame is 600 px high
+    EXPECT_NEAR(cam->transform()->position().x - before.x, 100.0f * per_pixel, 2.0f);
+    EXPECT_NEAR(cam->transform()->position().y, before.y, 0.01f);
+    EXPECT_NEAR(obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x, building_x - 100.0f, 1.0f);
+
+    // The map camera is the main menu's: off on the other screens.
+    ASSERT_TRUE(tap("ShopBTN"));
+    EXPECT_FALSE(active("MapCamera"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("MapCamera"));
+}
+
+TEST_F(MenuFixture, TheGunShowcaseTurnsByItselfAndUnderOneFinger) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("WeaponBTN", 2));
+    engine::Transform* cam = obj("GunCamera")->transform();
+    const engine::Vec3 centre = obj("WeaopnRoster")->transform()->position();
+    auto bearing = [&] {
+        const engine::Vec3 d = cam->position() - centre;
+        return std::atan2(d.x, d.z) * 57.29578f;
+    };
+    const float radius = engine::math::length(cam->position() - centre);
+    const float start = bearing();
+    world.run_frames(120);
+    const float idle_turn = std::fabs(bearing() - start);
+    EXPECT_GT(idle_turn, 2.0f);  // it drifts round on its own
+    EXPECT_NEAR(engine::math::length(cam->position() - centre), radius, 1e-3f);
+    // The camera keeps the gun in the middle of its view.
+    EXPECT_NEAR(engine::math::dot(engine::math::normalized(centre - cam->position()), cam->forward()), 1.0f, 1e-3f);
+
+    // One finger sweeping sideways turns it much faster than the drift.
+    engine::InputSystem& in = world.system<engine::InputSystem>();
+    const float before = bearing();
+    in.touch_begin(0, engine::Vec2(400.0f, 400.0f));
+    world.run_frames(1);
+    for (int i = 1; i <= 30; ++i) {
+        in.touch_move(0, engine::Vec2(400.0f + 10.0f * static_cast<float>(i), 400.0f));
+        world.run_frames(1);
+    }
+    in.touch_end(0);
+    world.run_frames(1);
+    EXPECT_GT(std::fabs(bearing() - before), 30.0f);
 }
