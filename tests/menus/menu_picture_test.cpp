@@ -81,3 +81,11 @@ TEST_F(MenuPicture, TheGunScreenShowsTheGunModel) {
     if (const char* shot = std::getenv("MENU_PICTURE")) rs->save_screenshot(shot);
     EXPECT_GT(pixels_standing_out(*cam), 300);
 }
+
+TEST_F(MenuPicture, TheMainMenuShowsTheMapThroughItsFrame) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu(4);
+    if (const char* shot = std::getenv("MENU_PICTURE_MAP")) rs->save_screenshot(shot);
+    auto* cam = obj("MapCamera")->get_component<engine::Camera>();
+    EXPECT_GT(pixels_standing_out(*cam), 300);  // streets and buildings over the ground
+}
