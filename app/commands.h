@@ -9,5 +9,7 @@ namespace app {
 void register_input_ui_commands(engine::ScriptRunner& runner);
 /// Expect and set profile keys, dump the profile.
 void register_prefs_commands(engine::ScriptRunner& runner);
+/// The scroll wheel, and object positions (what a camera sees).
+void register_view_commands(engine::ScriptRunner& runner);
 
 }  // namespace app

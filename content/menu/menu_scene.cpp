@@ -179,7 +179,7 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     view->MapFrame = map->game_object();
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
         // Two rows of five across the middle of the map.
-        const Vec3 place = kMapStage + Vec3(-640.0f + 320.0f * static_cast<float>(i % 5), i < 5 ? 250.0f : -250.0f, 0.0f);
+        const Vec3 place = kMapStage + Vec3(-600.0f + 300.0f * static_cast<float>(i % 5), i < 5 ? 250.0f : -250.0f, 0.0f);
         const std::string n = std::to_string(i);
         Button* b = button(map->transform(), "Building_" + n, Anchor::BottomLeft, Vec2(0.0f), Vec2(120.0f, 120.0f),
                            tables.catalogue[i].MissionName);

@@ -488,7 +488,7 @@ GameObject* gun_body(const GunStats& s, Transform* parent) {
         parts->GunName = s.name;
         parts->IsGameGun = true;
         for (std::size_t k = 0; k < paints->size(); ++k) {
-            GameObject* variant = make("Paint_" + std::to_string(k), model->transform());
+            GameObject* variant = make("Gun_" + std::to_string(s.slot) + "_Paint_" + std::to_string(k), model->transform());
             painted(variant->transform(), (*paints)[k].Colour);
             variant->set_active(k == 0);
             parts->Paints.push_back(variant);
