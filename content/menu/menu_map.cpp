@@ -8,6 +8,17 @@ namespace content {
 
 using namespace engine;
 
+void FrameCamera::late_update() {
+    auto* cam = game_object()->get_component<Camera>();
+    UiSystem* ui = World::current().find_system<UiSystem>();
+    if (!cam || !Frame || !ui) return;
+    const Vec2 screen = ui->screen_size();
+    const Rect px = ui->screen_rect(Frame.get());
+    if (screen.x <= 0.0f || screen.y <= 0.0f || px.size.y <= 0.0f) return;
+    cam->rect = ViewRect{px.min.x / screen.x, px.min.y / screen.y, px.size.x / screen.x, px.size.y / screen.y};
+    cam->set_aspect(px.size.x / px.size.y);
+}
+
 void MenuMapView::on_enable() {
     if (MapCam) MapCam->game_object()->set_active(true);
     late_update();
@@ -22,15 +33,8 @@ void MenuMapView::late_update() {
     auto* frame = MapFrame->get_component<RectTransform>();
     if (!frame) return;
     Vec2 screen(kReferenceWidth, kReferenceHeight);
-    UiSystem* ui = World::current().find_system<UiSystem>();
-    if (ui) screen = ui->screen_size();
+    if (UiSystem* ui = World::current().find_system<UiSystem>()) screen = ui->screen_size();
     const Rect r = canvas_rect_of(MapFrame.get(), screen);
-    // The camera draws into the frame on any screen shape.
-    if (ui) {
-        const Rect px = ui->screen_rect(MapFrame.get());
-        MapCam->rect = ViewRect{px.min.x / screen.x, px.min.y / screen.y, px.size.x / screen.x, px.size.y / screen.y};
-        if (px.size.y > 0.0f) MapCam->set_aspect(px.size.x / px.size.y);
-    }
     for (Pin& p : Pins) {
         if (!p.button) continue;
         const Vec3 vp = MapCam->world_to_viewport_point(p.world);

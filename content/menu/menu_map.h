@@ -12,6 +12,15 @@
 
 namespace content {
 
+/// On a camera that draws into a rect of the menu canvas: keeps the camera's view rect on
+/// that UI frame whatever the screen's shape (the canvas scales, the view rect does not).
+class FrameCamera : public engine::Behaviour {
+  public:
+    engine::Ref<engine::GameObject> Frame;
+    void on_enable() override { late_update(); }
+    void late_update() override;
+};
+
 /// On the main menu screen: the map camera is on exactly while the screen is (the other
 /// screens show other cameras through their clear backdrops), and each building button
 /// follows its place on the map; a building panned out of the view takes no finger.

@@ -177,6 +177,7 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     auto* view = mm->game_object()->add_component<MenuMapView>();
     view->MapCam = map_cam->get_component<Camera>();
     view->MapFrame = map->game_object();
+    map_cam->add_component<FrameCamera>()->Frame = map->game_object();
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
         // Two rows of five across the middle of the map.
         const Vec3 place = kMapStage + Vec3(-600.0f + 300.0f * static_cast<float>(i % 5), i < 5 ? 250.0f : -250.0f, 0.0f);
@@ -403,6 +404,7 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     gs->NotEounghPanal = sp;
 
     build_gun_view(cm, gs, guns);
+    gs->GunCamera->add_component<FrameCamera>()->Frame = cm->GunCanves;
     cm->Gun_Screen = gs;
 }
 

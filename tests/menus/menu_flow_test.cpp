@@ -282,6 +282,22 @@ TEST_F(MenuFixture, TheMapZoomsAStepPerWheelNotchAndPansUnderAFinger) {
     EXPECT_NEAR(cam->transform()->position().y, before.y, 0.01f);
     EXPECT_NEAR(obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x, building_x - 100.0f, 1.0f);
 
+    // Two fingers spreading 100 px apart zoom in (0.7 units a pixel) and do not pan.
+    in.add_scroll(engine::Vec2(0.0f, -10.0f));
+    world.run_frames(1);
+    ASSERT_FLOAT_EQ(cam->orthographic_size, 540.0f);
+    in.touch_begin(0, engine::Vec2(300.0f, 300.0f));
+    in.touch_begin(1, engine::Vec2(500.0f, 300.0f));
+    world.run_frames(1);
+    const engine::Vec3 at = cam->transform()->position();
+    in.touch_move(1, engine::Vec2(600.0f, 300.0f));
+    world.run_frames(1);
+    EXPECT_NEAR(cam->orthographic_size, 470.0f, 0.01f);
+    EXPECT_NEAR(cam->transform()->position().x, at.x, 0.01f);
+    in.touch_end(0);
+    in.touch_end(1);
+    world.run_frames(1);
+
     // The map camera is the main menu's: off on the other screens.
     ASSERT_TRUE(tap("ShopBTN"));
     EXPECT_FALSE(active("MapCamera"));
@@ -320,4 +336,27 @@ TEST_F(MenuFixture, TheGunShowcaseTurnsByItselfAndUnderOneFinger) {
     in.touch_end(0);
     world.run_frames(1);
     EXPECT_GT(std::fabs(bearing() - before), 30.0f);
+}
+
+TEST_F(MenuFixture, TheMapAndGunCamerasDrawIntoTheirFramesOnAnyScreenShape) {
+    auto& ui = world.system<engine::UiSystem>();
+    auto expect_in_frame = [&](const char* camera, const char* frame) {
+        SCOPED_TRACE(camera);
+        const engine::ViewRect r = obj(camera)->get_component<engine::Camera>()->rect;
+        const engine::Rect px = ui.screen_rect(obj(frame));
+        const engine::Vec2 s = ui.screen_size();
+        EXPECT_NEAR(r.x * s.x, px.min.x, 0.5f);
+        EXPECT_NEAR(r.y * s.y, px.min.y, 0.5f);
+        EXPECT_NEAR(r.width * s.x, px.size.x, 0.5f);
+        EXPECT_NEAR(r.height * s.y, px.size.y, 0.5f);
+    };
+    for (engine::Vec2 screen : {engine::Vec2(1280.0f, 720.0f), engine::Vec2(2400.0f, 1080.0f), engine::Vec2(1024.0f, 768.0f)}) {
+        SCOPED_TRACE(screen.x);
+        ui.set_screen_size(screen);
+        profile::set_int(profile::kMissionId, 3);
+        open_menu();
+        expect_in_frame("MapCamera", "Map");
+        ASSERT_TRUE(tap("WeaponBTN", 2));
+        expect_in_frame("GunCamera", "GunCanves");
+    }
 }
