@@ -473,20 +473,26 @@ TEST_F(StreetLevelTest, TheCarriedGunWearsItsBoughtPaintAndTheEndFooterOpensTheT
     auto& ui = w.system<engine::UiSystem>();
     for (int f = 0; f < 10 * 60 && !(w.find("ShopPrivacyBTN") && w.find("ShopPrivacyBTN")->active_in_hierarchy()); ++f)
         w.run_frames(1);
-    for (const char* b : {"ShopPrivacyBTN", "ShopMoreAppsBTN"}) {
+    auto opened = [&] {
+        std::vector<std::string> lines;
+        std::ifstream in(record);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    };
+    const nlohmann::json links = nlohmann::json::parse(std::ifstream(game::data_path("links.json")));
+    // One at a time: each press starts its own launcher.
+    const std::pair<const char*, const char*> presses[] = {{"ShopPrivacyBTN", "privacyPolicy"},
+                                                            {"ShopMoreAppsBTN", "developerPage"}};
+    std::size_t n = 0;
+    for (const auto& [b, key] : presses) {
         GameObject* g = w.find(b);
         ASSERT_NE(g, nullptr) << b;
         EXPECT_EQ(ui.finger_click(*g->get_component<engine::Button>()), "") << b;
+        ++n;
+        for (int i = 0; i < 300 && opened().size() < n; ++i) usleep(10000);
+        ASSERT_EQ(opened().size(), n) << b;
+        EXPECT_EQ(opened().back(), links.at(key).get<std::string>()) << b;
     }
-    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) usleep(10000);
-    usleep(50000);
-    std::ifstream in(record);
-    std::string privacy, more;
-    std::getline(in, privacy);
-    std::getline(in, more);
-    const nlohmann::json links = nlohmann::json::parse(std::ifstream(game::data_path("links.json")));
-    EXPECT_EQ(privacy, links.at("privacyPolicy").get<std::string>());
-    EXPECT_EQ(more, links.at("developerPage").get<std::string>());
     engine::Application::set_url_launcher("xdg-open");
     std::filesystem::remove_all(dir);
 }
