@@ -9,7 +9,9 @@ namespace app {
 void register_input_ui_commands(engine::ScriptRunner& runner);
 /// Expect and set profile keys, dump the profile.
 void register_prefs_commands(engine::ScriptRunner& runner);
-/// The scroll wheel, and object positions (what a camera sees).
+/// A finger on a control where it is drawn; checks of the body, the view and HUD numbers.
+void register_play_commands(engine::ScriptRunner& runner);
+/// The scroll wheel.
 void register_view_commands(engine::ScriptRunner& runner);
 
 }  // namespace app
