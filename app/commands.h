@@ -13,5 +13,7 @@ void register_prefs_commands(engine::ScriptRunner& runner);
 void register_play_commands(engine::ScriptRunner& runner);
 /// Bring a mission to its end (hurt the player, kill the zombies) and check named sounds.
 void register_mission_commands(engine::ScriptRunner& runner);
+/// The scroll wheel.
+void register_view_commands(engine::ScriptRunner& runner);
 
 }  // namespace app

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "content/controller/controller_scene.h"
+#include "content/menu/menu_tables.h"
 
 #include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sounds.h"
@@ -22,7 +24,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/data_path.h"
 #include "game/common/layers_and_tags.h"
+#include "game/common/table_reader.h"
 #include "game/common/profile_keys.h"
 #include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/DI_System.h"
@@ -46,6 +50,7 @@
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
+#include "menus/Gun_parts_Script.h"
 
 using namespace engine;
 
@@ -452,13 +457,45 @@ struct RigParts {
     GameObject* game_manager;
 };
 
+// The paints the menus sell, by gun name (data/gun_catalogue.json), read once.
+const std::vector<PaintRow>* paints_of(const std::string& gun) {
+    static const std::vector<GunCatalogueRow> rows = [] {
+        try {
+            return load_gun_catalogue(game::data_path("gun_catalogue.json"));
+        } catch (const game::DataError& e) {
+            log::error(str("player: mission guns wear no paints: ", e.what()));
+            return std::vector<GunCatalogueRow>{};
+        }
+    }();
+    for (const GunCatalogueRow& r : rows)
+        if (r.GunName == gun) return &r.Paints;
+    return nullptr;
+}
+
 GameObject* gun_body(const GunStats& s, Transform* parent) {
     GameObject* g = make("Gun_" + std::to_string(s.slot), parent, kWeaponLayer);
     g->transform()->set_local_position(s.normalposition);
     GameObject* model = make("model", g->transform());
-    shape("body", model->transform(), PrimitiveType::Box, Vec3(0.0f), s.size, s.colour);
-    shape("grip", model->transform(), PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.7f, -s.size.z * 0.25f),
-          Vec3(s.size.x * 0.8f, s.size.y * 0.9f, s.size.x * 1.2f), s.colour * 0.7f);
+    // One painted body and grip per paint; the model wears the one bought in the menus.
+    auto painted = [&](Transform* t, Vec3 colour) {
+        shape("body", t, PrimitiveType::Box, Vec3(0.0f), s.size, colour);
+        shape("grip", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.7f, -s.size.z * 0.25f),
+              Vec3(s.size.x * 0.8f, s.size.y * 0.9f, s.size.x * 1.2f), colour * 0.7f);
+    };
+    const std::vector<PaintRow>* paints = paints_of(s.name);
+    if (paints && !paints->empty()) {
+        auto* parts = model->add_component<Gun_parts_Script>();
+        parts->GunName = s.name;
+        parts->IsGameGun = true;
+        for (std::size_t k = 0; k < paints->size(); ++k) {
+            GameObject* variant = make("Gun_" + std::to_string(s.slot) + "_Paint_" + std::to_string(k), model->transform());
+            painted(variant->transform(), (*paints)[k].Colour);
+            variant->set_active(k == 0);
+            parts->Paints.push_back(variant);
+        }
+    } else {
+        painted(model->transform(), s.colour);
+    }
     if (s.kind == GunKind::Gun || s.kind == GunKind::Launcher)
         shape("barrel", model->transform(), PrimitiveType::Cylinder, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.6f),
               Vec3(s.size.x * 0.5f, s.size.z * 0.15f, s.size.x * 0.5f), Vec3(0.08f));

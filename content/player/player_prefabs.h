@@ -9,7 +9,8 @@
 //       Head           head Animator ("isFiring", "jump", "grounded", "speed")
 //       WeaponCamera   Camera drawing only kWeaponLayer, on top of the world
 //         WeaponRoot   weapon Animator, WeaponSway
-//           Gun_0 .. Gun_13, GrenadeThrower (throwgrenade), MeleeRig (InsulinHandlerScript)
+//           Gun_0 .. Gun_13 (each model with its paints Gun_N_Paint_K, the menus' paints, worn as
+//           stored), GrenadeThrower (throwgrenade), MeleeRig (InsulinHandlerScript)
 //     DeadCamPos       where the death camera appears
 //     RightSide, LeftSide   side triggers with DamageSide_Script
 //   HUD (a Canvas, separate root): health, ammo, grenade and heal texts, health bar,
