@@ -6,6 +6,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/clip_player.h"
+#include "engine/core/hide_after_awake.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sounds.h"
 #include "engine/physics/character_controller.h"
@@ -1055,11 +1056,12 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         rig.indicators = di;
     }
 
-    w.end_batch();
     // The throw and melee rigs wake with the rig (the grenade count is read then) and
-    // stay hidden until a weapon shows them.
-    grig->set_active(false);
-    mrig->set_active(false);
+    // stay hidden until a weapon shows them, also when the rig is built inside a level's
+    // build or under a parent that starts hidden.
+    engine::hide_after_awake(grig);
+    engine::hide_after_awake(mrig);
+    w.end_batch();
 
     rig.root = root;
     rig.controller = pc;
