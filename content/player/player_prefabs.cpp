@@ -839,11 +839,16 @@ Prefab thrown_object_prefab() {
     return Prefab{"ThrownObject", [] {
                       GameObject* g = GameObject::create("ThrownObject");
                       g->set_tag(std::string(game::tags::kThownObj));
-                      g->transform()->set_local_scale(Vec3(0.3f));
-                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), material(Vec3(0.35f, 0.3f, 0.25f)));
-                      g->add_component<BoxCollider>();
-                      g->add_component<Rigidbody>()->set_mass(2.0f);
+                      g->transform()->set_local_scale(Vec3(0.2f));
+                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.3f, 0.8f, 0.2f), true));
+                      g->add_component<SphereCollider>();
+                      auto* rb = g->add_component<Rigidbody>();
+                      rb->set_mass(0.5f);
+                      rb->set_drag(0.5f);
                       auto* th = g->add_component<Thrown_obj_Script>();
+                      // The throw goes along the world's axes, not at the player: from a venom
+                      // zombie's throwing distance the burst reaches the player wherever it lands.
+                      th->Impact_radius = 6.5f;
                       th->DustParticle = dust_prefab();
                       return g;
                   }};

@@ -61,7 +61,7 @@ engine::Prefab arrow_prefab(engine::GameObject* game_manager);
 engine::Prefab death_camera_prefab();
 engine::Prefab damage_indicator_prefab();
 engine::Prefab scratch_prefab();
-/// The object zombies throw (Thrown_obj_Script), tagged "ThownObj".
+/// The object venom zombies throw (Thrown_obj_Script), tagged "ThownObj".
 engine::Prefab thrown_object_prefab();
 
 struct PlayerRigOptions {

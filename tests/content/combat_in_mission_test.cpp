@@ -154,9 +154,15 @@ TEST_F(CombatInMission, AVenomZombiesThrowHurtsThePlayerAndAShotOneBurstsHarmles
     ASSERT_NE(ball->get_component<Thrown_obj_Script>(), nullptr);
     ball->get_component<engine::Rigidbody>()->set_is_kinematic(true);
     engine::Ref<GameObject> alive = ball;
-    engine::input().press("Fire1");
-    for (int f = 0; f < 50 && alive; ++f) frames(w, 1);
+    engine::input().press("Aim");  // the narrow spread: every shot on the crosshair
+    for (int f = 0; f < 120 && alive; ++f) {
+        ball->transform()->set_position(view_point(w, 2.5f));  // held on the crosshair
+        if (f % 20 == 0) engine::input().press("Fire1");
+        if (f % 20 == 10) engine::input().release("Fire1");
+        frames(w, 1);
+    }
     engine::input().release("Fire1");
+    engine::input().release("Aim");
     EXPECT_FALSE(alive) << "the shot object is gone";
     EXPECT_NE(w.find("Dust"), nullptr) << "it burst into dust";
     frames(w, 90);
