@@ -11,6 +11,7 @@
 #include "engine/audio/sounds.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -600,6 +601,14 @@ GameObject* build_knife(const GunStats& s, const RigParts& p) {
     return g;
 }
 
+// The crossbow pushes its arrow with (0, 125, 500) N in the launch point's axes, 14 degrees
+// above the launch point's forward. The launch point is pitched down by that much, less the
+// lift that carries a 51 m/s arrow from 10 cm under the crosshair back onto it at 15 m
+// against gravity: from 10 to 20 m it lands within about 15 cm of the crosshair.
+constexpr float kArrowMass = 0.2f;
+const Vec3 kArrowLaunchOffset(0.0f, -0.1f, 0.55f);
+constexpr float kArrowLaunchPitch = 14.036f - 1.97f;
+
 GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
     GameObject* g = gun_body(s, p.weapon_root);
     Transform* t = g->transform();
@@ -607,8 +616,11 @@ GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
     add_gun_clips(cp, s);
     GameObject* loaded = shape("arrow", t, PrimitiveType::Box, Vec3(0.0f, s.size.y * 0.6f, 0.1f),
                                Vec3(0.015f, 0.015f, 0.55f), Vec3(0.5f, 0.4f, 0.2f));
-    GameObject* pos = make("projectilePos", t);
-    pos->transform()->set_local_position(Vec3(0.0f, s.size.y * 0.6f, s.size.z * 0.7f));
+    // Arrows leave from just under the crosshair, not from the model, which sways and
+    // shifts between its poses: see kArrowLaunchPitch.
+    GameObject* pos = make("projectilePos", p.firer);
+    pos->transform()->set_local_position(kArrowLaunchOffset);
+    pos->transform()->set_local_rotation(math::euler(kArrowLaunchPitch, 0.0f, 0.0f));
 
     auto* c = g->add_component<crossbow>();
     c->normalposition = s.normalposition;
@@ -681,10 +693,13 @@ GameObject* build_launcher(const GunStats& s, const RigParts& p) {
 }
 
 void side_trigger(Transform* root, const char* name, bool right, Hud* hud) {
-    GameObject* g = make(name, root);
-    g->transform()->set_local_position(Vec3(right ? 0.55f : -0.55f, 1.0f, 0.0f));
+    GameObject* g = make(name, root, kPlayerSidesLayer);
+    // Zombies stop about 2 m from the player's centre (their attack reach from the capsule),
+    // their near side some 1.6 m out: the box reaches 1.8 m to the side, and from just
+    // behind the player to its front corner, but not in front of the player.
+    g->transform()->set_local_position(Vec3(right ? 1.125f : -1.125f, 1.0f, 0.1f));
     auto* box = g->add_component<BoxCollider>();
-    box->set_size(Vec3(0.3f, 1.6f, 0.8f));
+    box->set_size(Vec3(1.35f, 1.6f, 1.8f));
     box->set_is_trigger(true);
     auto* ds = g->add_component<DamageSide_Script>();
     ds->IsRightCube = right;
@@ -767,6 +782,7 @@ Prefab grenade_prefab(GameObject* game_manager, float radius) {
     Ref<GameObject> gm = game_manager;
     return Prefab{"Grenade", [gm, radius] {
                       GameObject* g = GameObject::create("Grenade");
+                      g->set_layer(kPlayerShotLayer);
                       g->transform()->set_local_scale(Vec3(radius * 2.0f));
                       g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.2f, 0.3f, 0.15f)));
                       g->add_component<SphereCollider>();
@@ -785,11 +801,13 @@ Prefab arrow_prefab(GameObject* game_manager) {
     Ref<GameObject> gm = game_manager;
     return Prefab{"Arrow", [gm] {
                       GameObject* g = GameObject::create("Arrow");
+                      g->set_layer(kPlayerShotLayer);
                       shape("shaft", g->transform(), PrimitiveType::Box, Vec3(0.0f), Vec3(0.015f, 0.015f, 0.6f), Vec3(0.5f, 0.4f, 0.2f));
                       auto* box = g->add_component<BoxCollider>();
                       box->set_size(Vec3(0.03f, 0.03f, 0.6f));
                       auto* rb = g->add_component<Rigidbody>();
-                      rb->set_mass(0.1f);
+                      // The crossbow's push of 515 N over one 0.02 s step: about 51 m/s.
+                      rb->set_mass(kArrowMass);
                       auto* a = g->add_component<Crossbow_ArrowOBj>();
                       a->GameManagerOBJ = gm;
                       a->myAudioSource = audio(g);
@@ -872,6 +890,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         rig.hud = hud->root;
     }
 
+    for (int own : {kPlayerBodyLayer, kWeaponLayer, kPlayerSidesLayer})
+        engine::Physics::ignore_layer_collision(kPlayerShotLayer, own);
     GameObject* root = make("playerController", nullptr, kPlayerBodyLayer);
     root->set_tag(std::string(game::tags::kPlayer));
     root->transform()->set_position(o.position);

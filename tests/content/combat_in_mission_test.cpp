@@ -169,4 +169,37 @@ TEST_F(CombatInMission, AVenomZombiesThrowHurtsThePlayerAndAShotOneBurstsHarmles
     EXPECT_EQ(pc->hitpoints, before);
 }
 
+// Crossbow arrows land on what the crosshair is on from 10 to 20 m and never on the player.
+// The board is far thinner than an arrow's flight in one physics step (about a metre); the
+// four distances around 12.5 m put it at different points of that flight.
+TEST_F(CombatInMission, CrossbowArrowsLandOnTheCrosshairFromTenToTwentyMetres) {
+    game::profile::unlock_gun(12);
+    store->set_int(std::string(game::profile::kEquippedWeaponID), 12);
+    engine::World w;
+    playercontroller* pc = enter(w);
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(w.find_object_of_type<weaponselector>()->currentweapon, 12);
+    frames(w, 60);
+
+    for (float metres : {10.0f, 12.25f, 12.5f, 12.75f, 15.0f, 20.0f}) {
+        SCOPED_TRACE(metres);
+        // A 40 cm square, 2 cm thick, square to the view, its centre on the crosshair.
+        auto* f = w.find_object_of_type<raycastfire>();
+        GameObject* board = GameObject::create("Target");
+        board->transform()->set_position(view_point(w, metres));
+        board->transform()->set_rotation(f->transform()->rotation());
+        board->add_component<engine::BoxCollider>()->set_size(Vec3(0.4f, 0.4f, 0.02f));
+        frames(w, 1);
+        log.clear();
+        engine::input().press("Fire1");
+        frames(w, 1);
+        engine::input().release("Fire1");
+        for (int i = 0; i < 90 && !log.contains("Arrow Hits : "); ++i) frames(w, 1);
+        EXPECT_TRUE(log.contains("Arrow Hits : Target")) << (log.lines().empty() ? "" : log.lines().back().text);
+        EXPECT_FALSE(log.contains("Arrow Hits : playerController"));
+        w.destroy(board);
+        frames(w, 4 * 60);  // the crossbow reloads
+    }
+}
+
 }  // namespace
