@@ -202,4 +202,31 @@ TEST_F(CombatInMission, CrossbowArrowsLandOnTheCrosshairFromTenToTwentyMetres) {
     }
 }
 
+// A zombie that comes at the player from a side leaves a scratch mark on the screen: the
+// side triggers reach where zombies stop to strike. One from straight ahead leaves none.
+TEST_F(CombatInMission, AZombieAtThePlayersSideScratchesTheScreen) {
+    struct Case {
+        const char* name;
+        float side;  // +1 right, -1 left, 0 ahead
+        bool marks;
+    };
+    for (const Case& c : {Case{"right", 1.0f, true}, Case{"left", -1.0f, true}, Case{"ahead", 0.0f, false}}) {
+        SCOPED_TRACE(c.name);
+        engine::World w;
+        playercontroller* pc = enter(w);
+        ASSERT_NE(pc, nullptr);
+        const Vec3 fwd = flat_forward(pc);
+        const Vec3 right(fwd.z, 0.0f, -fwd.x);
+        const Vec3 from = c.side == 0.0f ? fwd : right * c.side;
+        w.instantiate(content::homeless_zombie(), pc->transform()->position() + from * 5.0f,
+                      engine::math::look_rotation(-from));
+        bool marked = false;
+        for (int f = 0; f < 8 * 60 && !marked; ++f) {
+            frames(w, 1);
+            marked = w.find("Scratch") != nullptr;
+        }
+        EXPECT_EQ(marked, c.marks);
+    }
+}
+
 }  // namespace
