@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "content/levels/story_level.h"
 #include "content/levels/street_level.h"
 #include "content/player/player_prefabs.h"
 #include "content/scenes.h"
@@ -227,6 +228,84 @@ TEST_F(CombatInMission, AZombieAtThePlayersSideScratchesTheScreen) {
         }
         EXPECT_EQ(marked, c.marks);
     }
+}
+
+// Wherever the spawner puts a zombie, it lands on the ground and can reach the player: a
+// zombie stuck on a walkway top never attacks, and how many were stuck (a matter of which
+// boxes the draws picked) decided whether an idle player lived.
+TEST_F(CombatInMission, AZombieFromAnySpawnBoxLandsOnTheGroundAndCanReachThePlayer) {
+    struct Level {
+        const char* scene;
+        int mission;
+    };
+    for (const Level& l : {Level{content::kStreetLevelScene, 6}, Level{content::kStoryLevelScene, 1}}) {
+        SCOPED_TRACE(l.scene);
+        store->set_int("Mission_ID_", l.mission);
+        engine::World w;
+        content::register_scenes(w);
+        ASSERT_TRUE(w.scenes().load_scene_now(l.scene));
+        w.run_frames(2);
+        auto* nav = w.find_system<engine::NavSystem>();
+        ASSERT_NE(nav, nullptr);
+        auto* sp = w.find_object_of_type<Zombie_Spawner>(true);
+        ASSERT_NE(sp, nullptr);
+        std::vector<std::pair<GameObject*, bool>> made;
+        for (const auto& box : sp->ZombieBOXs) {
+            GameObject* z = w.instantiate(content::homeless_zombie(), box->transform()->position(), engine::math::identity());
+            made.emplace_back(z, box->get_component<ZombieSpawnBOX_Script>()->IsCelling);
+        }
+        w.run_frames(3);
+        int ceiling = 0;
+        std::vector<Vec3> path;
+        Vec3 ground_box(0.0f);
+        for (const auto& box : sp->ZombieBOXs) {
+            auto* b = box->get_component<ZombieSpawnBOX_Script>();
+            if (!b->IsCelling && !b->IsUnderGround) ground_box = box->transform()->position();
+        }
+        const Vec3 start = ground_box;
+        for (auto& [z, from_ceiling] : made) {
+            ceiling += from_ceiling;
+            const Vec3 at = z->transform()->position();
+            EXPECT_LT(at.y, 1.0f) << (from_ceiling ? "ceiling" : "other") << " box at " << at.x << ", " << at.z;
+            EXPECT_TRUE(nav->calculate_path(at, start, path)) << at.x << ", " << at.z;
+        }
+        EXPECT_GT(ceiling, 0);
+    }
+}
+
+// An idle player in mission 6 takes the same harm per second of game time, and heals at the
+// same rate, whatever the frame rate: the crowd differs from run to run (other draws), the
+// rates may differ only by that.
+TEST_F(CombatInMission, HarmAndHealingPerSecondDoNotDependOnTheFrameRate) {
+    struct Rates {
+        float harm, heal;
+    };
+    auto measure = [&](int fps) {
+        const double dt = 1.0 / fps;
+        store->set_int("Mission_ID_", 6);
+        engine::World w;
+        content::register_scenes(w);
+        EXPECT_TRUE(w.scenes().load_scene_now(content::kStreetLevelScene));
+        w.run_frames(7 * fps, dt);
+        auto* pc = w.find_object_of_type<playercontroller>();
+        EXPECT_NE(pc, nullptr);
+        if (!pc) return Rates{0.0f, 0.0f};
+        // Healing alone first, then every blow counted with nothing healed.
+        pc->hitpoints = 500.0f;
+        w.run_frames(2 * fps, dt);
+        const float heal = (pc->hitpoints - 500.0f) / 2.0f;
+        pc->regen = 0.0f;
+        pc->maxhitpoints = pc->hitpoints = 1e7f;
+        w.run_frames(40 * fps, dt);  // the wave gathers round the player
+        const float before = pc->hitpoints;
+        w.run_frames(60 * fps, dt);
+        return Rates{(before - pc->hitpoints) / 60.0f, heal};
+    };
+    const Rates slow = measure(30), fast = measure(240);
+    EXPECT_NEAR(slow.heal, 100.0f, 3.0f);
+    EXPECT_NEAR(fast.heal, 100.0f, 3.0f);
+    EXPECT_GT(slow.harm, 40.0f) << "the wave reached the player";
+    EXPECT_NEAR(fast.harm / slow.harm, 1.0f, 0.2f) << slow.harm << " per second at 30 fps, " << fast.harm << " at 240";
 }
 
 }  // namespace
