@@ -9,5 +9,7 @@ namespace app {
 void register_input_ui_commands(engine::ScriptRunner& runner);
 /// Expect and set profile keys, dump the profile.
 void register_prefs_commands(engine::ScriptRunner& runner);
+/// Play a mission as a thumb does: aim the view at tagged objects, wait for a text to change.
+void register_play_commands(engine::ScriptRunner& runner);
 
 }  // namespace app

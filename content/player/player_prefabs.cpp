@@ -956,7 +956,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     // Grenade and melee rigs, hidden until used.
     GameObject* grig = make("GrenadeThrower", wroot->transform());
     grig->transform()->set_local_position(Vec3(0.15f, -0.25f, 0.35f));
-    shape("grenade", grig->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
+    GameObject* gmodel = make("model", grig->transform());  // what the throw clip moves
+    shape("grenade", gmodel->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
     GameObject* gpos = make("ThrowPosition", grig->transform());
     gpos->transform()->set_local_position(Vec3(0.0f, 0.1f, 0.4f));
     auto* gcp = grig->add_component<ClipPlayer>();
