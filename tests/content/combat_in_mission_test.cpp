@@ -170,7 +170,8 @@ TEST_F(CombatInMission, AVenomZombiesThrowHurtsThePlayerAndAShotOneBurstsHarmles
     EXPECT_EQ(pc->hitpoints, before);
 }
 
-// Crossbow arrows land on what the crosshair is on from 10 to 20 m and never on the player.
+// Crossbow arrows land on what the crosshair is on from 10 to 20 m and never on the player,
+// not even when the player looks down.
 // The board is far thinner than an arrow's flight in one physics step (about a metre); the
 // four distances around 12.5 m put it at different points of that flight.
 TEST_F(CombatInMission, CrossbowArrowsLandOnTheCrosshairFromTenToTwentyMetres) {
@@ -201,6 +202,21 @@ TEST_F(CombatInMission, CrossbowArrowsLandOnTheCrosshairFromTenToTwentyMetres) {
         w.destroy(board);
         frames(w, 4 * 60);  // the crossbow reloads
     }
+
+    // Looking down as far as the mission lets the view go, an arrow strikes the ground a few
+    // metres ahead, not the player.
+    auto& pad = engine::input().touch_controls();
+    pad.set_axis("Mouse Y", -2.0f);
+    frames(w, 60);
+    pad.set_axis("Mouse Y", 0.0f);
+    frames(w, 30);
+    ASSERT_LT(w.find_object_of_type<raycastfire>()->transform()->forward().y, -0.4f);
+    log.clear();
+    engine::input().press("Fire1");
+    frames(w, 1);
+    engine::input().release("Fire1");
+    for (int i = 0; i < 60 && !log.contains("Arrow Hits : "); ++i) frames(w, 1);
+    EXPECT_TRUE(log.contains("Arrow Hits : Ground")) << (log.lines().empty() ? "" : log.lines().back().text);
 }
 
 // A zombie that comes at the player from a side leaves a scratch mark on the screen: the
