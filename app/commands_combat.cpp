@@ -79,10 +79,14 @@ bool aim_step(const std::string& tag) {
         return true;
     }
     // Close part of the error each frame, as the bot does: the view eases after the pad.
+    // The view turns slower under the thumb while aiming down the sight.
     constexpr float kGain = 0.15f;
     auto& tc = engine::input().touch_controls();
-    tc.set_axis("Mouse X", dyaw * kGain / std::max(yaw_look->normalSens, 1e-3f));
-    tc.set_axis("Mouse Y", dpitch * kGain / std::max(pitch_look->normalSens, 1e-3f));
+    const bool aiming = tc.button("Aim");
+    const float sx = aiming ? yaw_look->aimSens : yaw_look->normalSens;
+    const float sy = aiming ? pitch_look->aimSens : pitch_look->normalSens;
+    tc.set_axis("Mouse X", dyaw * kGain / std::max(sx, 1e-3f));
+    tc.set_axis("Mouse Y", dpitch * kGain / std::max(sy, 1e-3f));
     return false;
 }
 
@@ -105,10 +109,7 @@ void register_combat_commands(engine::ScriptRunner& runner) {
                            const std::string tag = l.args[0];
                            return runner.wait_or_fail(
                                l,
-                               [tag] {
-                                   const bool on = aim_step(tag);
-                                   return on;
-                               },
+                               [tag] { return aim_step(tag); },
                                "the crosshair did not come onto anything tagged '" + tag + "'");
                        });
     runner.add_command("wait_text_not", "wait_text_not OBJECT \"TEXT\" [MAX_FRAMES]", 2, 3,
