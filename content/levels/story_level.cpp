@@ -16,6 +16,7 @@
 #include "content/controller/controller_scene.h"
 #include "content/controller/cover_control.h"
 #include "content/controller/ui_parts.h"
+#include "content/levels/minimap.h"
 #include "content/levels/tutorial_controls.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animation_clip.h"
@@ -688,6 +689,7 @@ StoryLevel build_story_level(const StoryLevelTable& level, const game::MissionTa
     b.out.look = b.player.rig.look;
     b.out.hud = b.player.rig.hud;
     b.hud = level::build_mission_hud(*gm.score, b.player.rage, b.out.hud);
+    level::build_minimap(b.hud.root, b.out.player->transform());
     b.out.mission_hud = b.hud.root;
     b.out.fps_screen = b.hud.fps_screen;
     const level::EndAndPause ep = level::build_end_and_pause(*gm.score, b.hud, b.out.audio);
