@@ -15,5 +15,7 @@ void register_play_commands(engine::ScriptRunner& runner);
 void register_mission_commands(engine::ScriptRunner& runner);
 /// The scroll wheel.
 void register_view_commands(engine::ScriptRunner& runner);
+/// Fight as a thumb does: aim the view at tagged objects, wait for a text to change.
+void register_combat_commands(engine::ScriptRunner& runner);
 
 }  // namespace app

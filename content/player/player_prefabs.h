@@ -43,6 +43,11 @@ namespace content {
 inline constexpr int kWeaponLayer = 8;
 /// The player's body; zombies look for it there (see the zombie content).
 inline constexpr int kPlayerBodyLayer = 9;
+/// The player's own arrows and grenades: they never strike the player's body or weapons.
+inline constexpr int kPlayerShotLayer = 10;
+/// The side triggers that feel a zombie's touch: off the body layer, so they do not make
+/// the player look larger to the zombies that look for it there.
+inline constexpr int kPlayerSidesLayer = 11;
 /// Everything bullets and crosshair rays may hit: all but the player's own body, the
 /// weapon models and the spawning-point detector layer.
 inline constexpr std::uint32_t kBulletMask =
@@ -62,7 +67,7 @@ engine::Prefab arrow_prefab(engine::GameObject* game_manager);
 engine::Prefab death_camera_prefab();
 engine::Prefab damage_indicator_prefab();
 engine::Prefab scratch_prefab();
-/// The object zombies throw (Thrown_obj_Script), tagged "ThownObj".
+/// The object venom zombies throw (Thrown_obj_Script), tagged "ThownObj".
 engine::Prefab thrown_object_prefab();
 
 struct PlayerRigOptions {

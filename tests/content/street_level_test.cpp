@@ -126,13 +126,15 @@ TEST_F(StreetLevelTest, BuildsARecognisableNavigableLevel) {
     EXPECT_TRUE(rs.fog);
     EXPECT_LT(rs.fog_start, rs.fog_end);
 
-    // Spawn boxes of every kind in every yard; ceiling ones high up, underground ones below.
+    // Spawn boxes of every kind in every yard; ceiling ones where the drop lands, underground
+    // ones below.
     int ground = 0, ceiling = 0, under = 0;
     for (auto* b : w.find_objects_of_type<ZombieSpawnBOX_Script>()) {
         const float y = b->transform()->position().y;
         if (b->IsCelling) {
             ++ceiling;
-            EXPECT_GT(y, 3.0f);
+            EXPECT_GT(y, 0.0f);
+            EXPECT_LT(y, 0.9f) << "within the placement reach of the ground's mesh";
         } else if (b->IsUnderGround) {
             ++under;
             EXPECT_LT(y, 0.0f);
