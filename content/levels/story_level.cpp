@@ -55,6 +55,9 @@ using level::part;
 
 namespace {
 
+// Height of a ceiling box above the ground (see build_spawn_boxes).
+constexpr float kCeilingDropLanding = 0.5f;
+
 struct Materials {
     MaterialRef ground, tiles, plaster, concrete, brick, asphalt, marking, deck, water, gravel, rail, sleeper, charred,
         rust, glass_dark, wood, metal, lamp, sandbag, door, shutter, bed, olive, skin, rags;
@@ -408,7 +411,10 @@ void build_spawn_boxes(Builder& b, const StoryArea& a, std::size_t i) {
         b.area_boxes[i].push_back(g);
     };
     for (auto& p : a.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
-    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, a.walkway_height - 0.4f, p.y), SpawnBoxKind::Ceiling);
+    // A ceiling box marks where a zombie dropping from the walkway's underside lands (its
+    // entry clip is the drop): low enough that the zombie is placed on the ground's mesh,
+    // not on the walkway top above, which no path joins to the ground.
+    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, kCeilingDropLanding, p.y), SpawnBoxKind::Ceiling);
     for (auto& p : a.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
 }
 

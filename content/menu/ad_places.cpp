@@ -170,7 +170,7 @@ void build_menu_ad_places(Transform* main_menu, Transform* loading_overlay) {
     if (main_menu) {
         main_menu->game_object()->add_component<MenuBannerPlace>();
         if (Application::is_phone()) {
-            // Below the map, left of the banner's place.
+            // At the bottom left, beside the banner's place, over the map's lower edge.
             Button* free_cash = menu_ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 8.0f),
                                                 Vec2(260.0f, 52.0f), "Free cash: watch an ad");
             if (auto* l = free_cash->game_object()->get_component_in_children<Text>(true)) l->font_size = 20;

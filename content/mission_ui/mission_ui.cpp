@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "content/menu/menu_tables.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/data_path.h"
+#include "game/common/table_reader.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -283,6 +287,14 @@ MissionEndUi build_mission_end_ui() {
     privacy->on_click().add_listener([h] {
         if (h) h->DoOnPrivacyBTN();
     });
+    // The same addresses as the menus' header and the splash.
+    try {
+        const content::MenuLinks links = content::load_menu_links(game::data_path("links.json"));
+        ui.header->MoreAppsURL = links.developerPage;
+        ui.header->PrivacyPolicyURL = links.privacyPolicy;
+    } catch (const game::DataError& e) {
+        engine::log::error(e.what());
+    }
     ui.header->ShopScreen = ui.shop_screen;
     ui.header->Footer = ui.footer;
     return ui;

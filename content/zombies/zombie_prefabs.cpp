@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/player/player_prefabs.h"
+
 #include "engine/audio/audio_clip.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
@@ -340,17 +342,8 @@ GameObject* build_zombie(const ZombieKind& k) {
         add_mesh(held, engine::PrimitiveType::Sphere, material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
         held->set_active(false);
         move->ThorwObj = held;
-        move->ThorwObjPrefab = engine::Prefab{"VenomBall", [] {
-                                                  GameObject* go = GameObject::create("VenomBall");
-                                                  go->set_tag(std::string(game::tags::kThownObj));
-                                                  go->transform()->set_local_scale(Vec3(0.2f));
-                                                  add_mesh(go, engine::PrimitiveType::Sphere,
-                                                           material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
-                                                  go->add_component<engine::SphereCollider>();
-                                                  go->add_component<engine::Rigidbody>()->set_mass(0.5f);
-                                                  go->add_component<SelfRemove>(6.0f);
-                                                  return go;
-                                              }};
+        // The thrown object bursts on the player (or into dust when shot).
+        move->ThorwObjPrefab = thrown_object_prefab();
     }
     root->add_component<Zombie_Handler>();
     return root;
