@@ -21,7 +21,8 @@ nlohmann::json read_table_file(const std::filesystem::path& file) {
     if (!in) throw DataError(file.string() + ": cannot be opened");
     try {
         return nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // parse_error, and out_of_range for a number past a double (1e400)
         throw DataError(file.string() + ": not valid JSON: " + e.what());
     }
 }

@@ -152,4 +152,7 @@ TEST(MissionTables, MissingOrBrokenFileIsNamed) {
     EXPECT_NE(load_error(none).find(none.string() + ": cannot be opened"), std::string::npos);
     fs::path broken = write_table("{ \"catalogue\": [ }", "broken.json");
     EXPECT_NE(load_error(broken).find(broken.string() + ": not valid JSON"), std::string::npos);
+    // Found by the table fuzzer: a number past a double was an uncaught exception at start.
+    fs::path huge = write_table("{ \"catalogue\": [1e400] }", "huge.json");
+    EXPECT_NE(load_error(huge).find(huge.string() + ": not valid JSON"), std::string::npos) << load_error(huge);
 }
