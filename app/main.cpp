@@ -70,10 +70,11 @@ bool to_bounded(const std::string& s, unsigned long long lo, unsigned long long 
     return true;
 }
 
-// A value as the user typed it, control bytes escaped and long ones cut.
-std::string shown(const std::string& v) {
+// Control bytes as \xNN: nothing typed on the command line or read from a file can drive
+// the terminal through a message.
+std::string escaped(const std::string& v, std::size_t limit = std::string::npos) {
     std::string out;
-    for (std::size_t i = 0; i < v.size() && i < 80; ++i) {
+    for (std::size_t i = 0; i < v.size() && i < limit; ++i) {
         const unsigned char c = static_cast<unsigned char>(v[i]);
         if (c < 0x20 || c == 0x7f) {
             char buf[8];
@@ -83,9 +84,12 @@ std::string shown(const std::string& v) {
             out += static_cast<char>(c);
         }
     }
-    if (v.size() > 80) out += "...";
+    if (v.size() > limit) out += "...";
     return out;
 }
+
+// A value as the user typed it, escaped, long ones cut.
+std::string shown(const std::string& v) { return escaped(v, 80); }
 
 // Returns 0 on success, else the exit code; `err` says why.
 int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
@@ -168,7 +172,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (rc != 0) {
-        std::fprintf(stderr, "overrun: %s\n", err.c_str());
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
         return rc;
     }
     if (!opt.log_file.empty()) {
@@ -183,7 +187,7 @@ int main(int argc, char** argv) {
     world.random().seed_with(opt.seed);
     app::Session session;
     if (!session.open(opt, world, err)) {
-        std::fprintf(stderr, "overrun: %s\n", err.c_str());
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
         return 1;
     }
     return session.run(opt, world);

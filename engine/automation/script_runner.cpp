@@ -131,7 +131,7 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
         return StepResult::next();
     });
     add_command("log", "log \"TEXT\"", 1, 1, [](const ScriptLine& l) {
-        log::info("script: " + l.args[0]);
+        log::info("script: " + escaped(l.args[0]));
         return StepResult::next();
     });
     add_command("quit", "quit", 0, 0, [](const ScriptLine&) { return StepResult::quit(); });

@@ -53,6 +53,8 @@ printf 'time_scale inf\nquit\n' > "$s/inf.txt"
 refused script_inf      "inf.txt:1: expected a time scale, got 'inf'" --script "$s/inf.txt" --scene Demo_Yard
 printf 'bogus\033]0;owned\007\n' > "$s/ctl.txt"
 refused script_control_bytes "unknown command 'bogus\\\\x1b\]0;owned\\\\x07'" --script "$s/ctl.txt"
+printf 'log "ring\033[2J"\nquit\n' > "$s/log_ctl.txt"
+runs script_log_control_bytes 'script: ring\\x1b\[2J' --script "$s/log_ctl.txt" --scene Demo_Yard
 printf '\xef\xbb\xbflog "bom ok"\nwait_log "bom ok"\nquit\n' > "$s/bom.txt"
 runs script_bom "script: bom ok" --script "$s/bom.txt" --scene Demo_Yard
 
