@@ -246,19 +246,21 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& dir
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
+        if (e != EWOULDBLOCK) {
+            // A file system without locks (some network mounts): play on, unguarded.
+            log::warning(str("data folder: cannot lock \"", file.string(), "\" (", std::strerror(e),
+                             "); a second game on this profile would not be stopped"));
+            return std::unique_ptr<FolderLock>(new FolderLock(fd));
+        }
         char buf[32] = {};
         ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
         std::string holder = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
         ::close(fd);
-        if (error) {
-            if (e == EWOULDBLOCK)
-                *error = str("another game", holder.empty() ? "" : " (process " + holder + ")",
-                             " is already using the profile in \"", dir.string(),
-                             "\": close it first, or start this one with another --data-dir");
-            else
-                *error = str("cannot lock \"", file.string(), "\": ", std::strerror(e));
-        }
+        if (error)
+            *error = str("another game", holder.empty() ? "" : " (process " + holder + ")",
+                         " is already using the profile in \"", dir.string(),
+                         "\": close it first, or start this one with another --data-dir");
         return nullptr;
     }
     // Ours now (a file left by a dead game included): say who holds it.
