@@ -211,8 +211,7 @@ public:
     std::filesystem::path file() const override { return file_; }
 
 private:
-    // The key's entry when it was last written as `want`.
-    // Inside a transaction its own writes come first.
+    // The key's entry; inside a transaction its own writes come first.
     const PrefEntry* lookup(std::string_view key) const {
         if (depth_ > 0) {
             auto p = pending_.find(key);
@@ -221,6 +220,7 @@ private:
         auto it = cache_.find(key);
         return it != cache_.end() ? &it->second : nullptr;
     }
+    // The key's entry when it was last written as `want`.
     const PrefEntry* cached(std::string_view key, PrefKind want) const {
         const PrefEntry* e = lookup(key);
         return e && e->kind == want ? e : nullptr;
