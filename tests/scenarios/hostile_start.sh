@@ -51,6 +51,10 @@ printf 'wait_seconds nan\nquit\n' > "$s/nan.txt"
 refused script_nan      "nan.txt:1: expected seconds, got 'nan'" --script "$s/nan.txt" --scene Demo_Yard
 printf 'time_scale inf\nquit\n' > "$s/inf.txt"
 refused script_inf      "inf.txt:1: expected a time scale, got 'inf'" --script "$s/inf.txt" --scene Demo_Yard
+printf 'wait_text Nothing "x" inf\nquit\n' > "$s/inf_wait.txt"
+refused script_inf_wall_clock "inf_wait.txt:1: expected seconds above 0, got 'inf'" --script "$s/inf_wait.txt" --scene Demo_Yard
+printf 'pace inf\nquit\n' > "$s/inf_pace.txt"
+refused script_inf_pace "inf_pace.txt:1: expected a factor of 0 or more, got 'inf'" --script "$s/inf_pace.txt" --scene Demo_Yard
 printf 'bogus\033]0;owned\007\n' > "$s/ctl.txt"
 refused script_control_bytes "unknown command 'bogus\\\\x1b\]0;owned\\\\x07'" --script "$s/ctl.txt"
 printf 'log "ring\033[2J"\nquit\n' > "$s/log_ctl.txt"
