@@ -25,6 +25,8 @@ struct AppOptions {
     int width = 1280;           // --size WxH
     int height = 720;
     std::string scene;          // --scene NAME: the scene to start in
+    std::string export_profile;  // --export-profile FILE: back the profile up to FILE, then exit
+    std::string import_profile;  // --import-profile FILE: restore the profile from FILE (asks first)
 };
 
 }  // namespace app

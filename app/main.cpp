@@ -11,6 +11,9 @@
 #include "app/session.h"
 #include "engine/automation/script_runner.h"
 #include "engine/engine.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/prefs.h"
+#include "game/common/profile_backup.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ const OptionInfo kOptions[] = {
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size, 320x240 to 16384x16384 (default 1280x720)"},
+    {"--export-profile", "FILE", "back the profile up to FILE, then exit"},
+    {"--import-profile", "FILE", "restore the profile from a backup FILE (shows what it replaces and asks), then exit"},
 };
 
 void print_help() {
@@ -137,6 +142,17 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--publisher-url") o.publisher_url = v;
         else if (a == "--screenshot") o.screenshot = v;
         else if (a == "--scene") o.scene = v;
+        else if (a == "--export-profile" || a == "--import-profile") {
+            if (v.empty()) {
+                err = a + " needs a file name";
+                return 2;
+            }
+            (a == "--export-profile" ? o.export_profile : o.import_profile) = v;
+            if (!o.export_profile.empty() && !o.import_profile.empty()) {
+                err = "--export-profile and --import-profile cannot be given together";
+                return 2;
+            }
+        }
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--missions") o.missions = v;
         else if (a == "--bench") o.bench = true;
@@ -155,6 +171,62 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
             o.height = static_cast<int>(h);
         }
     }
+    return 0;
+}
+
+// --export-profile / --import-profile: the profile of the data folder, without a game.
+int profile_command(const app::AppOptions& o) {
+    namespace backup = game::backup;
+    std::string err;
+    auto folder = engine::DataFolder::resolve(o.data_dir, &err);
+    if (!folder) {
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
+        return 1;
+    }
+    auto lock = engine::FolderLock::acquire(folder->path(), &err);
+    if (!lock) {
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
+        return 1;
+    }
+    engine::DataFiles::install(*folder);
+    auto prefs = engine::PreferenceStore::open(folder->path() / "prefs.sqlite", &err);
+    if (!prefs) {
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
+        return 1;
+    }
+    engine::Prefs::install(prefs.get());
+    struct Uninstall {
+        ~Uninstall() { engine::Prefs::install(nullptr); }
+    } uninstall;
+    if (!o.export_profile.empty()) {
+        if (!backup::write_backup(o.export_profile, &err)) {
+            std::fprintf(stderr, "overrun: the profile was not backed up: %s\n", escaped(err).c_str());
+            return 1;
+        }
+        std::printf("profile backed up to %s\n", shown(o.export_profile).c_str());
+        return 0;
+    }
+    backup::Decoded d = backup::read_backup(o.import_profile);
+    if (!d.ok()) {
+        std::fprintf(stderr, "overrun: backup refused: %s Nothing was changed.\n", escaped(d.error).c_str());
+        return 1;
+    }
+    std::string change = backup::describe_replacement(backup::summarize(prefs->entries()), backup::summarize(d.entries));
+    for (char& c : change)
+        if (c == '\n') c = ' ';
+    std::printf("Restoring %s replaces the profile in %s:\n  %s\nReplace it? [y/N] ", shown(o.import_profile).c_str(),
+                shown(folder->path().string()).c_str(), change.c_str());
+    std::fflush(stdout);
+    char answer[16] = {};
+    if (!std::fgets(answer, sizeof answer, stdin) || (answer[0] != 'y' && answer[0] != 'Y')) {
+        std::printf("\nNothing was changed.\n");
+        return 1;
+    }
+    if (!backup::restore(d, backup::replaced_path(), &err)) {
+        std::fprintf(stderr, "overrun: %s Nothing was changed.\n", escaped(err).c_str());
+        return 1;
+    }
+    std::printf("Profile restored; the one it replaced is kept in %s\n", shown(backup::replaced_path().string()).c_str());
     return 0;
 }
 
@@ -182,6 +254,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    if (!opt.export_profile.empty() || !opt.import_profile.empty()) return profile_command(opt);
 
     engine::World world;
     world.random().seed_with(opt.seed);

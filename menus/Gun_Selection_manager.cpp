@@ -1,8 +1,12 @@
 #include "menus/Gun_Selection_manager.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "game/common/gun_upgrades.h"
 #include "game/common/profile_keys.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Gun_parts_Script.h"
@@ -35,6 +39,11 @@ void Gun_Selection_manager::Initialize() {
     if (PaintBTN) PaintBTN->on_click().add_listener([] { ShowSkinsPanal(); });
     if (WeaponBTN) WeaponBTN->on_click().add_listener([] { ShowWeaponPanal(); });
     if (UseSkinBTN) UseSkinBTN->on_click().add_listener([] { ShowWeaponPanal(); });
+    if (UpgradeBTN) UpgradeBTN->on_click().add_listener([] { ShowUpgradePanal(); });
+    if (UpgradeCloseBTN) UpgradeCloseBTN->on_click().add_listener([] { HideUpgradePanal(); });
+    for (int i = 0; i < 3; ++i)
+        if (UpgradeRows[static_cast<std::size_t>(i)].BuyBTN)
+            UpgradeRows[static_cast<std::size_t>(i)].BuyBTN->on_click().add_listener([i] { BUYUpgrade(i); });
 }
 
 GunButton_Handler* Gun_Selection_manager::button(int id) const {
@@ -55,6 +64,7 @@ bool Gun_Selection_manager::GunOwned(int id) const {
 void Gun_Selection_manager::CloseLeftPanels() {
     menus::set_active(NotEounghPanal, false);
     if (BuyPanal && BuyPanal->active_self()) IF_no();
+    menus::set_active(UpgradePanal, false);
     if (!paint_panel_open_) return;
     SetBuyBtn(false);
     GameObject* m = model(CGunID);
@@ -99,10 +109,12 @@ void Gun_Selection_manager::ShowonWeaponBTN(int ID) {
     if (!b->IS_GUN_Purchased) {
         if (s->PaintBTN) s->PaintBTN->game_object()->set_active(false);
         if (s->UpgradeBTN) s->UpgradeBTN->game_object()->set_active(false);
+        menus::set_active(s->UpgradePanal, false);
         menus::set_active(s->LockedSystem, true);
         return;
     }
     s->ShowOwnedGunControls(ID);
+    if (s->UpgradePanal && s->UpgradePanal->active_self()) s->RefreshUpgradePanal();
     profile::set_int(profile::kEquippedWeaponID, ID);
     engine::log::info(engine::str("Equipped Weapon ID is ", ID));
 }
@@ -124,19 +136,22 @@ void Gun_Selection_manager::SetGunSpecs(int MagCap, int Damage, int FireRate, in
     if (!s || GunID == s->CGunID) return;
     s->CGunID = GunID;
     struct Rating {
-        int value;
+        float value;
         Ref<engine::Text> text;
         Ref<engine::Image> bar;
     };
-    const Rating ratings[] = {{MagCap, s->MagCapT, s->MagCapS},
-                              {FireRate, s->FireRateT, s->FireRateS},
-                              {Damage, s->DamageT, s->DamageS}};
+    namespace up = game::upgrades;
+    // The ratings grow with the gun's upgrades, as the stats the mission gun gets do.
+    auto shown = [GunID](int r, up::Stat st) { return up::shown_rating(r, st, up::level(GunID, st)); };
+    const Rating ratings[] = {{shown(MagCap, up::Stat::MagCap), s->MagCapT, s->MagCapS},
+                              {shown(FireRate, up::Stat::FireRate), s->FireRateT, s->FireRateS},
+                              {shown(Damage, up::Stat::Damage), s->DamageT, s->DamageS}};
     for (std::size_t i = 0; i < 3; ++i) {
         const Rating& r = ratings[i];
-        if (r.text) r.text->text = std::to_string(r.value * 10) + "%";
+        if (r.text) r.text->text = std::to_string(static_cast<int>(std::lround(r.value * 10.0f))) + "%";
         // One run per bar: two at once would pull the fill towards two guns' ratings.
         s->stop_coroutine(s->bar_runs_[i]);
-        if (r.bar) s->bar_runs_[i] = s->start_coroutine(s->AnimateBar(r.bar, static_cast<float>(r.value) / 10.0f));
+        if (r.bar) s->bar_runs_[i] = s->start_coroutine(s->AnimateBar(r.bar, r.value / 10.0f));
     }
     if (s->GunPriceText) s->GunPriceText->text = std::to_string(Price);
 }
@@ -266,6 +281,7 @@ void Gun_Selection_manager::ShowSkinsPanal() {
         engine::log::warning("Gun_Selection_manager: no paint panel for a gun that is not owned");
         return;
     }
+    menus::set_active(s->UpgradePanal, false);
     s->paint_panel_open_ = true;
     if (s->GunCamera) {
         s->GunCamera->transform()->set_position(s->ZoomedVals);
@@ -416,3 +432,137 @@ void Gun_Selection_manager::ShowWeaponPanal() {
 }
 
 void Gun_Selection_manager::Customizations(bool) { show_button(BuyBTN, false); }
+
+// ============================================================================ [SECTION] upgrades
+
+namespace {
+namespace up = game::upgrades;
+
+std::string one_decimal(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+// The stat as the mission gun has it at `level`, as the player reads it.
+std::string stat_value(const Gun_Selection_manager::GunBase& b, up::Stat st, int level) {
+    switch (st) {
+        case up::Stat::MagCap: return std::to_string(up::magazine(b.magazine, level)) + " rounds";
+        case up::Stat::Damage: return std::to_string(static_cast<int>(std::lround(up::damage(b.damage, level))));
+        case up::Stat::FireRate: {
+            // Shots per second follow the fire clip: a clip shortened by the level.
+            const float clip = up::fire_clip(1.0f, level);
+            return one_decimal(b.shots_per_second / clip) + " shots/s";
+        }
+    }
+    return "";
+}
+
+int rating_of(const GunButton_Handler& b, up::Stat st) {
+    switch (st) {
+        case up::Stat::MagCap: return b.MagCap;
+        case up::Stat::Damage: return b.Damage;
+        case up::Stat::FireRate: return b.FireRate;
+    }
+    return 0;
+}
+}  // namespace
+
+void Gun_Selection_manager::RefreshSpecs(int id) {
+    GunButton_Handler* b = button(id);
+    if (!b) return;
+    CGunID = -1;
+    SetGunSpecs(b->MagCap, b->Damage, b->FireRate, b->Price, id);
+}
+
+void Gun_Selection_manager::RefreshUpgradePanal() {
+    const int id = current_weapon_displayed;
+    GunButton_Handler* b = button(id);
+    if (!b) return;
+    if (UpgradeTitle) UpgradeTitle->text = "Upgrade " + b->GunName;
+    const GunBase base = id < static_cast<int>(GunBaseStats.size()) ? GunBaseStats[static_cast<std::size_t>(id)] : GunBase{};
+    for (std::size_t i = 0; i < up::kStats.size(); ++i) {
+        const up::Stat st = up::kStats[i];
+        UpgradeRow& row = UpgradeRows[i];
+        const int l = up::level(id, st);
+        // A stat the gun does not have (the knife's magazine) has nothing to raise.
+        const bool has = rating_of(*b, st) > 0 && !(st == up::Stat::MagCap && base.magazine <= 0);
+        const bool complete = l >= up::kMaxLevel;
+        if (row.LevelText)
+            row.LevelText->text = !has ? std::string("Not on this gun")
+                                  : complete ? std::string("Complete")
+                                             : "Level " + std::to_string(l) + "/" + std::to_string(up::kMaxLevel);
+        if (row.ValueText)
+            row.ValueText->text = !has ? std::string()
+                                  : complete ? stat_value(base, st, l)
+                                             : stat_value(base, st, l) + " -> " + stat_value(base, st, l + 1);
+        if (row.PriceText) row.PriceText->text = "Buy " + std::to_string(up::next_price(id, st));
+        if (row.BuyBTN) row.BuyBTN->game_object()->set_active(has && !complete);
+    }
+}
+
+void Gun_Selection_manager::ShowUpgradePanal() {
+    Gun_Selection_manager* s = Gun_Screen_instance.get();
+    if (!s || !s->UpgradePanal) return;
+    if (!s->GunOwned(s->current_weapon_displayed)) {
+        // Levels are for owned guns: a locked gun's level could be paid for and never used.
+        engine::log::warning("Gun_Selection_manager: no upgrades for a gun that is not owned");
+        return;
+    }
+    s->UpgradePanal->set_active(true);
+    s->RefreshUpgradePanal();
+}
+
+void Gun_Selection_manager::HideUpgradePanal() {
+    Gun_Selection_manager* s = Gun_Screen_instance.get();
+    if (s) menus::set_active(s->UpgradePanal, false);
+}
+
+void Gun_Selection_manager::BUYUpgrade(int stat) {
+    Gun_Selection_manager* s = Gun_Screen_instance.get();
+    if (!s || stat < 0 || stat >= static_cast<int>(up::kStats.size())) return;
+    const int id = s->current_weapon_displayed;
+    GunButton_Handler* b = s->button(id);
+    if (!b || !s->GunOwned(id)) return;
+    const up::Stat st = up::kStats[static_cast<std::size_t>(stat)];
+    const int l = up::level(id, st);
+    if (l >= up::kMaxLevel) return;
+    const int price = up::next_price(id, st);
+    if (profile::get_int(profile::kPlayerCash, 0) < price) {
+        menus::set_active(s->NotEounghPanal, true);
+        IF_no();
+        return;
+    }
+    menus::set_active(s->BuyPanal, true);
+    if (s->BuyText)
+        s->BuyText->text = std::string("Do you want to Upgrade ") + up::stat_label(st) + " of " + b->GunName +
+                           " \n to level " + std::to_string(l + 1) + " (Cash = " + std::to_string(price) + " ) ?";
+    if (s->YesBTN) {
+        s->YesBTN->on_click().remove_all_listeners();
+        s->YesBTN->game_object()->set_active(true);
+        s->YesBTN->on_click().add_listener([id, stat, l] { IF_yes_upgrade(id, stat, l); });
+    }
+    if (s->NoBTN) {
+        s->NoBTN->on_click().remove_all_listeners();
+        s->NoBTN->game_object()->set_active(true);
+        s->NoBTN->on_click().add_listener([] { IF_no(); });
+    }
+}
+
+void Gun_Selection_manager::IF_yes_upgrade(int GunID, int stat, int level) {
+    Gun_Selection_manager* s = Gun_Screen_instance.get();
+    if (!s || stat < 0 || stat >= static_cast<int>(up::kStats.size())) return;
+    const up::Stat st = up::kStats[static_cast<std::size_t>(stat)];
+    // Spend and level are one transaction; a level bought elsewhere meanwhile buys nothing.
+    const up::Buy r = s->GunOwned(GunID) ? up::buy_level(GunID, st, level) : up::Buy::NotKept;
+    IF_no();
+    if (r == up::Buy::NotEnoughCash) menus::set_active(s->NotEounghPanal, true);
+    if (r != up::Buy::Bought) {
+        s->RefreshUpgradePanal();
+        return;
+    }
+    engine::log::info(engine::str("Upgraded ", up::stat_name(st), " of gun ", GunID, " to level ", level + 1));
+    if (s->Header) s->Header->ShowCashText();
+    s->RefreshUpgradePanal();
+    s->RefreshSpecs(GunID);
+}

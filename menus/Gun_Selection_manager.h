@@ -1,7 +1,8 @@
 #pragma once
 // Gun_Selection_manager: the gun screen. Browse the gun row, see a gun's ratings, buy a
 // locked gun with cash (or gold for a special gun), and equip the last owned gun put on
-// display. Its paint panel steps through, wears and buys a gun's paints with gold.
+// display. Its paint panel steps through, wears and buys a gun's paints with gold; its
+// upgrade panel buys levels of an owned gun's magazine, damage and fire rate with cash.
 
 #include <array>
 #include <cstdint>
@@ -44,7 +45,7 @@ class Gun_Selection_manager : public Canves_variables {
     engine::Ref<engine::Text> DamageT;
     engine::Ref<engine::Text> FireRateT;
     engine::Ref<engine::Text> GunPriceText;
-    engine::Ref<engine::Button> UpgradeBTN;  // shown for owned guns; does nothing
+    engine::Ref<engine::Button> UpgradeBTN;  // shown for owned guns; opens the upgrade panel
     engine::Ref<engine::GameObject> LockedSystem;
     static engine::Ref<Gun_Selection_manager> Gun_Screen_instance;
     std::int32_t CGunID = -1;  // gun whose ratings are shown
@@ -54,6 +55,25 @@ class Gun_Selection_manager : public Canves_variables {
     engine::Ref<engine::GameObject> GunCamera;
     engine::Vec3 IniVals{0.0f};
     engine::Vec3 ZoomedVals{0.0f};
+
+    // ---- upgrades
+    struct UpgradeRow {
+        engine::Ref<engine::Text> LevelText;  // "Level 2/5", "Complete"
+        engine::Ref<engine::Text> ValueText;  // current and next value
+        engine::Ref<engine::Button> BuyBTN;
+        engine::Ref<engine::Text> PriceText;  // the buy button's label
+    };
+    engine::Ref<engine::GameObject> UpgradePanal;
+    engine::Ref<engine::Text> UpgradeTitle;
+    std::array<UpgradeRow, 3> UpgradeRows;  // magazine, damage, fire rate
+    engine::Ref<engine::Button> UpgradeCloseBTN;
+    /// The values a mission gun starts from, by gun number (from the gun table).
+    struct GunBase {
+        int magazine = 0;
+        float damage = 0.0f;
+        float shots_per_second = 0.0f;
+    };
+    std::vector<GunBase> GunBaseStats;
 
     void awake() override;
     void on_enable() override;
@@ -86,6 +106,12 @@ class Gun_Selection_manager : public Canves_variables {
                       const std::string& GunName, const engine::Ref<engine::GameObject>& OldItemX, bool isGunBtn);
     void Customizations(bool ValX);
 
+    static void ShowUpgradePanal();
+    static void HideUpgradePanal();
+    /// The question for the next level of stat `stat` (0 magazine, 1 damage, 2 fire rate).
+    static void BUYUpgrade(int stat);
+    static void IF_yes_upgrade(int GunID, int stat, int level);
+
     /// Paints of gun model `id` (0 when it has no Gun_parts_Script or is out of range).
     int PaintCount(int id) const;
 
@@ -95,6 +121,9 @@ class Gun_Selection_manager : public Canves_variables {
     /// its stored paint: the header's Back can leave from the paint panel or a dialog.
     void CloseLeftPanels();
     bool paint_panel_open_ = false;
+    void RefreshUpgradePanal();
+    /// Shows gun `id`'s ratings again (after a level is bought).
+    void RefreshSpecs(int id);
     std::array<engine::CoroutineHandle, 3> bar_runs_{};  // magazine, fire rate, damage
     GunButton_Handler* button(int id) const;
     engine::GameObject* model(int id) const;

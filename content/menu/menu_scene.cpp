@@ -23,6 +23,7 @@
 #include "game/mission/mission_tables.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Footer_manager.h"
+#include "content/player/gun_table.h"
 #include "menus/GunButton_Handler.h"
 #include "menus/Gun_Selection_manager.h"
 #include "menus/Gun_parts_Script.h"
@@ -30,6 +31,7 @@
 #include "menus/Main_Menu_manager.h"
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
+#include "menus/Progress_Backup.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
@@ -281,6 +283,34 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
     gs->ZoomedVals = kGunStage + Vec3(0.0f, 0.03f, -0.8f);
 }
 
+// Over the gun view, so the specs panel beside it shows the ratings move as levels are bought.
+void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
+    Image* up = panel(t, "UpgradePanal", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
+                      Vec2(kGunFrame[2], kGunFrame[3]), kBarBack);
+    Transform* p = up->transform();
+    gs->UpgradeTitle = text(p, "UpgradeTitle", Anchor::Top, Vec2(0.0f, -16.0f), Vec2(700.0f, 50.0f), "Upgrade", 30);
+    const char* names[] = {"MagCap", "Damage", "FireRate"};
+    const char* labels[] = {"Magazine", "Damage", "Fire rate"};
+    float y = 110.0f;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string n = names[i];
+        Gun_Selection_manager::UpgradeRow& row = gs->UpgradeRows[i];
+        text(p, "Upgrade" + n + "Label", Anchor::Left, Vec2(20.0f, y + 16.0f), Vec2(200.0f, 36.0f), labels[i], 24)
+            ->alignment = TextAlignment::MiddleLeft;
+        row.LevelText = text(p, "Upgrade" + n + "Level", Anchor::Left, Vec2(20.0f, y - 20.0f), Vec2(220.0f, 32.0f), "", 20);
+        row.LevelText->alignment = TextAlignment::MiddleLeft;
+        row.ValueText = text(p, "Upgrade" + n + "Value", Anchor::Left, Vec2(240.0f, y), Vec2(300.0f, 40.0f), "", 22);
+        row.BuyBTN = button(p, "Upgrade" + n + "BTN", Anchor::Right, Vec2(-20.0f, y), Vec2(180.0f, 64.0f), "Buy");
+        row.PriceText = row.BuyBTN->game_object()->get_component_in_children<Text>(true);
+        y -= 110.0f;
+    }
+    gs->UpgradeCloseBTN = button(p, "UpgradeCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 56.0f), "Close");
+    up->game_object()->set_active(false);
+    gs->UpgradePanal = up->game_object();
+    for (const content::GunStats& g : content::gun_table().guns)
+        gs->GunBaseStats.push_back({g.magazine, g.damage, g.fireAnimSpeed / g.fireClip});
+}
+
 void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
                       const std::vector<GunCatalogueRow>& guns) {
     auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", "Weapons", kClearBack);
@@ -385,6 +415,8 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     for (auto* b : {&gs->WeaponBTN, &gs->UseSkinBTN, &gs->BuyBTN, &gs->LeftSkinBTN, &gs->RightSkinBTN})
         (*b)->game_object()->set_active(false);
 
+    build_upgrade_panel(t, gs);
+
     // Dialogs last, so they cover the screen they belong to.
     Image* buy = panel(t, "BuyPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
     Image* box = panel(buy->transform(), "BuyBox", Anchor::Center, Vec2(0.0f), Vec2(620.0f, 320.0f), kBarBack);
@@ -445,6 +477,20 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
     }
 }
 
+void build_progress_backup(Transform* t) {
+    auto* pb = t->game_object()->add_component<Progress_Backup>();
+    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(-180.0f, -200.0f), Vec2(320.0f, 64.0f), "Back up progress");
+    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(180.0f, -200.0f), Vec2(320.0f, 64.0f), "Restore progress");
+    pb->StatusText = text(t, "BackupStatusText", Anchor::Center, Vec2(0.0f, -252.0f), Vec2(1200.0f, 32.0f), "", 20);
+    Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
+    Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 340.0f), kBarBack);
+    pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 200.0f), "", 24);
+    pb->RestoreYesBTN = button(box->transform(), "RestoreYesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
+    pb->RestoreNoBTN = button(box->transform(), "RestoreNoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
+    ask->game_object()->set_active(false);
+    pb->RestorePanal = ask->game_object();
+}
+
 void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_manager* header, Audio_Manager* audio) {
     auto* st = screen<Settings_manager>(canvas, "Settings", "Settings");
     Transform* t = st->transform();
@@ -471,6 +517,7 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
+    build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

@@ -27,6 +27,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/common/data_path.h"
+#include "game/common/gun_upgrades.h"
 #include "game/common/layers_and_tags.h"
 #include "game/common/table_reader.h"
 #include "game/common/profile_keys.h"
@@ -515,6 +516,16 @@ void add_gun_clips(ClipPlayer* cp, const GunStats& s) {
     cp->add_clip(model_clip("ready", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
     cp->add_clip(model_clip("hide", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
     cp->add_clip(clip("idle", 2.0f, WrapMode::Loop));
+}
+
+// The gun as the player upgraded it in the menus: magazine, damage and fire rate.
+GunStats upgraded(const GunStats& base) {
+    namespace up = game::upgrades;
+    GunStats s = base;
+    s.magazine = up::magazine(base.magazine, up::level(base.slot, up::Stat::MagCap));
+    s.damage = up::damage(base.damage, up::level(base.slot, up::Stat::Damage));
+    s.fireClip = up::fire_clip(base.fireClip, up::level(base.slot, up::Stat::FireRate));
+    return s;
 }
 
 GameObject* build_firearm(const GunStats& s, const RigParts& p) {
@@ -1040,7 +1051,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     RigParts parts{root->transform(), wroot->transform(), cam->transform(), firer_go->transform(), weapon_cam,
                    grig->transform(), mrig->transform(), hud, o.game_manager};
     for (int i = 0; i < kGunSlots; ++i) {
-        const GunStats& s = table.slot(i);
+        const GunStats s = upgraded(table.slot(i));
         GameObject* g = nullptr;
         switch (s.kind) {
             case GunKind::Gun: g = build_firearm(s, parts); break;

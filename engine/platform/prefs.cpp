@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -77,7 +78,7 @@ class SqliteStore final : public PreferenceStore {
 public:
     SqliteStore(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
     ~SqliteStore() override {
-        for (sqlite3_stmt* s : {set_, list_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {set_, list_, del_}) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -88,7 +89,9 @@ public:
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
         if (sqlite3_prepare_v3(db_, set_sql, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v3(db_, "SELECT key, kind, value FROM prefs ORDER BY key", -1,
-                               SQLITE_PREPARE_PERSISTENT, &list_, nullptr) != SQLITE_OK) {
+                               SQLITE_PREPARE_PERSISTENT, &list_, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &del_,
+                               nullptr) != SQLITE_OK) {
             *why = sqlite3_errmsg(db_);
             return false;
         }
@@ -133,6 +136,18 @@ public:
         put(key, std::move(e));
     }
 
+    void remove_key(std::string_view key) override {
+        if (depth_ > 0) {
+            auto p = pending_.find(key);
+            if (p != pending_.end()) pending_.erase(p);
+            removed_.insert(std::string(key));
+            return;
+        }
+        if (!delete_row(key)) return;
+        auto it = cache_.find(key);
+        if (it != cache_.end()) cache_.erase(it);
+    }
+
     void begin_transaction() override { ++depth_; }
 
     bool commit_transaction() override {
@@ -140,15 +155,23 @@ public:
         if (--depth_ > 0) return !doomed_;
         std::map<std::string, PrefEntry, std::less<>> pending;
         pending.swap(pending_);
+        std::set<std::string, std::less<>> removed;
+        removed.swap(removed_);
         const bool doomed = doomed_;
         doomed_ = false;
         if (doomed) return false;
-        if (pending.empty()) return true;
+        if (pending.empty() && removed.empty()) return true;
         // IMMEDIATE takes the write lock now, so nothing can fail half-way for another writer.
         int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             report("could not start a transaction", rc, true);
             return false;
+        }
+        for (const std::string& key : removed) {
+            if (!delete_row(key)) {
+                abandon();
+                return false;
+            }
         }
         for (auto& [key, e] : pending) {
             if (!write_row(e)) {
@@ -163,6 +186,10 @@ public:
             return false;
         }
         // Only now, with all of it in the file, does the copy change.
+        for (const std::string& key : removed) {
+            auto it = cache_.find(key);
+            if (it != cache_.end()) cache_.erase(it);
+        }
         for (auto& [key, e] : pending) cache_.insert_or_assign(key, std::move(e));
         return true;
     }
@@ -174,6 +201,7 @@ public:
             return;
         }
         pending_.clear();
+        removed_.clear();
         doomed_ = false;
     }
 
@@ -216,6 +244,7 @@ private:
         if (depth_ > 0) {
             auto p = pending_.find(key);
             if (p != pending_.end()) return &p->second;
+            if (removed_.find(key) != removed_.end()) return nullptr;
         }
         auto it = cache_.find(key);
         return it != cache_.end() ? &it->second : nullptr;
@@ -228,6 +257,8 @@ private:
     void put(std::string_view key, PrefEntry e) {
         e.key.assign(key);
         if (depth_ > 0) {
+            auto r = removed_.find(key);
+            if (r != removed_.end()) removed_.erase(r);  // deleted, then written again: the write stands
             pending_.insert_or_assign(std::string(key), std::move(e));
             return;
         }
@@ -259,6 +290,17 @@ private:
         return true;
     }
 
+    bool delete_row(std::string_view key) {
+        Reset reset{del_};
+        int rc = sqlite3_bind_text64(del_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (rc == SQLITE_OK) rc = sqlite3_step(del_);
+        if (rc != SQLITE_DONE) {
+            report(str("could not delete \"", key, "\""), rc, true);
+            return false;
+        }
+        return true;
+    }
+
     // Ends a failed transaction; SQLite may already have rolled it back itself.
     void abandon() {
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -277,8 +319,10 @@ private:
     std::filesystem::path file_;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
+    sqlite3_stmt* del_ = nullptr;
     std::map<std::string, PrefEntry, std::less<>> cache_;
     std::map<std::string, PrefEntry, std::less<>> pending_;  // writes of the open transaction
+    std::set<std::string, std::less<>> removed_;              // deletes of the open transaction
     int depth_ = 0;
     bool doomed_ = false;  // an inner scope rolled back
 };

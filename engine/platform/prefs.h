@@ -50,6 +50,8 @@ public:
     virtual void set_float(std::string_view key, float value) = 0;
     virtual void set_string(std::string_view key, std::string_view value) = 0;
     virtual bool has_key(std::string_view key) = 0;
+    /// Deletes the key (a restore replaces the whole profile); joins an open transaction.
+    virtual void remove_key(std::string_view key) = 0;
     /// The kind the key was last written as; empty when absent.
     virtual std::optional<PrefKind> kind_of(std::string_view key) = 0;
     /// Every stored key in key order.
