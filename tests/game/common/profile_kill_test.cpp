@@ -16,12 +16,15 @@
 #include <string>
 
 #include "engine/platform/prefs.h"
+#include "game/common/gun_upgrades.h"
+#include "game/common/profile_backup.h"
 #include "game/common/profile_keys.h"
 #include "game/common/shop_grants.h"
 
 namespace {
 
 namespace profile = game::profile;
+using namespace profile;
 
 // ---- the counting VFS (used in the child only)
 sqlite3_vfs* g_real = nullptr;
@@ -195,10 +198,23 @@ protected:
         return kills;
     }
 
+    // An older profile: mission 2, 300 cash, 4 gold, gun 0 only.
+    static std::string restored_backup() {
+        engine::PrefEntry m, c, g, u;
+        m.key = std::string(kMissionId);
+        m.int_value = 2;
+        c.key = std::string(kPlayerCash);
+        c.int_value = 300;
+        g.key = std::string(kPlayerGold);
+        g.int_value = 4;
+        u.key = gun_unlocked_key(0);
+        u.int_value = 1;
+        return game::backup::encode({m, c, g, u});
+    }
+
     std::filesystem::path dir_;
 };
 
-using namespace profile;
 bool has_key(std::string_view k) { return engine::Prefs::has_key(k); }
 
 TEST_F(KillAtEveryWrite, RewardsAndPurchasesAreAllOrNothing) {
@@ -221,6 +237,33 @@ TEST_F(KillAtEveryWrite, RewardsAndPurchasesAreAllOrNothing) {
                      !has_key(gun_paint_key("AK47")); },
          [] { return get_int(kPlayerGold) == 180 && get_int(gun_paint_unlocked_key("AK47", 2)) == 1 &&
                      get_int(gun_paint_key("AK47")) == 2; }},
+        {"gun upgrade",
+         [] { set_int(kPlayerCash, 1000); },
+         [] { game::upgrades::buy_level(3, game::upgrades::Stat::Damage, 0); },
+         [] { return get_int(kPlayerCash) == 1000 && !has_key("3DamageLevel"); },
+         [] {
+             return get_int(kPlayerCash) == 1000 - game::upgrades::upgrade_table().row(game::upgrades::Stat::Damage).prices[0] &&
+                    get_int("3DamageLevel") == 1;
+         }},
+        {"restore",
+         [] {
+             set_int(kMissionId, 7);
+             set_int(kPlayerCash, 9000);
+             unlock_gun(0);
+             unlock_gun(5);
+         },
+         [this] {
+             const auto d = game::backup::decode(restored_backup());
+             game::backup::restore(d, dir_ / "replaced.backup", nullptr);
+         },
+         [] {
+             return get_int(kMissionId) == 7 && get_int(kPlayerCash) == 9000 && is_gun_unlocked(5) &&
+                    !has_key(kPlayerGold);
+         },
+         [] {
+             return get_int(kMissionId) == 2 && get_int(kPlayerCash) == 300 && !has_key(gun_unlocked_key(5)) &&
+                    get_int(kPlayerGold) == 4 && is_gun_unlocked(0);
+         }},
         {"offer with every gun",
          [] {},
          [] { Grants().OfferBTN4(); },
