@@ -41,8 +41,12 @@ void Progress_Backup::AskRestore() {
     }
     const backup::Summary now = backup::summarize(engine::Prefs::store().entries());
     const backup::Summary then = backup::summarize(d.entries);
-    if (RestoreText)
-        RestoreText->text = "Replace your progress with the backup?\n" + backup::describe_replacement(now, then);
+    const std::string change = backup::describe_replacement(now, then);
+    if (RestoreText) RestoreText->text = "Replace your progress with the backup?\n" + change;
+    std::string line = change;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    engine::log::info("Progress_Backup: asks to replace " + line);
     asked_ = std::move(d);
     menus::set_active(RestorePanal, true);
 }
