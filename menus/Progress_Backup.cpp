@@ -1,5 +1,7 @@
 #include "menus/Progress_Backup.h"
 
+#include <filesystem>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "menus/menu_common.h"
@@ -34,6 +36,11 @@ void Progress_Backup::BackUp() {
 }
 
 void Progress_Backup::AskRestore() {
+    std::error_code ec;
+    if (!std::filesystem::exists(backup::backup_path(), ec)) {
+        Say("There is no backup yet: press \"Back up progress\" first.");
+        return;
+    }
     backup::Decoded d = backup::read_backup(backup::backup_path());
     if (!d.ok()) {
         Say("Backup refused: " + d.error + " Nothing was changed.");

@@ -308,7 +308,9 @@ void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
     up->game_object()->set_active(false);
     gs->UpgradePanal = up->game_object();
     for (const content::GunStats& g : content::gun_table().guns)
-        gs->GunBaseStats.push_back({g.magazine, g.damage, g.fireAnimSpeed / g.fireClip});
+        // A knife swings at its clip's own pace; the others play the fire clip at fireAnimSpeed.
+        gs->GunBaseStats.push_back({g.magazine, g.damage,
+                                    (g.kind == content::GunKind::Knife ? 1.0f : g.fireAnimSpeed) / g.fireClip});
 }
 
 void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
