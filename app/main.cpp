@@ -38,6 +38,9 @@ const OptionInfo kOptions[] = {
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size (default 1280x720)"},
+    {"--gles", nullptr, "an OpenGL ES 3.0 context, as on a phone (android and ios runs always use one)"},
+    {"--safe-area", "L,T,R,B", "keep the UI out of these window-pixel insets (a notch, rounded corners)"},
+    {"--dpi", "N", "the display's density in dots per inch: controls keep their size in millimetres"},
 };
 
 void print_help() {
@@ -95,6 +98,26 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
                 return 2;
             }
             o.platform = v;
+            if (v != "linux") o.gles = true;
+        }
+        else if (a == "--gles") o.gles = true;
+        else if (a == "--safe-area") {
+            float in[4];
+            char tail = 0;
+            if (std::sscanf(v.c_str(), "%f,%f,%f,%f%c", &in[0], &in[1], &in[2], &in[3], &tail) != 4 ||
+                !(in[0] >= 0 && in[1] >= 0 && in[2] >= 0 && in[3] >= 0 && in[0] < 10000 && in[1] < 10000 &&
+                  in[2] < 10000 && in[3] < 10000)) {
+                err = "--safe-area expects four insets L,T,R,B in pixels (0 or more), got '" + v + "'";
+                return 2;
+            }
+            for (int k = 0; k < 4; ++k) o.safe_area[k] = in[k];
+        }
+        else if (a == "--dpi") {
+            if (!need_number(1) || n > 2000) {
+                if (err.empty()) err = "--dpi expects a density of 1 to 2000, got '" + v + "'";
+                return 2;
+            }
+            o.dpi = static_cast<float>(n);
         }
         else if (a == "--publisher-url") o.publisher_url = v;
         else if (a == "--screenshot") o.screenshot = v;

@@ -34,6 +34,7 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen;
+    wo.gles = opt.gles;
     if (!window.open(wo)) return 1;
 
     auto& render = world.system<engine::RenderSystem>();
@@ -75,8 +76,10 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
                 std::this_thread::sleep_until(target);
             }
             auto now = clock::now();
-            // Real time, but a stall (a window drag, a debugger) counts as at most 0.1 s.
-            dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+            // Real time, but a stall (a window drag, a debugger) counts as at most 0.1 s. A
+            // screenshot run steps 1/fps per frame so its picture repeats (and the desktop
+            // and GLES contexts can be compared).
+            dt = opt.screenshot.empty() ? std::min(0.1, std::chrono::duration<double>(now - last).count()) : cap;
             last = now;
         }
     }

@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,7 +62,10 @@ namespace {
 
 // ============================================================ [SECTION] shaders
 
-const char* kHeader = "#version 330 core\n";
+// The same bodies serve both contexts; only the version line differs. The bodies stay
+// within GLSL ES 3.00 and declare their float precision (desktop GLSL ignores it).
+const char* kDesktopHeader = "#version 330 core\n";
+const char* kEsHeader = "#version 300 es\n";
 
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 a_pos;
@@ -226,9 +229,9 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* body, const char* what) {
+GLuint compile(GLenum type, const char* header, const char* body, const char* what) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {kHeader, body};
+    const char* parts[2] = {header, body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -243,8 +246,8 @@ GLuint compile(GLenum type, const char* body, const char* what) {
     return s;
 }
 
-GLuint program(const char* vs, const char* fs, const char* what) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+GLuint program(const char* header, const char* vs, const char* fs, const char* what) {
+    GLuint v = compile(GL_VERTEX_SHADER, header, vs, what), f = compile(GL_FRAGMENT_SHADER, header, fs, what);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -371,6 +374,7 @@ public:
     void draw_frame() override;
     bool read_pixels(std::vector<std::uint8_t>& out, int& width, int& height) override;
     bool has_frame() const override { return frames_ > 0; }
+    bool gles() const override { return gles_; }
 
     // Painter2D
     int width() const override { return w_; }
@@ -407,6 +411,7 @@ private:
     void free_target(Target& t);
     void ensure_targets();
     void destroy();
+    void check_errors();
 
     void gather();
     void draw_camera(Camera& cam, int x, int y, int w, int h);
@@ -431,11 +436,11 @@ private:
     bool history_valid_ = false;
     int w_ = 0, h_ = 0, target_w_ = 0, target_h_ = 0;
     std::uint64_t frames_ = 0;
+    bool gles_ = false;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTex> textures_;
     TextureRef white_;
     Font font_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
     // Per-frame scratch, kept to avoid allocating every frame.
     std::vector<Item> items_;
@@ -463,9 +468,12 @@ bool GlRenderer::init() {
         log::error("render: no OpenGL context");
         return false;
     }
-    world_prog_ = program(kWorldVs, kWorldFs, "world");
-    sprite_prog_ = program(kSpriteVs, kSpriteFs, "sprite");
-    post_prog_ = program(kPostVs, kPostFs, "post");
+    // The context says what it is: "OpenGL ES 3.x ..." on phones and with --gles.
+    gles_ = std::strncmp(ver, "OpenGL ES", 9) == 0;
+    const char* header = gles_ ? kEsHeader : kDesktopHeader;
+    world_prog_ = program(header, kWorldVs, kWorldFs, "world");
+    sprite_prog_ = program(header, kSpriteVs, kSpriteFs, "sprite");
+    post_prog_ = program(header, kPostVs, kPostFs, "post");
     if (!world_prog_ || !sprite_prog_ || !post_prog_) return false;
     u_viewproj_ = glGetUniformLocation(world_prog_, "u_viewproj");
     u_light_dir_ = glGetUniformLocation(world_prog_, "u_light_dir");
@@ -500,7 +508,7 @@ bool GlRenderer::init() {
     glBindVertexArray(0);
     white_ = Texture::solid(Vec4(1.0f));
     font_.load();
-    log::info(str("render: OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    log::info(str("render: ", gles_ ? "" : "OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
 }
 
@@ -701,7 +709,8 @@ void GlRenderer::draw_frame() {
         ++st.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    // The world's clock, so a run with a fixed step draws the same picture every time.
+    double t = rs_.world_.clock().unscaled_time();
     post_and_compose(t);
     draw_overlays();
 
@@ -711,6 +720,19 @@ void GlRenderer::draw_frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     st.draw_calls = st.world_draw_calls + st.ui_draw_calls;
     sweep_caches();
+    // A call the context refuses (a desktop-only feature on GLES) shows here. Reading the
+    // error can stall a phone's driver, so only the first frames and then now and then.
+    if (frames_ <= 3 || frames_ % 600 == 0) check_errors();
+}
+
+void GlRenderer::check_errors() {
+    for (int n = 0; n < 8; ++n) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR) return;
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e));
+        log::error(str("render: GL error ", code, " in frame ", frames_));
+    }
 }
 
 void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {

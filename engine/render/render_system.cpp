@@ -32,6 +32,8 @@ bool RenderSystem::attach(Window* w) {
     return true;
 }
 
+bool RenderSystem::gles() const { return backend_ && backend_->gles(); }
+
 void RenderSystem::run(Phase phase) {
     if (phase == Phase::Render && backend_) draw_frame();
 }

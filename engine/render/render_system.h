@@ -60,6 +60,8 @@ public:
     /// Draws into `w` from now on; false (state only) when GL cannot start. Null detaches.
     bool attach(Window* w);
     bool has_backend() const { return backend_ != nullptr; }
+    /// The attached context is OpenGL ES (false without one).
+    bool gles() const;
     /// Draws and presents one frame now (run() does this in Phase::Render).
     void draw_frame();
     /// Swap after each drawn frame (on by default; tests may read pixels without it).

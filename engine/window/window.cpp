@@ -31,9 +31,10 @@ bool Window::open(const WindowOptions& opt) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log::warning(str("window: no game controller support: ", SDL_GetError()));
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        opt.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, opt.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -52,13 +53,15 @@ bool Window::open(const WindowOptions& opt) {
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
-        log::error(str("window: cannot create an OpenGL 3.3 core context: ", SDL_GetError()));
+        log::error(str("window: cannot create an ", opt.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core", " context: ",
+                       SDL_GetError()));
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return false;
     }
     window_ = w;
     context_ = ctx;
+    gles_ = opt.gles;
     fullscreen_ = opt.fullscreen;
     vsync_ = false;
     if (opt.vsync) {

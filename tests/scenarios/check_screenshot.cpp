@@ -1,12 +1,61 @@
 // Checks a screenshot of a mission in play: the right size, a lit world (many colours,
 // light and shade), the heads-up display's white text and green health bar.
+// `check_screenshot --same A.png B.png` compares two pictures of the same frame (the
+// desktop GL and the GLES context): see same_picture() for the tolerance.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+namespace {
+
+// Both contexts run on the same rasteriser here, so the pictures may differ only where
+// shader arithmetic rounds differently: at most 0.5 % of pixels may differ by more than 8
+// levels in a channel, none by more than 64 outside 0.05 % (edge pixels, glyph seams), and
+// the mean difference must stay under 0.5 levels. A wrong precision, a missing effect or a
+// lost draw moves thousands of pixels by far more.
+int same_picture(const char* a_path, const char* b_path) {
+    int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+    unsigned char* a = stbi_load(a_path, &w, &h, &n, 3);
+    unsigned char* b = stbi_load(b_path, &w2, &h2, &n, 3);
+    if (!a || !b) {
+        std::fprintf(stderr, "%s: not a readable PNG\n", a ? b_path : a_path);
+        return 1;
+    }
+    if (w != w2 || h != h2) {
+        std::fprintf(stderr, "sizes differ: %dx%d and %dx%d\n", w, h, w2, h2);
+        return 1;
+    }
+    long over8 = 0, over64 = 0;
+    double sum = 0;
+    for (long i = 0; i < static_cast<long>(w) * h; ++i) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            int d = std::abs(a[3 * i + c] - b[3 * i + c]);
+            sum += d;
+            if (d > worst) worst = d;
+        }
+        if (worst > 8) ++over8;
+        if (worst > 64) ++over64;
+    }
+    stbi_image_free(a);
+    stbi_image_free(b);
+    const double pixels = static_cast<double>(w) * h;
+    const double mean = sum / (pixels * 3);
+    std::printf("%dx%d: %ld pixels differ by more than 8, %ld by more than 64, mean difference %.3f\n", w, h, over8,
+                over64, mean);
+    bool ok = over8 <= pixels * 0.005 && over64 <= pixels * 0.0005 && mean < 0.5;
+    if (!ok) std::fprintf(stderr, "%s and %s are not the same picture\n", a_path, b_path);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--same") == 0) return same_picture(argv[2], argv[3]);
     if (argc != 2) {
         std::fprintf(stderr, "usage: check_screenshot FILE.png\n");
         return 2;
