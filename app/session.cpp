@@ -6,6 +6,7 @@
 #include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/lifecycle.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "game/zombies/bench_wave.h"
@@ -33,6 +34,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     if (!prefs_) return false;
     engine::Prefs::install(prefs_.get());
 
+    install_lifecycle(world);
     register_demo_scene(world);
     content::register_scenes(world);
     if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes
@@ -41,6 +43,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         script_ = std::make_unique<engine::ScriptRunner>(world);
         register_input_ui_commands(*script_);
         register_prefs_commands(*script_);
+        register_lifecycle_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
     std::string scene = first_scene(opt, world);

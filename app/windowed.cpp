@@ -7,6 +7,9 @@
 #include "engine/audio/openal_output.h"
 #include "engine/core/log.h"
 #include "engine/devices/devices.h"
+#include "engine/devices/lifecycle_events.h"
+#include "engine/platform/lifecycle.h"
+#include "engine/platform/system.h"
 #include "engine/platform/data_folder.h"
 #include "engine/render/render_system.h"
 #include "engine/window/window.h"
@@ -47,6 +50,8 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
     bool shot_wanted = false;
     {
         engine::Devices devices(world, &window);
+        engine::LifecycleEvents lifecycle(world, &window);
+        auto& life = world.system<engine::AppLifecycle>();
         devices.on_fullscreen = [&] { window.toggle_fullscreen(); };
         devices.on_screenshot = [&] { shot_wanted = true; };
 
@@ -57,6 +62,13 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
         while (!window.close_requested() && !world.quit_requested() && (opt.frames < 0 || frames < opt.frames)) {
             auto frame_start = clock::now();
             window.pump_events();
+            if (life.in_background() && engine::Application::is_phone()) {
+                // A phone in the background has no surface to draw on: no frames until it
+                // is back (a desktop window that lost focus keeps drawing its paused game).
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                last = clock::now();
+                continue;
+            }
             devices.end_events();
             world.step(dt);
             if (after_frame) after_frame();

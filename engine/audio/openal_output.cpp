@@ -233,6 +233,15 @@ void OpenAlOutput::sync() {
     if (++m.frames % 300 == 0) m.sweep_buffers();
 }
 
+void OpenAlOutput::suspend(bool on) {
+    Impl& m = *impl_;
+    if (!m.device) return;
+    if (on)
+        for (ALuint v : m.voices) alSourceStop(v);
+    // The listener's gain also silences whatever starts while the app is away.
+    alListenerf(AL_GAIN, on ? 0.0f : 1.0f);
+}
+
 int OpenAlOutput::playing_voices() const {
     int n = 0;
     auto count = [&](ALuint id) {

@@ -30,6 +30,7 @@ public:
     void play_one_shot(AudioSource& s, const ClipRef& c, float volume) override;
     void release(AudioSource& s) override;
     void sync() override;
+    void suspend(bool on) override;
 
     /// Sources and one-shot voices currently playing on the device.
     int playing_voices() const;

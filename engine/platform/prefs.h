@@ -52,6 +52,9 @@ public:
     virtual std::vector<PrefEntry> entries() = 0;
     /// The file behind the store ("" in memory).
     virtual std::filesystem::path file() const = 0;
+    /// Makes the file complete on its own (the app is going to the background; writes
+    /// were committed already). False, logged, when it cannot.
+    virtual bool flush() { return true; }
 };
 
 /// The game's store. Until one is installed, an in-memory store is used.

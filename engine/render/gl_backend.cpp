@@ -375,6 +375,9 @@ public:
     bool read_pixels(std::vector<std::uint8_t>& out, int& width, int& height) override;
     bool has_frame() const override { return frames_ > 0; }
     bool gles() const override { return gles_; }
+    void drop_unused() override { sweep(frames_); }
+    int gpu_meshes() const override { return static_cast<int>(meshes_.size()); }
+    int gpu_textures() const override { return static_cast<int>(textures_.size()); }
 
     // Painter2D
     int width() const override { return w_; }
@@ -407,6 +410,7 @@ private:
     GpuMesh& mesh(const Mesh& m);
     GLuint texture(const Texture* t);
     void sweep_caches();
+    void sweep(std::uint64_t oldest_kept);
     void make_target(Target& t, bool with_depth);
     void free_target(Target& t);
     void ensure_targets();
@@ -593,8 +597,12 @@ void GlRenderer::sweep_caches() {
     // CPU copies stay, so a later use uploads them again.
     const std::uint64_t horizon = 600;
     if (frames_ % 300 != 0 || frames_ < horizon) return;
+    sweep(frames_ - horizon);
+}
+
+void GlRenderer::sweep(std::uint64_t oldest_kept) {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (frames_ - it->second.used > horizon) {
+        if (it->second.used < oldest_kept) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
@@ -604,7 +612,7 @@ void GlRenderer::sweep_caches() {
         }
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frames_ - it->second.used > horizon) {
+        if (it->second.used < oldest_kept) {
             glDeleteTextures(1, &it->second.id);
             it = textures_.erase(it);
         } else {

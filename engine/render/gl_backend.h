@@ -21,6 +21,10 @@ public:
     virtual bool has_frame() const = 0;
     /// The context is OpenGL ES (shaders compiled as GLSL ES 3.00).
     virtual bool gles() const = 0;
+    /// Frees the GPU copies of meshes and textures the last frame did not draw.
+    virtual void drop_unused() = 0;
+    virtual int gpu_meshes() const = 0;
+    virtual int gpu_textures() const = 0;
 };
 
 /// Where the built assets (fonts/, sounds/) are: $OVERRUN_ASSET_DIR, else beside the
