@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
+#include "engine/ui/screen_area.h"
 #include "server/PublisherConfig.h"
 
 namespace app {
@@ -35,6 +36,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::Prefs::install(prefs_.get());
 
     install_lifecycle(world);
+    engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
     if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes

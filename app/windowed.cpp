@@ -12,6 +12,7 @@
 #include "engine/platform/system.h"
 #include "engine/platform/data_folder.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
 
 namespace app {
@@ -39,6 +40,14 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
     wo.fullscreen = opt.fullscreen;
     wo.gles = opt.gles;
     if (!window.open(wo)) return 1;
+
+    // The insets are given in window points; the UI works in drawable pixels.
+    if (window.width() > 0 && window.height() > 0) {
+        const float kx = static_cast<float>(window.drawable_width()) / static_cast<float>(window.width());
+        const float ky = static_cast<float>(window.drawable_height()) / static_cast<float>(window.height());
+        engine::set_screen_area({opt.safe_area[0] * kx, opt.safe_area[1] * ky, opt.safe_area[2] * kx,
+                                 opt.safe_area[3] * ky, opt.dpi});
+    }
 
     auto& render = world.system<engine::RenderSystem>();
     if (!render.attach(&window)) engine::log::warning("windowed: running without a renderer");

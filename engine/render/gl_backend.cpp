@@ -37,6 +37,7 @@
 #include "engine/render/painter.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
 
 #ifndef OVERRUN_ASSET_DIR
@@ -707,11 +708,14 @@ void GlRenderer::draw_frame() {
     for (Camera* c : rs_.cameras())
         if (c->is_active_and_enabled()) cams_.push_back(c);
     std::stable_sort(cams_.begin(), cams_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Cameras draw inside the game's viewport: the whole target, or a landscape band of a
+    // portrait one (the rest stays black).
+    const Rect vp = game_viewport(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
     for (Camera* c : cams_) {
-        int x = static_cast<int>(std::lround(c->rect.x * static_cast<float>(w_)));
-        int y = static_cast<int>(std::lround(c->rect.y * static_cast<float>(h_)));
-        int cw = static_cast<int>(std::lround(c->rect.width * static_cast<float>(w_)));
-        int ch = static_cast<int>(std::lround(c->rect.height * static_cast<float>(h_)));
+        int x = static_cast<int>(std::lround(vp.min.x + c->rect.x * vp.size.x));
+        int y = static_cast<int>(std::lround(vp.min.y + c->rect.y * vp.size.y));
+        int cw = static_cast<int>(std::lround(c->rect.width * vp.size.x));
+        int ch = static_cast<int>(std::lround(c->rect.height * vp.size.y));
         if (cw <= 0 || ch <= 0) continue;
         draw_camera(*c, x, y, cw, ch);
         ++st.cameras;

@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/screen_area.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
@@ -68,9 +69,8 @@ void UiSystem::walk_node(GameObject* go, const Rect& parent, Ctx ctx, bool root,
 
 GameObject* UiSystem::raycast(Vec2 pos) {
     GameObject* top = nullptr;
-    const float s = scale();
     walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
-        if (!ctx.blocks || !r.scaled(s).contains(pos)) return;
+        if (!ctx.blocks || !canvas_to_screen(r, screen_).contains(pos)) return;
         for (auto& comp : go->components()) {
             if (auto g = dynamic_cast<Graphic*>(comp.get())) {
                 if (g->raycast_target && g->enabled()) top = go;
@@ -93,7 +93,7 @@ Selectable* UiSystem::resolve(GameObject* hit) const {
 
 Selectable* UiSystem::selectable_at(Vec2 pos) { return resolve(raycast(pos)); }
 
-Rect UiSystem::screen_rect(const GameObject* go) const { return canvas_rect_of(go, screen_).scaled(scale()); }
+Rect UiSystem::screen_rect(const GameObject* go) const { return canvas_to_screen(canvas_rect_of(go, screen_), screen_); }
 
 std::string UiSystem::finger_refusal(const Selectable& s) {
     const std::string name = "'" + s.game_object()->name() + "'";
@@ -116,7 +116,6 @@ std::string UiSystem::finger_click(Button& b) {
 
 const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
     draw_list_.clear();
-    const float s = scale();
     int sort = 0;
     walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
         if (auto c = go->get_component<Canvas>(); c && c->is_root()) sort = c->sort_order;
@@ -124,7 +123,7 @@ const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
             if (auto g = dynamic_cast<const Graphic*>(comp.get()); g && g->enabled()) {
                 Vec4 col = g->color * g->tint;
                 col.a *= ctx.alpha;
-                draw_list_.push_back(DrawItem{g, r.scaled(s), col, sort});
+                draw_list_.push_back(DrawItem{g, canvas_to_screen(r, screen_), col, sort});
             }
     });
     return draw_list_;

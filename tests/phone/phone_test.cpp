@@ -24,7 +24,9 @@
 #include "engine/platform/lifecycle.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/on_screen_controls.h"
+#include "engine/ui/screen_area.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/sdl_events_internal.h"
 
@@ -54,6 +56,7 @@ class PhoneTest : public ::testing::Test {
         frames(60);
     }
     void TearDown() override {
+        engine::set_screen_area({});
         engine::Audio::resume();
         life.reset();
         devices.reset();
@@ -81,8 +84,8 @@ class PhoneTest : public ::testing::Test {
         SDL_Event e{};
         e.type = type;
         e.tfinger.fingerId = id;
-        e.tfinger.x = at.x / 1280.0f;
-        e.tfinger.y = 1.0f - at.y / 720.0f;
+        e.tfinger.x = at.x / devices->screen_size.x;
+        e.tfinger.y = 1.0f - at.y / devices->screen_size.y;
         send(e);
     }
     void app_event(Uint32 type, Uint8 window_event = 0) {
@@ -267,6 +270,51 @@ TEST_F(PhoneTest, TouchesCancelledByTheSystemLetGoWithoutClicking) {
         ASSERT_EQ(ui().finger_click(*r->get_component<engine::Button>()), "");
         frames(2);
         ASSERT_EQ(engine::Time::time_scale(), 1.0f);
+    }
+}
+
+// Every control and text of the screen in play stays inside the safe rect: a notch on
+// either side with the home bar below, a tablet whose density shrinks the canvas, and a
+// portrait window letterboxed to a landscape band. Fingers at the controls still reach them.
+TEST_F(PhoneTest, EveryControlAndTextStaysInsideTheSafeArea) {
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        engine::ScreenArea area;
+    };
+    const Case cases[] = {
+        {"notch left, home bar", {2400, 1080}, {132, 0, 0, 63, 0}},
+        {"notch right, 440 dpi", {2400, 1080}, {0, 0, 132, 63, 440}},
+        {"160-dpi tablet", {1280, 800}, {0, 24, 0, 0, 160}},
+        {"portrait, letterboxed", {1080, 2400}, {0, 132, 0, 63, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::set_screen_area(c.area);
+        devices->screen_size = c.screen;
+        frames(2);
+        const engine::Rect safe = engine::safe_rect(c.screen);
+        EXPECT_GE(safe.min.x, std::max(c.area.left, c.area.right) - 1e-3f);
+        EXPECT_GE(safe.min.y, std::max(c.area.bottom, c.area.top) - 1e-3f);
+        int drawn = 0;
+        for (const auto& item : ui().build_draw_list()) {
+            const GameObject* go = item.graphic->game_object();
+            const engine::Rect r = item.rect;
+            const bool inside = r.min.x >= safe.min.x - 0.01f && r.min.y >= safe.min.y - 0.01f &&
+                                r.max().x <= safe.max().x + 0.01f && r.max().y <= safe.max().y + 0.01f;
+            EXPECT_TRUE(inside) << go->name() << " at " << r.min.x << "," << r.min.y << " size " << r.size.x << "x"
+                                << r.size.y;
+            ++drawn;
+        }
+        EXPECT_GT(drawn, 20);
+        for (const char* name : {"PauseBTN", "TwistButton"})
+            EXPECT_EQ(ui().finger_refusal(*world->find(name)->get_component<engine::Button>()), "") << name;
+        // A finger on the fire button, wherever the layout put it, fires.
+        finger(SDL_FINGERDOWN, 21, button_rect("Fire1").center());
+        frames(2);
+        EXPECT_TRUE(controls().button("Fire1"));
+        finger(SDL_FINGERUP, 21, button_rect("Fire1").center());
+        frames(2);
     }
 }
 

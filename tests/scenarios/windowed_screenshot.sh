@@ -11,7 +11,7 @@ run() {  # PNG LOG extra-args...
   local png="$1" log="$2"; shift 2
   rm -f "$png" "$log"
   rm -rf "$dir/data_windowed"
-  xvfb-run -a -s "-screen 0 1280x720x24" "$overrun" --frames 240 --screenshot "$png" --scene Demo_Yard \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --frames 240 --screenshot "$png" --scene Demo_Yard \
     --data-dir "$dir/data_windowed" --script "$script" --log "$log" "$@" >/dev/null 2>&1
 }
 run "$out" "$dir/in_play_gl.log"
@@ -23,3 +23,8 @@ if grep -h "render: GL error\|render: shader\|render: program" "$dir/in_play_gl.
 "$checker" "$out"
 "$checker" "$gles_out"
 "$checker" --same "$out" "$gles_out"
+# A portrait window (on the phone's context, with a notch's insets) is letterboxed.
+portrait_out="${out%.png}_portrait.png"
+MESA_GLES_VERSION_OVERRIDE=3.0 run "$portrait_out" "$dir/in_play_portrait.log" --platform android --size 540x960 \
+  --safe-area 0,60,0,30
+"$checker" --letterbox "$portrait_out"
