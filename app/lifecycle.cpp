@@ -4,6 +4,7 @@
 #include "engine/platform/lifecycle.h"
 #include "engine/platform/prefs.h"
 #include "engine/render/render_system.h"
+#include "sdk/analytics/event_reporter.h"
 
 namespace app {
 
@@ -11,6 +12,8 @@ void install_lifecycle(engine::World& world) {
     engine::LifecycleHandlers h;
     h.background = [&world] {
         engine::Audio::suspend(world);
+        // A phone may end a backgrounded app without another word.
+        sdk::analytics::EventReporter::send_events_buffer();
         engine::Prefs::store().flush();
     };
     h.foreground = [] { engine::Audio::resume(); };

@@ -6,7 +6,8 @@
 
 namespace app {
 
-/// Background: every sound and the music stop, the profile is flushed. Foreground: the
+/// Background: every sound and the music stop, buffered analytics events go out, the
+/// profile is flushed. Foreground: the
 /// sound comes back. Low memory: the renderer drops GPU copies the frame does not use.
 void install_lifecycle(engine::World& world);
 

@@ -5,7 +5,9 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,7 @@
 #include "engine/ui/screen_area.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/sdl_events_internal.h"
+#include "sdk/analytics/event_reporter.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -316,6 +319,52 @@ TEST_F(PhoneTest, EveryControlAndTextStaysInsideTheSafeArea) {
         finger(SDL_FINGERUP, 21, button_rect("Fire1").center());
         frames(2);
     }
+}
+
+// Sent to the background mid-mission: the pause menu opens through the pause button's own
+// path, every sound stops, buffered events go out and the profile's file is complete on
+// its own. Back again: the sound returns and the mission stays paused.
+TEST_F(PhoneTest, BackgroundPausesTheMissionStopsSoundAndFlushes) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("overrun_phone_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string err;
+    auto file_store = engine::PreferenceStore::open(dir / "prefs.sqlite", &err);
+    ASSERT_TRUE(file_store) << err;
+    engine::Prefs::install(file_store.get());
+    engine::Prefs::set_int("Phone_Test_Key", 7);
+    ASSERT_GT(fs::file_size(dir / "prefs.sqlite-wal"), 0u) << "the write sits in the write-ahead log";
+    sdk::analytics::EventReporter::report_event("Phone_Test_Event");
+
+    std::vector<engine::AudioSource*> playing;
+    for (auto* a : world->find_objects_of_type<engine::AudioSource>())
+        if (a->is_playing()) playing.push_back(a);
+    ASSERT_FALSE(playing.empty()) << "the mission has its music";
+    ASSERT_FALSE(world->find("PauseScreen"));
+
+    app_event(SDL_APP_WILLENTERBACKGROUND);
+    app_event(SDL_APP_DIDENTERBACKGROUND);
+    EXPECT_TRUE(world->find("PauseScreen")) << "the pause menu shows";
+    EXPECT_FALSE(world->find("PauseBTN"));
+    EXPECT_EQ(engine::Time::time_scale(), 0.0f);
+    EXPECT_TRUE(engine::Audio::suspended());
+    for (auto* a : playing) EXPECT_FALSE(a->is_playing()) << a->game_object()->name();
+    EXPECT_TRUE(sdk::analytics::EventReporter::pending().empty());
+    EXPECT_EQ(fs::file_size(dir / "prefs.sqlite-wal"), 0u) << "the log was folded into the file";
+    EXPECT_EQ(engine::Prefs::get_int("Phone_Test_Key"), 7);
+
+    app_event(SDL_APP_WILLENTERFOREGROUND);
+    app_event(SDL_APP_DIDENTERFOREGROUND);
+    frames(120);
+    EXPECT_FALSE(engine::Audio::suspended());
+    for (auto* a : playing)
+        if (a->loop) EXPECT_TRUE(a->is_playing()) << a->game_object()->name();
+    EXPECT_TRUE(world->find("PauseScreen")) << "the mission is left paused";
+    EXPECT_EQ(engine::Time::time_scale(), 0.0f);
+
+    engine::Prefs::install(store.get());
+    file_store.reset();
+    fs::remove_all(dir);
 }
 
 }  // namespace
