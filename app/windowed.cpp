@@ -1,5 +1,7 @@
 #include "app/windowed.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -20,6 +22,15 @@ namespace app {
 bool display_available() { return engine::display_available(); }
 
 namespace {
+// Android's loop blocks inside SDL while the app is away, so the game hears of it only when
+// it is back; the sound device is paused from SDL's own thread at once instead.
+int pause_sound_at_once(void* sound, SDL_Event* e) {
+    auto* out = static_cast<engine::OpenAlOutput*>(sound);
+    if (e->type == SDL_APP_WILLENTERBACKGROUND) out->pause_device(true);
+    if (e->type == SDL_APP_DIDENTERFOREGROUND) out->pause_device(false);
+    return 1;
+}
+
 std::string screenshot_name() {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -54,6 +65,8 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
 
     engine::OpenAlOutput sound;
     if (sound.open()) engine::Audio::install(&sound);
+    const bool watch = engine::Application::is_phone() && sound.is_open();
+    if (watch) SDL_AddEventWatch(pause_sound_at_once, &sound);
     world.system<engine::AudioSync>();
 
     bool shot_wanted = false;
@@ -107,6 +120,7 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
 
     int code = 0;
     if (!opt.screenshot.empty() && !render.save_screenshot(opt.screenshot)) code = 1;
+    if (watch) SDL_DelEventWatch(pause_sound_at_once, &sound);
     engine::Audio::install(nullptr);
     sound.close();
     render.attach(nullptr);

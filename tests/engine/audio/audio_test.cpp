@@ -265,6 +265,9 @@ TEST(OpenAlOutput, SuspendSilencesTheDeviceAndResumeBringsBackWhatPlayed) {
     EXPECT_TRUE(music->is_playing());
     EXPECT_FALSE(other->is_playing());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A phone's system thread pauses the whole device before the game hears of the switch.
+    EXPECT_TRUE(al.pause_device(true));
+    EXPECT_TRUE(al.pause_device(false));
     Audio::install(nullptr);
     al.close();
 
