@@ -1,6 +1,10 @@
 // overrun: the game's executable. Parses the command line, opens the profile, registers
 // the scenes and runs frames — in a window, or headless with a fixed step.
 
+// On Android and iOS SDL's own entry point starts the game: this renames main() to
+// SDL_main() there (and leaves it alone on Linux).
+#include <SDL2/SDL_main.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -34,7 +34,7 @@ if(NOT ANDROID_NDK OR NOT EXISTS "${ANDROID_NDK}/build/cmake/android.toolchain.c
 endif()
 
 set(ANDROID_PLATFORM android-${OVERRUN_ANDROID_MIN_API})
-# SDL2's Java activity loads libc++_shared.so before the game's library.
+# SDL2, OpenAL Soft and the game share one C++ runtime, packaged beside them.
 set(ANDROID_STL c++_shared)
 set(ANDROID_ARM_NEON ON)
 # try_compile projects run this file again; they need the same answers.
