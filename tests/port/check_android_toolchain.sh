@@ -9,7 +9,14 @@ rm -rf "$work"; mkdir -p "$work"
 ndk="$work/ndk"
 bin="$ndk/toolchains/llvm/prebuilt/linux-x86_64/bin"
 mkdir -p "$ndk/build/cmake" "$bin"
-printf '#!/bin/sh\nexec cc "$@"\n' >"$bin/clang"; printf '#!/bin/sh\nexec c++ "$@"\n' >"$bin/clang++"
+# The stub takes clang's colour flags and hands the rest to the host compiler.
+for c in clang:cc clang++:c++; do
+  cat >"$bin/${c%%:*}" <<STUB
+#!/bin/sh
+for a do shift; case "\$a" in -fcolor-diagnostics|-fno-color-diagnostics) ;; *) set -- "\$@" "\$a" ;; esac; done
+exec ${c##*:} "\$@"
+STUB
+done
 chmod +x "$bin/clang" "$bin/clang++"
 cat >"$ndk/build/cmake/android.toolchain.cmake" <<'NDK'
 # Stand-in for the NDK's toolchain file: the NDK's compiler paths, the host's compiler.
@@ -28,6 +35,8 @@ message(STATUS "probe: abi=${ANDROID_ABI} platform=${ANDROID_PLATFORM} stl=${AND
 PROBE
 
 fail() { echo "android toolchain: $*" >&2; exit 1; }
+# The outer build's settings are not the phone build's.
+unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER CMAKE_COLOR_DIAGNOSTICS CMAKE_GENERATOR
 configure() {  # BUILD_DIR args... ; prints cmake's output
   local b="$1"; shift
   cmake -S "$work/probe" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" "$@" 2>&1
