@@ -32,6 +32,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window/sdl_events_internal.h"
 #include "sdk/analytics/event_reporter.h"
+#include "server/PublisherConfig.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -43,6 +44,7 @@ class PhoneTest : public ::testing::Test {
     void SetUp() override {
         engine::log::set_terminal(false);
         engine::Prefs::install(store.get());
+        PublisherConfig::set_base_url("http://127.0.0.1:9");  // refused at once: no waits on a lookup
         world = std::make_unique<engine::World>();
         devices = std::make_unique<engine::Devices>(*world, nullptr);
         life = std::make_unique<engine::LifecycleEvents>(*world, nullptr);
@@ -65,6 +67,7 @@ class PhoneTest : public ::testing::Test {
         devices.reset();
         world.reset();
         engine::Prefs::install(nullptr);
+        PublisherConfig::reset();
         engine::log::set_terminal(true);
     }
 
