@@ -361,7 +361,9 @@ TEST_F(PhoneTest, BackgroundPausesTheMissionStopsSoundAndFlushes) {
     frames(120);
     EXPECT_FALSE(engine::Audio::suspended());
     for (auto* a : playing)
-        if (a->loop) EXPECT_TRUE(a->is_playing()) << a->game_object()->name();
+        if (a->loop) {
+            EXPECT_TRUE(a->is_playing()) << a->game_object()->name();
+        }
     EXPECT_TRUE(world->find("PauseScreen")) << "the mission is left paused";
     EXPECT_EQ(engine::Time::time_scale(), 0.0f);
 
