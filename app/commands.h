@@ -17,6 +17,8 @@ void register_mission_commands(engine::ScriptRunner& runner);
 void register_view_commands(engine::ScriptRunner& runner);
 /// Fight as a thumb does: aim the view at tagged objects, wait for a text to change.
 void register_combat_commands(engine::ScriptRunner& runner);
+/// Wait for what arrives over the network, in wall-clock time.
+void register_net_commands(engine::ScriptRunner& runner);
 /// Send the app lifecycle events (background, foreground, low memory); expect the sound
 /// suspended and the time scale.
 void register_lifecycle_commands(engine::ScriptRunner& runner);

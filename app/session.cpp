@@ -6,6 +6,7 @@
 #include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/save_notice.h"
 #include "app/lifecycle.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
@@ -27,6 +28,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         err = folder_err;
         return false;
     }
+    lock_ = engine::FolderLock::acquire(folder->path(), &err);
+    if (!lock_) return false;
     engine::DataFiles::install(*folder);
     engine::Application::set_platform(opt.platform);
     PublisherConfig::load();
@@ -34,6 +37,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     prefs_ = engine::PreferenceStore::open(folder->path() / "prefs.sqlite", &err);
     if (!prefs_) return false;
     engine::Prefs::install(prefs_.get());
+    add_save_notice(world);
 
     install_lifecycle(world);
     engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
@@ -49,6 +53,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_mission_commands(*script_);
         register_view_commands(*script_);
         register_combat_commands(*script_);
+        register_net_commands(*script_);
         register_lifecycle_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
