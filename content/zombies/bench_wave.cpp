@@ -19,6 +19,7 @@
 #include "game/common/layers_and_tags.h"
 #include "game/mission/Player_manager_script.h"
 #include "game/player/playercontroller.h"
+#include "game/zombies/EnmyMovement_Script.h"
 #include "game/player/playerrotate.h"
 
 namespace content {
@@ -86,6 +87,15 @@ void step_bench_player(WaveBench& b) {
     in.set_axis("Mouse X", std::clamp(err * 0.5f / sens, -10.0f, 10.0f));
 }
 
+int bench_attackers(const WaveBench& b) {
+    int n = 0;
+    for (engine::GameObject* z : b.zombies) {
+        auto* m = z ? z->get_component<EnmyMovement_Script>() : nullptr;
+        if (m && m->IsAttacking) ++n;
+    }
+    return n;
+}
+
 }  // namespace content
 
 namespace game {
@@ -97,14 +107,17 @@ int run_bench_wave(int n) {
     content::WaveBench b = content::build_wave_bench(n);
     constexpr int kFrames = 3000;
     constexpr double kDt = 1.0 / 60.0;
+    constexpr int kCrowdFrame = 2400;  // the crowd has long closed round the player by then
     std::vector<double> us;
     us.reserve(kFrames);
+    int attackers = 0;
     for (int f = 0; f < kFrames; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
         content::step_bench_player(b);
         world.step(kDt);
         const auto t1 = std::chrono::steady_clock::now();
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (f + 1 == kCrowdFrame) attackers = content::bench_attackers(b);
     }
     engine::log::set_terminal(true);
     double sum = 0.0;
@@ -112,8 +125,9 @@ int run_bench_wave(int n) {
     std::vector<double> sorted = us;
     std::sort(sorted.begin(), sorted.end());
     auto pct = [&](double p) { return sorted[static_cast<std::size_t>(p * (sorted.size() - 1))]; };
-    std::printf("{\"agents\": %d, \"frames\": %d, \"frame_us_mean\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f}\n",
-                n, kFrames, sum / kFrames, pct(0.5), pct(0.99));
+    std::printf("{\"agents\": %d, \"frames\": %d, \"frame_us_mean\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, "
+                "\"attackers_at_%d\": %d}\n",
+                n, kFrames, sum / kFrames, pct(0.5), pct(0.99), kCrowdFrame, attackers);
     std::fflush(stdout);
     return 0;
 }
