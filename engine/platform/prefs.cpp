@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <map>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -69,7 +70,7 @@ class SqliteStore final : public PreferenceStore {
 public:
     SqliteStore(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
     ~SqliteStore() override {
-        for (sqlite3_stmt* s : {get_, set_, list_}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {set_, list_}) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
 
@@ -78,54 +79,55 @@ public:
         const char* set_sql =
             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
-        if (sqlite3_prepare_v3(db_, "SELECT kind, value FROM prefs WHERE key = ?1", -1,
-                               SQLITE_PREPARE_PERSISTENT, &get_, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v3(db_, set_sql, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr) != SQLITE_OK ||
+        if (sqlite3_prepare_v3(db_, set_sql, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr) != SQLITE_OK ||
             sqlite3_prepare_v3(db_, "SELECT key, kind, value FROM prefs ORDER BY key", -1,
                                SQLITE_PREPARE_PERSISTENT, &list_, nullptr) != SQLITE_OK) {
             *why = sqlite3_errmsg(db_);
             return false;
         }
+        // Reads come from memory: the game asks for some keys every frame. This process is
+        // the file's only writer, so the copy stays true; writes go to the file first.
+        for (PrefEntry& e : entries()) {
+            std::string key = e.key;
+            cache_.insert_or_assign(std::move(key), std::move(e));
+        }
         return true;
     }
 
     int get_int(std::string_view key, int fallback) override {
-        int v = fallback;
-        read(key, PrefKind::Int, [&](sqlite3_stmt* s) { v = sqlite3_column_int(s, 1); });
-        return v;
+        const PrefEntry* e = cached(key, PrefKind::Int);
+        return e ? e->int_value : fallback;
     }
     float get_float(std::string_view key, float fallback) override {
-        float v = fallback;
-        read(key, PrefKind::Float, [&](sqlite3_stmt* s) { v = static_cast<float>(sqlite3_column_double(s, 1)); });
-        return v;
+        const PrefEntry* e = cached(key, PrefKind::Float);
+        return e ? e->float_value : fallback;
     }
     std::string get_string(std::string_view key, std::string_view fallback) override {
-        std::string v(fallback);
-        read(key, PrefKind::String, [&](sqlite3_stmt* s) {
-            auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-            v.assign(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
-        });
-        return v;
+        const PrefEntry* e = cached(key, PrefKind::String);
+        return e ? e->string_value : std::string(fallback);
     }
 
     void set_int(std::string_view key, int value) override {
-        write(key, PrefKind::Int, [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
+        if (write(key, PrefKind::Int, [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); }))
+            remember(key, PrefKind::Int).int_value = value;
     }
     void set_float(std::string_view key, float value) override {
-        write(key, PrefKind::Float, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, value); });
+        if (write(key, PrefKind::Float, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, value); }))
+            remember(key, PrefKind::Float).float_value = value;
     }
     void set_string(std::string_view key, std::string_view value) override {
-        write(key, PrefKind::String, [&](sqlite3_stmt* s) {
-            return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-        });
+        if (write(key, PrefKind::String, [&](sqlite3_stmt* s) {
+                return sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }))
+            remember(key, PrefKind::String).string_value.assign(value);
     }
 
     bool has_key(std::string_view key) override { return kind_of(key).has_value(); }
 
     std::optional<PrefKind> kind_of(std::string_view key) override {
-        std::optional<PrefKind> k;
-        lookup(key, [&](sqlite3_stmt* s) { k = kind_from_stored(sqlite3_column_int(s, 0)); });
-        return k;
+        auto it = cache_.find(key);
+        if (it == cache_.end()) return std::nullopt;
+        return it->second.kind;
     }
 
     std::vector<PrefEntry> entries() override {
@@ -154,30 +156,24 @@ public:
     std::filesystem::path file() const override { return file_; }
 
 private:
-    template <class F>
-    void lookup(std::string_view key, F&& on_row) {
-        Reset reset{get_};
-        if (sqlite3_bind_text64(get_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK) {
-            report(str("could not read \"", key, "\""), sqlite3_errcode(db_));
-            return;
-        }
-        int rc = sqlite3_step(get_);
-        if (rc == SQLITE_ROW) {
-            on_row(get_);
-        } else if (rc != SQLITE_DONE) {
-            report(str("could not read \"", key, "\""), rc);
-        }
+    // The key's entry when it was last written as `want`.
+    const PrefEntry* cached(std::string_view key, PrefKind want) const {
+        auto it = cache_.find(key);
+        return it != cache_.end() && it->second.kind == want ? &it->second : nullptr;
+    }
+    // The key's entry, reset to `kind`, for a write that has been committed.
+    PrefEntry& remember(std::string_view key, PrefKind kind) {
+        auto it = cache_.find(key);
+        if (it == cache_.end()) it = cache_.emplace(std::string(key), PrefEntry{}).first;
+        it->second = PrefEntry{};
+        it->second.key = it->first;
+        it->second.kind = kind;
+        return it->second;
     }
 
-    template <class F>
-    void read(std::string_view key, PrefKind want, F&& take) {
-        lookup(key, [&](sqlite3_stmt* s) {
-            if (sqlite3_column_int(s, 0) == stored_kind(want)) take(s);
-        });
-    }
-
+    // True once the row is committed.
     template <class Bind>
-    void write(std::string_view key, PrefKind kind, Bind&& bind_value) {
+    bool write(std::string_view key, PrefKind kind, Bind&& bind_value) {
         Reset reset{set_};
         int rc = sqlite3_bind_text64(set_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
         if (rc == SQLITE_OK) rc = sqlite3_bind_int(set_, 2, stored_kind(kind));
@@ -185,7 +181,11 @@ private:
         // Autocommit: the statement is its own transaction, committed (and synced) when
         // step returns DONE. On failure SQLite rolls it back, leaving the old row.
         if (rc == SQLITE_OK) rc = sqlite3_step(set_);
-        if (rc != SQLITE_DONE) report(str("could not write \"", key, "\""), rc);
+        if (rc != SQLITE_DONE) {
+            report(str("could not write \"", key, "\""), rc);
+            return false;
+        }
+        return true;
     }
 
     void report(const std::string& what, int rc) {
@@ -198,9 +198,9 @@ private:
 
     sqlite3* db_;
     std::filesystem::path file_;
-    sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
+    std::map<std::string, PrefEntry, std::less<>> cache_;
 };
 
 // Runs one statement; `out` gets the first column of its rows, joined by "; ".

@@ -3,6 +3,8 @@
 // under case-sensitive string keys. Every write is its own committed transaction, so a
 // value is kept once the call returns. Reads name their default (0 / 0.0 / ""); a key
 // read as another kind than it was written as also gives the default.
+// Reads come from a copy in memory loaded at open; each write reaches the file before it
+// reaches the copy. One process writes a file at a time.
 // Main thread only.
 
 #include <filesystem>

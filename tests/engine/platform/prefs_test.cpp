@@ -102,12 +102,17 @@ TEST(Prefs, FileStoreKeepsValuesAcrossReopenInWalMode) {
         s->set_int("Mission_ID_", 4);
         s->set_float("Sounds_", 0.25f);
         s->set_string("IsFreeCash", "Yes");
+        s->set_int("Odd", 3);
+        s->set_string("Odd", std::string("a\0b", 3));  // the later kind is the one kept
     }
     EXPECT_EQ(sql_text(file, "PRAGMA journal_mode"), "wal");
     auto s = must_open(file);
     EXPECT_EQ(s->get_int("Mission_ID_"), 4);
     EXPECT_EQ(s->get_float("Sounds_"), 0.25f);
     EXPECT_EQ(s->get_string("IsFreeCash"), "Yes");
+    EXPECT_EQ(s->kind_of("Odd"), PrefKind::String);
+    EXPECT_EQ(s->get_string("Odd"), std::string("a\0b", 3));
+    EXPECT_EQ(s->get_int("Odd", -1), -1);
     EXPECT_EQ(s->file(), file);
 }
 
