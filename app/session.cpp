@@ -41,6 +41,10 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         script_ = std::make_unique<engine::ScriptRunner>(world);
         register_input_ui_commands(*script_);
         register_prefs_commands(*script_);
+        register_play_commands(*script_);
+        register_mission_commands(*script_);
+        register_view_commands(*script_);
+        register_combat_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
     std::string scene = first_scene(opt, world);

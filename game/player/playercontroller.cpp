@@ -1,5 +1,6 @@
 #include "game/player/playercontroller.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -171,7 +172,9 @@ void playercontroller::update() {
         }
     }
 
-    // 6. Death.
+    // 6. Death. A floor someone holds (the tutorial) is applied first, so it holds
+    // whichever of the two updates first in the frame.
+    if (has_health_floor_ && hitpoints < health_floor_) hitpoints = health_floor_;
     if (hitpoints <= 0.0f && !dead_) {
         dead_ = true;
         if (Deadplayer_CAM && Deadplayer_CAM_POS)
@@ -237,7 +240,8 @@ void playercontroller::update() {
 
 void playercontroller::format_health(float hp, char* out, int size) {
     // Halves go to the even neighbour (the default rounding mode): 5 -> "0", 15 -> "2".
-    double r = std::nearbyint(static_cast<double>(hp) / 10.0);
+    // The killing blow may overshoot: the number stops at 0 ("-2" read as a glitch).
+    double r = std::nearbyint(static_cast<double>(std::max(hp, 0.0f)) / 10.0);
     if (r == 0.0) r = 0.0;  // no "-0"
     std::snprintf(out, static_cast<std::size_t>(size), "%.0f", r);
 }
