@@ -127,7 +127,7 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
     oa.velBias = 0.5f;
     oa.adaptiveDivs = 5;
     oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 1;
+    oa.adaptiveDepth = 2;
     crowd->setObstacleAvoidanceParams(0, &oa);
     dtQueryFilter filter;
     const float ext[3] = {2.0f, 4.0f, 2.0f};

@@ -251,14 +251,12 @@ bool NavSystem::make_crowd(int capacity) {
     }
     impl_->capacity = capacity;
     impl_->max_radius = max_radius;
-    // Medium quality avoidance: zombies shuffle, they do not need the best. One level of
-    // refinement: a second one cost 7% of a frame with 800 zombies (15% with 200) and
-    // changed how many reach the player by under 5%.
+    // Medium quality avoidance: zombies shuffle, they do not need the best.
     dtObstacleAvoidanceParams p = *impl_->crowd->getObstacleAvoidanceParams(0);
     p.velBias = 0.5f;
     p.adaptiveDivs = 5;
     p.adaptiveRings = 2;
-    p.adaptiveDepth = 1;
+    p.adaptiveDepth = 2;
     impl_->crowd->setObstacleAvoidanceParams(0, &p);
     for (auto* a : agents_) {
         a->crowd_index_ = -1;
