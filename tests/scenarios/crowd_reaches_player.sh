@@ -2,10 +2,11 @@
 # The wave workload with N zombies: how many have stood within attack reach of the player
 # by frame 2400 must stay within 15% of WANT. Guards the crowd settings (avoidance, query
 # range, re-path timing) against a cheaper crowd that no longer lets zombies through.
-# usage: crowd_reaches_player.sh OVERRUN N WANT
+# usage: crowd_reaches_player.sh OVERRUN N WANT WORKDIR
 set -u
-exe="$1"; n="$2"; want="$3"
-line=$("$exe" --headless --bench-wave "$n" 2>/dev/null | grep '"agents"') || { echo "no bench line"; exit 1; }
+exe="$1"; n="$2"; want="$3"; work="$4"
+rm -rf "$work" && mkdir -p "$work"  # a data folder of its own: one game per folder
+line=$("$exe" --headless --bench-wave "$n" --data-dir "$work" 2>/dev/null | grep '"agents"') || { echo "no bench line"; exit 1; }
 echo "$line"
 got=$(echo "$line" | sed -nE 's/.*"reached_by_2400": ([0-9]+).*/\1/p')
 [ -n "$got" ] || { echo "no count of zombies that reached the player"; exit 1; }
