@@ -659,7 +659,7 @@ void GlRenderer::free_target(Target& t) {
 void GlRenderer::ensure_targets() {
     if (w_ == target_w_ && h_ == target_h_ && scene_.fbo) return;
     make_target(scene_, true);
-    make_target(final_, false);
+    make_target(final_, true);  // the scene is drawn straight into it when no effect runs
     make_target(history_[0], false);
     make_target(history_[1], false);
     history_valid_ = false;
@@ -701,7 +701,11 @@ void GlRenderer::draw_frame() {
     RenderStats& st = rs_.stats_;
     st = RenderStats{};
 
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    // Without a screen effect the post pass would only copy: draw into the final target.
+    const bool effects = rs_.effect_amount(ScreenEffectKind::Ghosting) > 0 ||
+                         rs_.effect_amount(ScreenEffectKind::BloodVision) > 0 ||
+                         rs_.effect_amount(ScreenEffectKind::Distortion) > 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, effects ? scene_.fbo : final_.fbo);
     glViewport(0, 0, w_, h_);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -993,10 +997,7 @@ void GlRenderer::post_and_compose(double t) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     if (ghost <= 0 && blood <= 0 && distort <= 0) {
-        history_valid_ = false;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.fbo);
-        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        history_valid_ = false;  // the scene went straight into the final target
         return;
     }
     Target& out = history_[history_cur_];
