@@ -25,8 +25,11 @@ struct AppOptions {
     int width = 1280;           // --size WxH
     int height = 720;
     std::string scene;          // --scene NAME: the scene to start in
-    std::string export_profile;  // --export-profile FILE: back the profile up to FILE, then exit
-    std::string import_profile;  // --import-profile FILE: restore the profile from FILE (asks first)
+    bool gles = false;          // --gles (and every --platform android|ios run): an OpenGL ES 3.0 context
+    float safe_area[4] = {0, 0, 0, 0};  // --safe-area L,T,R,B: insets in window pixels (a notch)
+    float dpi = 0.0f;           // --dpi N: the display's density; 0 sizes the UI by the window alone
+    std::string export_profile; // --export-profile FILE: back the profile up to FILE, then exit
+    std::string import_profile; // --import-profile FILE: restore the profile from FILE (asks first)
 };
 
 }  // namespace app
