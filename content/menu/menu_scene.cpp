@@ -286,7 +286,7 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
 // Over the gun view, so the specs panel beside it shows the ratings move as levels are bought.
 void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
     Image* up = panel(t, "UpgradePanal", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
-                      Vec2(kGunFrame[2], kGunFrame[3]), kBarBack);
+                      Vec2(kGunFrame[2], kGunFrame[3]), Vec4(0.08f, 0.09f, 0.11f, 1.0f));  // opaque: the gun stays behind
     Transform* p = up->transform();
     gs->UpgradeTitle = text(p, "UpgradeTitle", Anchor::Top, Vec2(0.0f, -16.0f), Vec2(700.0f, 50.0f), "Upgrade", 30);
     const char* names[] = {"MagCap", "Damage", "FireRate"};
