@@ -11,6 +11,8 @@
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
+#include "content/player/gun_table.h"
+#include "game/common/profile_keys.h"
 #include "player_fixture.h"
 #include "shell/Audio_Manager.h"
 
@@ -53,6 +55,34 @@ TEST_F(Weapons, HeldTriggerFiresAtTheFireClipRate) {
     g->fire();
     g->fire();
     EXPECT_EQ(g->currentammo, n - 1);
+}
+
+// Levels bought on the gun screen reach the gun carried into the mission: magazine and
+// damage as the rig builds it, and a held trigger firing more rounds per second.
+TEST_F(Weapons, UpgradedGunHasItsLevelsInPlay) {
+    floor();
+    own_all_guns(3);
+    game::profile::set_int("3MagCapLevel", 2);
+    game::profile::set_int("3DamageLevel", 5);
+    game::profile::set_int("3FireRateLevel", 5);
+    r = rig();
+    seconds(3.0f);
+    genericShooter* g = gun(3);
+    const content::GunStats& base = content::gun_table().slot(3);
+    EXPECT_EQ(g->clipSize, base.magazine + 6);  // 30 rounds, +10 % a level
+    EXPECT_EQ(g->currentammo, g->clipSize);
+    EXPECT_FLOAT_EQ(g->damage, base.damage * 1.5f);
+    // Unupgraded guns keep the table's values.
+    EXPECT_EQ(gun(4)->clipSize, content::gun_table().slot(4).magazine);
+    const float interval = g->myanimation->clip_length(g->fireAnim) / g->fireAnimSpeed;
+    EXPECT_NEAR(interval, base.fireClip / base.fireAnimSpeed / 1.4f, 1e-4f);
+    // At 60 frames per second the table's AK-47 fires every 7th frame (18 rounds in 2 s);
+    // five levels of fire rate make it every 6th (20).
+    const int before = g->currentammo;
+    hold("Fire1");
+    seconds(2.0f);
+    let_go("Fire1");
+    EXPECT_GE(before - g->currentammo, 20);
 }
 
 TEST_F(Weapons, NoShotWhileRotatingBackFromTheRunPose) {
