@@ -25,6 +25,9 @@ struct AppOptions {
     int width = 1280;           // --size WxH
     int height = 720;
     std::string scene;          // --scene NAME: the scene to start in
+    bool fast = false;          // --fast: headless runs at full speed on a terminal too
+    bool verbose = false;       // --verbose: the debug log also on the terminal
+    std::string replay;         // --replay FILE
 };
 
 }  // namespace app

@@ -38,6 +38,9 @@ const OptionInfo kOptions[] = {
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size (default 1280x720)"},
+    {"--fast", nullptr, "a headless run on a terminal goes at full speed (default: real time)"},
+    {"--verbose", nullptr, "mirror the debug log (<data folder>/logs/overrun.log) to the terminal"},
+    {"--replay", "FILE", "play a recorded mission again (<data folder>/replays) and check its result"},
 };
 
 void print_help() {
@@ -104,6 +107,9 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--bench") o.bench = true;
         else if (a == "--bench-wave") { if (!need_number(1)) return 2; o.bench_wave = static_cast<int>(n); }
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--fast") o.fast = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--replay") o.replay = v;
         else if (a == "--size") {
             int w = 0, h = 0;
             char x = 0;

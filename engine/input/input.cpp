@@ -115,12 +115,23 @@ bool VirtualInput::button_up(std::string_view name) const {
 bool VirtualInput::has_axis(std::string_view name) const { return find(name, true) != nullptr; }
 bool VirtualInput::has_button(std::string_view name) const { return find(name, false) != nullptr; }
 
+void VirtualInput::tell(InputEvent::Kind kind, std::string_view name, float value) const {
+    if (!observer_) return;
+    InputEvent e;
+    e.kind = kind;
+    e.input = index_;
+    e.name = name;
+    e.pos = Vec2(value, 0.0f);
+    observer_->fed(e);
+}
+
 bool VirtualInput::set_axis(std::string_view name, float value) {
     auto c = find(name, true);
     if (!c) {
         warn_once(name, "axis");
         return false;
     }
+    tell(InputEvent::Kind::Axis, name, value);
     c->fed_value = value;
     return true;
 }
@@ -131,6 +142,7 @@ bool VirtualInput::press(std::string_view name) {
         warn_once(name, "button");
         return false;
     }
+    tell(InputEvent::Kind::Press, name);
     c->button.feed(true);
     return true;
 }
@@ -141,11 +153,13 @@ bool VirtualInput::release(std::string_view name) {
         warn_once(name, "button");
         return false;
     }
+    tell(InputEvent::Kind::Release, name);
     c->button.feed(false);
     return true;
 }
 
 void VirtualInput::release_all() {
+    tell(InputEvent::Kind::InputReleaseAll, {});
     for (auto& c : controls_) {
         c.fed_value = 0.0f;
         c.button.release_all();
@@ -176,6 +190,17 @@ InputSystem::InputSystem(World& world)
 }
 
 InputSystem& input() { return World::current().system<InputSystem>(); }
+
+void InputSystem::set_observer(InputObserver* o) {
+    observer_ = o;
+    touch_controls_.observer_ = o;
+    touch_controls_.index_ = 0;
+    screen_buttons_.observer_ = o;
+    screen_buttons_.index_ = 1;
+}
+
+InputSystem::Quiet::Quiet(InputSystem& i) : in(i), saved(i.observer_) { in.set_observer(nullptr); }
+InputSystem::Quiet::~Quiet() { in.set_observer(saved); }
 
 void InputSystem::run(Phase phase) {
     if (phase == Phase::Input) latch();
@@ -265,7 +290,9 @@ InputSystem::Finger* InputSystem::finger_fed(int id) {
 }
 
 void InputSystem::touch_begin(int id, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::TouchBegin, 0, {}, id, pos});
     if (finger_fed(id)) {
+        Quiet quiet(*this);
         touch_move(id, pos);
         return;
     }
@@ -293,6 +320,7 @@ void InputSystem::touch_begin(int id, Vec2 pos) {
 }
 
 void InputSystem::touch_move(int id, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::TouchMove, 0, {}, id, pos});
     Finger* f = finger_fed(id);
     if (!f) return;
     f->fed_pos = pos;
@@ -300,6 +328,7 @@ void InputSystem::touch_move(int id, Vec2 pos) {
 }
 
 void InputSystem::touch_end(int id) {
+    tell(InputEvent{InputEvent::Kind::TouchEnd, 0, {}, id, {}});
     Finger* f = finger_fed(id);
     if (!f) return;
     f->end_pending = true;
@@ -310,9 +339,13 @@ void InputSystem::touch_end(int id) {
 }
 
 void InputSystem::touch_cancel(int id) {
+    tell(InputEvent{InputEvent::Kind::TouchCancel, 0, {}, id, {}});
     Finger* f = finger_fed(id);
     if (!f) return;
-    touch_end(id);
+    {
+        Quiet quiet(*this);
+        touch_end(id);
+    }
     f->cancelled = true;
 }
 
@@ -327,12 +360,14 @@ bool InputSystem::pointer_released(int b) const {
 }
 
 void InputSystem::pointer_move(Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::PointerMove, 0, {}, 0, pos});
     if (pointer_finger_ >= 0) return;  // the finger owns the pointer until it lifts
     fed_pointer_from_touch_ = false;
     fed_pointer_pos_ = pos;
 }
 
 void InputSystem::pointer_press(int button, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::PointerPress, 0, {}, button, pos});
     if (button < 0 || button >= kPointerButtons || pointer_finger_ >= 0) return;
     fed_pointer_from_touch_ = false;
     fed_pointer_pos_ = pos;
@@ -340,6 +375,7 @@ void InputSystem::pointer_press(int button, Vec2 pos) {
 }
 
 void InputSystem::pointer_release(int button, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::PointerRelease, 0, {}, button, pos});
     if (button < 0 || button >= kPointerButtons || pointer_finger_ >= 0) return;
     fed_pointer_from_touch_ = false;
     fed_pointer_pos_ = pos;
@@ -382,6 +418,7 @@ bool InputSystem::key_up(std::string_view name) const {
 }
 
 void InputSystem::key_press(std::string_view name) {
+    tell(InputEvent{InputEvent::Kind::KeyPress, 0, name, 0, {}});
     if (auto k = const_cast<Key*>(find_key(name))) {
         k->state.feed(true);
         return;
@@ -392,10 +429,13 @@ void InputSystem::key_press(std::string_view name) {
 }
 
 void InputSystem::key_release(std::string_view name) {
+    tell(InputEvent{InputEvent::Kind::KeyRelease, 0, name, 0, {}});
     if (auto k = const_cast<Key*>(find_key(name))) k->state.feed(false);
 }
 
 void InputSystem::release_all() {
+    tell(InputEvent{InputEvent::Kind::ReleaseAll, 0, {}, 0, {}});
+    Quiet quiet(*this);
     touch_controls_.release_all();
     screen_buttons_.release_all();
     for (auto& f : fingers_)

@@ -37,6 +37,28 @@
 
 namespace engine {
 
+/// One call of a feeder, as a replay records it. `input` is 0 for input A, 1 for input B.
+struct InputEvent {
+    enum class Kind {
+        Axis, Press, Release, InputReleaseAll,  // of a VirtualInput
+        TouchBegin, TouchMove, TouchEnd, TouchCancel,
+        PointerMove, PointerPress, PointerRelease, Scroll,
+        KeyPress, KeyRelease, ReleaseAll
+    };
+    Kind kind = Kind::Axis;
+    int input = 0;
+    std::string_view name;  // axis, button or key
+    int id = 0;             // finger id or pointer button
+    Vec2 pos{0.0f};         // position, scroll steps; pos.x is an axis value
+};
+
+/// Told of every feeder call that reaches the input (not of calls one feeder makes to another).
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void fed(const InputEvent& e) = 0;
+};
+
 /// Held / pressed this frame / released this frame, with the queue of changes fed since.
 class ButtonState {
 public:
@@ -102,6 +124,11 @@ public:
     static constexpr float kHeldThreshold = 0.1f;
 
 private:
+    friend class InputSystem;
+    void tell(InputEvent::Kind kind, std::string_view name, float value = 0.0f) const;
+    InputObserver* observer_ = nullptr;
+    int index_ = 0;
+
     struct Control {
         std::string name;
         bool is_axis = false;
@@ -190,7 +217,10 @@ public:
     void pointer_release(int button, Vec2 pos);
     void pointer_press(int button = 0) { pointer_press(button, fed_pointer_pos_); }
     void pointer_release(int button = 0) { pointer_release(button, fed_pointer_pos_); }
-    void add_scroll(Vec2 steps) { fed_scroll_ += steps; }
+    void add_scroll(Vec2 steps) {
+        tell(InputEvent{InputEvent::Kind::Scroll, 0, {}, 0, steps});
+        fed_scroll_ += steps;
+    }
 
     void key_press(std::string_view name);
     void key_release(std::string_view name);
@@ -198,7 +228,23 @@ public:
     /// Releases everything: buttons, axes, keys, pointer, fingers (window focus lost).
     void release_all();
 
+    /// Who hears of every feeder call (a replay's recorder); null: nobody.
+    void set_observer(InputObserver* o);
+    InputObserver* observer() const { return observer_; }
+
 private:
+    void tell(const InputEvent& e) const {
+        if (observer_) observer_->fed(e);
+    }
+    // Silences the observer while one feeder calls others.
+    struct Quiet {
+        explicit Quiet(InputSystem& in);
+        ~Quiet();
+        InputSystem& in;
+        InputObserver* saved;
+    };
+    InputObserver* observer_ = nullptr;
+
     struct Finger {
         bool used = false;
         int id = 0;
