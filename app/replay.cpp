@@ -228,6 +228,11 @@ void ReplayRecorder::begin() {
     replay_.clock = world_.clock().state();
     replay_.fixed_accumulator = world_.fixed_accumulator();
     replay_.start_profile = engine::Prefs::store().entries();
+    // What was fed since the last frame is in the inputs' state already.
+    auto& in = world_.system<engine::InputSystem>();
+    replay_.inputs[0] = in.touch_controls().snapshot();
+    replay_.inputs[1] = in.screen_buttons().snapshot();
+    pending_.clear();
     frame_ = 0;
     last_step_ = -1.0;
     last_screen_ = engine::Vec2(-1.0f);
@@ -355,7 +360,10 @@ bool ReplayPlayer::start(engine::World& world, std::string& error) {
     world.scenes().load_scene_now(replay_.scene);
     world.random().set_state(replay_.rng);
     world.set_fixed_accumulator(replay_.fixed_accumulator);
-    world.system<engine::InputSystem>().touches_drive_pointer = replay_.touches_drive_pointer;
+    auto& in = world.system<engine::InputSystem>();
+    in.touches_drive_pointer = replay_.touches_drive_pointer;
+    in.touch_controls().restore(replay_.inputs[0]);
+    in.screen_buttons().restore(replay_.inputs[1]);
     watch_.observe(world);
     if (!watch_.in_mission()) {
         error = "the replay's scene '" + replay_.scene + "' holds no mission here";

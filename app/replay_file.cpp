@@ -196,6 +196,17 @@ std::string replay_text(const Replay& r) {
        << num(c.unscaled_time) << ' ' << num(c.level_load_time) << ' ' << num(c.time_scale) << ' ' << c.frame << '\n';
     os << "fixed " << num(r.fixed_accumulator) << '\n';
     for (auto& e : r.start_profile) write_pref(os, "start", e);
+    for (int i = 0; i < 2; ++i)
+        for (auto& c : r.inputs[i]) {
+            const auto& b = c.button;
+            os << "ctl " << i << ' ' << esc(c.name) << ' ' << num(c.fed_value) << ' ' << num(c.value) << ' ' << c.held
+               << c.down << c.up << b.held << b.down << b.up << ' ';
+            if (b.queue.empty()) os << '-';
+            for (std::size_t q = 0; q < b.queue.size(); ++q)
+                os << (q ? "," : "") << (b.queue[q].first ? 1 : 0) << ':' << num(b.queue[q].second.x) << ':'
+                   << num(b.queue[q].second.y);
+            os << '\n';
+        }
     for (auto& e : r.events) {
         os << "f " << e.frame << ' ';
         switch (e.kind) {
@@ -312,6 +323,38 @@ bool parse_replay(const std::string& text, const std::string& where, const std::
             engine::PrefEntry e;
             if (!read_pref(t, e)) return bad("profile entry");
             (tag == "start" ? out.start_profile : out.end_profile).push_back(std::move(e));
+        } else if (tag == "ctl" && t.size() == 7) {
+            engine::VirtualInput::ControlSnapshot c;
+            long long idx = 0;
+            double fed = 0, value = 0;
+            if (!to_i64(t[1], idx) || (idx != 0 && idx != 1) || !unesc(t[2], c.name) || !to_double(t[3], fed) ||
+                !to_double(t[4], value) || t[5].size() != 6 || t[5].find_first_not_of("01") != std::string::npos)
+                return bad("input state");
+            c.fed_value = static_cast<float>(fed);
+            c.value = static_cast<float>(value);
+            c.held = t[5][0] == '1';
+            c.down = t[5][1] == '1';
+            c.up = t[5][2] == '1';
+            c.button.held = t[5][3] == '1';
+            c.button.down = t[5][4] == '1';
+            c.button.up = t[5][5] == '1';
+            if (t[6] != "-") {
+                std::size_t i = 0;
+                while (i <= t[6].size()) {
+                    std::size_t j = t[6].find(',', i);
+                    if (j == std::string::npos) j = t[6].size();
+                    const std::string item = t[6].substr(i, j - i);
+                    const auto a = item.find(':'), b = item.rfind(':');
+                    double x = 0, y = 0;
+                    if (a != 1 || b <= a || (item[0] != '0' && item[0] != '1') ||
+                        !to_double(item.substr(a + 1, b - a - 1), x) || !to_double(item.substr(b + 1), y))
+                        return bad("input state");
+                    c.button.queue.emplace_back(item[0] == '1',
+                                                engine::Vec2(static_cast<float>(x), static_cast<float>(y)));
+                    i = j + 1;
+                }
+            }
+            out.inputs[idx].push_back(std::move(c));
         } else if (tag == "f" && t.size() >= 3) {
             ReplayEvent e;
             long long frame = 0;

@@ -46,6 +46,8 @@ struct Replay {
     engine::Clock::State clock;
     double fixed_accumulator = 0.0;
     std::vector<engine::PrefEntry> start_profile;
+    /// Inputs A and B as the first frame found them (a button held from the mission before).
+    std::vector<engine::VirtualInput::ControlSnapshot> inputs[2];
     std::vector<ReplayEvent> events;  // in frame order
     long frames = 0;                  // frames the mission ran
     std::string result;               // the result line, without wall-clock figures

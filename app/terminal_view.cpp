@@ -159,12 +159,13 @@ void TerminalView::note_events(Score_Script* score, playercontroller* pc) {
             note(failed ? "Mission failed" : "Mission complete");
             last_end_ = true;
         }
-        // The newest pop-up text ("Head Shot", a streak's name) says more than a kill.
+        // The newest pop-up text ("Head Shot", a streak's name) says more than a kill; the
+        // pop-ups are the score's UITEXT copies on the hit canvas.
         if (engine::GameObject* canvas = world_.find_with_tag("HITCanves")) {
             const auto& kids = canvas->transform()->children();
             for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
                 engine::GameObject* g = (*it)->game_object();
-                if (!g->active_in_hierarchy() || g->destroy_pending()) continue;
+                if (!g->active_in_hierarchy() || g->destroy_pending() || g->name().rfind("UITEXT", 0) != 0) continue;
                 if (auto* t = g->get_component_in_children<engine::Text>(); t && !t->text.empty()) {
                     if (t->text != last_popup_) {
                         last_popup_ = t->text;
@@ -187,7 +188,10 @@ void TerminalView::note_events(Score_Script* score, playercontroller* pc) {
 std::vector<std::string> TerminalView::compose() {
     follow_scene();
     const engine::Scene& scene = world_.scenes().active_scene();
-    playercontroller* pc = world_.find_object_of_type<playercontroller>();
+    // The player and the score while hidden too (a run-in flies the camera over the map).
+    playercontroller* pc = nullptr;
+    for (auto* p : world_.find_objects_of_type<playercontroller>(true))
+        if (p->game_object()->scene() == scene.handle) pc = p;
     Score_Script* score = nullptr;
     for (auto* s : world_.find_objects_of_type<Score_Script>(true))
         if (s->game_object()->scene() == scene.handle) score = s;

@@ -54,7 +54,54 @@ void ButtonState::release_all() {
     if (was) feed(false);
 }
 
+ButtonState::Snapshot ButtonState::snapshot() const {
+    Snapshot s{held_, down_, up_, {}};
+    for (int i = 0; i < count_; ++i) {
+        const Event& e = queue_[static_cast<std::size_t>((head_ + i) % kQueue)];
+        s.queue.emplace_back(e.press, e.pos);
+    }
+    return s;
+}
+
+void ButtonState::restore(const Snapshot& s) {
+    held_ = s.held;
+    down_ = s.down;
+    up_ = s.up;
+    head_ = 0;
+    count_ = 0;
+    for (auto& [press, pos] : s.queue)
+        if (count_ < kQueue) queue_[static_cast<std::size_t>(count_++)] = Event{press, pos};
+}
+
 // [SECTION] VirtualInput
+
+std::vector<VirtualInput::ControlSnapshot> VirtualInput::snapshot() const {
+    std::vector<ControlSnapshot> out;
+    for (auto& c : controls_) {
+        ControlSnapshot s{c.name, c.fed_value, c.value, c.held, c.down, c.up, c.button.snapshot()};
+        const bool rest = s.fed_value == 0.0f && s.value == 0.0f && !s.held && !s.down && !s.up && !s.button.held &&
+                          !s.button.down && !s.button.up && s.button.queue.empty();
+        if (!rest) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void VirtualInput::restore(const std::vector<ControlSnapshot>& snap) {
+    for (auto& c : controls_) {
+        c.fed_value = c.value = 0.0f;
+        c.held = c.down = c.up = false;
+        c.button.restore({});
+        for (auto& s : snap)
+            if (s.name == c.name) {
+                c.fed_value = s.fed_value;
+                c.value = s.value;
+                c.held = s.held;
+                c.down = s.down;
+                c.up = s.up;
+                c.button.restore(s.button);
+            }
+    }
+}
 
 VirtualInput::VirtualInput(std::string label, std::initializer_list<const char*> axes,
                            std::initializer_list<const char*> buttons)

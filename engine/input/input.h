@@ -30,6 +30,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -73,6 +74,14 @@ public:
     /// Drops queued changes and, if held, queues a release.
     void release_all();
     bool pending() const { return count_ > 0; }
+
+    /// Everything the button holds (a replay starts a run mid-way with it).
+    struct Snapshot {
+        bool held = false, down = false, up = false;
+        std::vector<std::pair<bool, Vec2>> queue;  // press?, position; oldest first
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
 
     static constexpr int kQueue = 8;
 
@@ -120,6 +129,18 @@ public:
 
     /// Called by InputSystem at the start of each frame.
     void latch();
+
+    /// One control's whole state, fed and latched (a replay starts a run mid-way with it).
+    struct ControlSnapshot {
+        std::string name;
+        float fed_value = 0.0f, value = 0.0f;
+        bool held = false, down = false, up = false;
+        ButtonState::Snapshot button;
+    };
+    /// The controls that are not at rest.
+    std::vector<ControlSnapshot> snapshot() const;
+    /// Puts every control at rest, then those named in `s` in their state.
+    void restore(const std::vector<ControlSnapshot>& s);
 
     static constexpr float kHeldThreshold = 0.1f;
 
