@@ -9,6 +9,7 @@
 #include "engine/audio/openal_output.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/prefs.h"
 #include "engine/platform/system.h"
 #include "engine/render/render_system.h"
@@ -191,9 +192,19 @@ ReplayRecorder::~ReplayRecorder() {
     if (auto* ui = world_.find_system<engine::UiSystem>()) ui->on_finger_click = nullptr;
 }
 
+void ReplayRecorder::note_physics_sync() {
+    auto* physics = world_.find_system<engine::PhysicsSystem>();
+    if (!physics || physics->syncs_between_frames() == physics_syncs_) return;
+    physics_syncs_ = physics->syncs_between_frames();
+    ReplayEvent r;
+    r.kind = ReplayEvent::Kind::Sync;
+    pending_.push_back(std::move(r));
+}
+
 void ReplayRecorder::fed(const engine::InputEvent& e) {
     // Inside a frame the on-screen controls turn touches into buttons: they come again.
     if (world_.in_frame()) return;
+    note_physics_sync();
     ReplayEvent r;
     r.kind = ReplayEvent::Kind::Input;
     r.input = e.kind;
@@ -208,6 +219,7 @@ void ReplayRecorder::fed(const engine::InputEvent& e) {
 
 void ReplayRecorder::clicked(engine::Button& b) {
     if (world_.in_frame()) return;
+    note_physics_sync();
     ReplayEvent r;
     r.kind = ReplayEvent::Kind::Click;
     r.name = button_path(*b.game_object());
@@ -228,11 +240,12 @@ void ReplayRecorder::begin() {
     replay_.clock = world_.clock().state();
     replay_.fixed_accumulator = world_.fixed_accumulator();
     replay_.start_profile = engine::Prefs::store().entries();
-    // What was fed since the last frame is in the inputs' state already.
+    // What was fed since the last frame is in the inputs' state already; a query's physics
+    // update still has to be done again.
     auto& in = world_.system<engine::InputSystem>();
     replay_.inputs[0] = in.touch_controls().snapshot();
     replay_.inputs[1] = in.screen_buttons().snapshot();
-    pending_.clear();
+    std::erase_if(pending_, [](const ReplayEvent& e) { return e.kind != ReplayEvent::Kind::Sync; });
     frame_ = 0;
     last_step_ = -1.0;
     last_screen_ = engine::Vec2(-1.0f);
@@ -241,6 +254,7 @@ void ReplayRecorder::begin() {
 }
 
 void ReplayRecorder::step_begin(double real_dt) {
+    note_physics_sync();
     const int scene_before = watch_.scene_handle();
     watch_.observe(world_);
     if (recording_ && (watch_.scene_handle() != scene_before || watch_.settled())) save();
@@ -380,6 +394,7 @@ bool ReplayPlayer::step(engine::World& world) {
         const ReplayEvent& e = replay_.events[next_++];
         switch (e.kind) {
             case ReplayEvent::Kind::Step: step_ = e.step; break;
+            case ReplayEvent::Kind::Sync: world.system<engine::PhysicsSystem>().sync_transforms(); break;
             case ReplayEvent::Kind::Screen: world.system<engine::UiSystem>().set_screen_size(e.screen); break;
             case ReplayEvent::Kind::Click: {
                 engine::Button* b = find_button(world, e.name);

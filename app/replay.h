@@ -101,6 +101,8 @@ private:
     void begin();
     void save();
     void clicked(engine::Button& b);
+    void note_physics_sync();
+    std::uint64_t physics_syncs_ = 0;
 
     engine::World& world_;
     std::filesystem::path folder_;

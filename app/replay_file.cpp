@@ -213,6 +213,7 @@ std::string replay_text(const Replay& r) {
             case ReplayEvent::Kind::Step: os << "step " << num(e.step); break;
             case ReplayEvent::Kind::Screen: os << "screen " << num(e.screen.x) << ' ' << num(e.screen.y); break;
             case ReplayEvent::Kind::Click: os << "click " << esc(e.name); break;
+            case ReplayEvent::Kind::Sync: os << "sync"; break;
             case ReplayEvent::Kind::Input:
                 // Axes are most of a replay: the shortest text that reads back as the same float.
                 if (e.input == engine::InputEvent::Kind::Axis) {
@@ -370,6 +371,8 @@ bool parse_replay(const std::string& text, const std::string& where, const std::
                 e.kind = ReplayEvent::Kind::Screen;
                 if (!to_double(t[3], x) || !to_double(t[4], y) || x < 1 || y < 1) return bad("screen");
                 e.screen = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
+            } else if (op == "sync" && t.size() == 3) {
+                e.kind = ReplayEvent::Kind::Sync;
             } else if (op == "click" && t.size() == 4) {
                 e.kind = ReplayEvent::Kind::Click;
                 if (!unesc(t[3], e.name) || e.name.empty()) return bad("click");

@@ -23,7 +23,8 @@
 namespace app {
 
 struct ReplayEvent {
-    enum class Kind { Step, Screen, Input, Click };
+    // Sync: a query between frames (the bot's eyes) brought the physics world up to date there.
+    enum class Kind { Step, Screen, Input, Click, Sync };
     long frame = 0;  // fed before this frame (0 = the mission's first)
     Kind kind = Kind::Input;
     double step = 0.0;              // Step: this frame's and the following frames' real_dt

@@ -14,7 +14,6 @@
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
-#include "engine/physics/physics.h"
 #include "server/PublisherConfig.h"
 
 namespace app {
@@ -94,10 +93,6 @@ int Session::run(const AppOptions& opt, engine::World& world) {
     const bool paced = view && !opt.fast;
     paced_ = paced;
     world.on_step_begin = [&](double dt) {
-        // Queries between frames (the bot's eyes) bring moved poses and new colliders into
-        // the physics world. Doing it here every frame, watched or not, keeps a replay (which
-        // has no bot) in step with its recording.
-        if (auto* physics = world.find_system<engine::PhysicsSystem>()) physics->sync_transforms();
         if (recorder) recorder->step_begin(dt);
         if (view) view->tick();
         if (paced) pace.wait(dt);
