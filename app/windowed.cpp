@@ -10,6 +10,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/render/render_system.h"
 #include "engine/window/window.h"
+#include "game/common/profile_keys.h"
 
 namespace app {
 
@@ -56,6 +57,9 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
         while (!window.close_requested() && !world.quit_requested() && (opt.frames < 0 || frames < opt.frames)) {
             auto frame_start = clock::now();
             window.pump_events();
+            // Gyro aim follows the settings as the player changes them.
+            devices.gyro_aim = game::profile::get_int(game::profile::kGyroAim, 0) == 1;
+            devices.gyro_sensitivity = game::profile::get_float(game::profile::kGyroSensitivity, 1.0f);
             devices.end_events();
             world.step(dt);
             if (after_frame) after_frame();

@@ -40,6 +40,8 @@ std::string gun_paint_unlocked_key(std::string_view gun_name, int paint);
 // ---- settings
 inline constexpr std::string_view kPlayerMoveSpeed = "Player_MoveSpeed";    // float
 inline constexpr std::string_view kPlayerControlSet = "Player_controlSet";  // int, 0 left 1 right
+inline constexpr std::string_view kGyroAim = "Gyro_Aim";                  // int, 1 on (default 0)
+inline constexpr std::string_view kGyroSensitivity = "Gyro_Sensitivity";  // float, 0.1..2 (default 1)
 inline constexpr std::string_view kMusic = "Music_";                        // float 0..1
 inline constexpr std::string_view kSounds = "Sounds_";                      // float 0..1
 

@@ -149,3 +149,32 @@ TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
         EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), c.ads_removed ? 1 : 0);
     }
 }
+
+// Gyro aim is off on a fresh profile; the switch and the sensitivity slider store their
+// values at once, and a reopened menu shows what is stored.
+TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    auto label = [&] { return obj("GyroAimBTN")->get_component_in_children<engine::Text>()->text; };
+    ASSERT_TRUE(tap("SettingsBTN"));
+    EXPECT_EQ(label(), "Off");
+    EXPECT_EQ(pref(profile::kGyroAim, 0), 0);
+    EXPECT_NEAR(slider("GyroSensitivitySlider")->value(), 0.5f, 1e-6f);  // 1 of 0.1..2
+
+    ASSERT_TRUE(tap("GyroAimBTN"));
+    EXPECT_EQ(pref(profile::kGyroAim), 1);
+    EXPECT_EQ(label(), "On");
+    slider("GyroSensitivitySlider")->set_value(0.75f);
+    EXPECT_NEAR(profile::get_float(profile::kGyroSensitivity), 1.5f, 1e-6f);
+    slider("GyroSensitivitySlider")->set_value(0.0f);
+    EXPECT_NEAR(profile::get_float(profile::kGyroSensitivity), 0.1f, 1e-6f);  // never dead
+
+    slider("GyroSensitivitySlider")->set_value(0.75f);
+    open_menu();
+    ASSERT_TRUE(tap("SettingsBTN"));
+    EXPECT_EQ(label(), "On");
+    EXPECT_NEAR(slider("GyroSensitivitySlider")->value(), 0.75f, 1e-6f);
+    ASSERT_TRUE(tap("GyroAimBTN"));
+    EXPECT_EQ(pref(profile::kGyroAim), 0);
+    EXPECT_EQ(label(), "Off");
+}
