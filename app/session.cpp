@@ -91,7 +91,8 @@ int Session::run(const AppOptions& opt, engine::World& world) {
     if (opt.replay.empty() && !opt.bench)
         recorder = std::make_unique<ReplayRecorder>(world, data_path_ / "replays", opt.seed, opt.platform);
     RealTimePace pace;
-    const bool paced = view && !opt.fast;
+    // A script keeps its own pace (the runner's `pace` command).
+    const bool paced = view && !opt.fast && opt.script.empty();
     paced_ = paced;
     world.on_step_begin = [&](double dt) {
         if (recorder) recorder->step_begin(dt);
