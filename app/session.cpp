@@ -8,6 +8,7 @@
 #include "app/demo_scene.h"
 #include "app/replay.h"
 #include "app/terminal_view.h"
+#include "app/save_notice.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "game/zombies/bench_wave.h"
@@ -27,6 +28,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         err = folder_err;
         return false;
     }
+    lock_ = engine::FolderLock::acquire(folder->path(), &err);
+    if (!lock_) return false;
     engine::DataFiles::install(*folder);
     data_path_ = folder->path();
     // The debug log goes to the data folder; the terminal gets it only when asked.
@@ -39,6 +42,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     prefs_ = engine::PreferenceStore::open(folder->path() / "prefs.sqlite", &err);
     if (!prefs_) return false;
     engine::Prefs::install(prefs_.get());
+    add_save_notice(world);
 
     register_demo_scene(world);
     content::register_scenes(world);

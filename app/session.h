@@ -11,6 +11,7 @@
 #include "app/run_log.h"
 #include "engine/automation/script_runner.h"
 #include "engine/core/world.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 
 namespace app {
@@ -33,6 +34,7 @@ private:
 
     std::filesystem::path data_path_;
     RunLog run_log_;
+    std::unique_ptr<engine::FolderLock> lock_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::ScriptRunner> script_;
     long frames_ = 0;
