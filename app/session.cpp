@@ -11,6 +11,7 @@
 #include "app/save_notice.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
+#include "game/common/profile_keys.h"
 #include "game/zombies/bench_wave.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
@@ -83,6 +84,17 @@ void Session::after_frame(engine::World& world) {
     }
 }
 
+namespace {
+void apply_press_modes(engine::World& world) {
+    auto& tc = world.system<engine::InputSystem>().touch_controls();
+    namespace profile = game::profile;
+    tc.set_press_mode("Aim", profile::get_int(profile::kAimMode, 0) == 1 ? engine::PressMode::Toggle
+                                                                          : engine::PressMode::Hold);
+    tc.set_press_mode("Crouch", profile::get_int(profile::kCrouchMode, 0) == 1 ? engine::PressMode::HoldByTaps
+                                                                               : engine::PressMode::Hold);
+}
+}  // namespace
+
 int Session::run(const AppOptions& opt, engine::World& world) {
     if (opt.bench_wave > 0) return game::run_bench_wave(opt.bench_wave);
     const bool windowed = !opt.autoplay && !opt.headless && display_available();
@@ -99,6 +111,9 @@ int Session::run(const AppOptions& opt, engine::World& world) {
     const bool paced = view && !opt.fast && opt.script.empty();
     paced_ = paced;
     world.on_step_begin = [&](double dt) {
+        // Hold or toggle for aim and crouch follow the settings; read on a fixed beat of
+        // frames, so a replay takes them at the frames its recording did.
+        if (world.clock().frame_count() % 30 == 0) apply_press_modes(world);
         if (recorder) recorder->step_begin(dt);
         if (view) view->tick();
         if (paced) pace.wait(dt);

@@ -31,6 +31,7 @@
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
 #include "menus/Gyro_Settings.h"
+#include "menus/Press_Mode_Settings.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
@@ -487,6 +488,13 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
         s->fill_rect = fill->game_object()->get_component<RectTransform>();
         gyro->GyroSensitivitySlider = s;
     }
+    // Hold or toggle for aim and crouch, right of the sliders.
+    auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
+    modes->CrouchModeBTN =
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+    modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

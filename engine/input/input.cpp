@@ -179,6 +179,7 @@ bool VirtualInput::set_axis(std::string_view name, float value) {
         return false;
     }
     tell(InputEvent::Kind::Axis, name, value);
+    if (c->is_button && c->mode == PressMode::Toggle) return true;  // the toggled button says it
     c->fed_value = value;
     return true;
 }
@@ -190,6 +191,11 @@ bool VirtualInput::press(std::string_view name) {
         return false;
     }
     tell(InputEvent::Kind::Press, name);
+    if (c->mode == PressMode::Toggle) {
+        c->toggled_on = !c->toggled_on;
+        c->button.feed(c->toggled_on);
+        return true;
+    }
     c->button.feed(true);
     return true;
 }
@@ -201,16 +207,41 @@ bool VirtualInput::release(std::string_view name) {
         return false;
     }
     tell(InputEvent::Kind::Release, name);
+    if (c->mode == PressMode::Toggle) return true;
     c->button.feed(false);
+    if (c->mode == PressMode::HoldByTaps) {
+        c->button.feed(true);
+        c->button.feed(false);
+    }
     return true;
 }
 
 void VirtualInput::release_all() {
     tell(InputEvent::Kind::InputReleaseAll, {});
     for (auto& c : controls_) {
+        c.toggled_on = false;
         c.fed_value = 0.0f;
         c.button.release_all();
     }
+}
+
+bool VirtualInput::set_press_mode(std::string_view name, PressMode mode) {
+    auto c = find(name, false);
+    if (!c) {
+        warn_once(name, "button");
+        return false;
+    }
+    if (c->mode == mode) return true;
+    // A button switched on by a toggle is let go when the mode changes.
+    if (c->mode == PressMode::Toggle && c->toggled_on) c->button.feed(false);
+    c->toggled_on = false;
+    c->mode = mode;
+    return true;
+}
+
+PressMode VirtualInput::press_mode(std::string_view name) const {
+    auto c = find(name, false);
+    return c ? c->mode : PressMode::Hold;
 }
 
 void VirtualInput::latch() {

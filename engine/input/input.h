@@ -99,6 +99,12 @@ private:
     bool up_ = false;
 };
 
+/// How a button takes its presses, the player's choice: held while held; a press switches
+/// it on and the next one off (its axis feeds are dropped, the button says it); or held as
+/// fed, with its release fed as a tap too (for a game action that flips on each press, so
+/// letting go flips it back).
+enum class PressMode { Hold, Toggle, HoldByTaps };
+
 /// One touch-control input: a fixed set of named axes and buttons.
 class VirtualInput {
 public:
@@ -126,6 +132,10 @@ public:
     }
     /// Releases every held button and zeroes every axis (focus lost, scene change).
     void release_all();
+
+    /// False (and one warning) for a name that is not a button here.
+    bool set_press_mode(std::string_view button, PressMode mode);
+    PressMode press_mode(std::string_view button) const;
 
     /// Called by InputSystem at the start of each frame.
     void latch();
@@ -160,6 +170,8 @@ private:
         bool held = false;  // axis or button
         bool down = false;
         bool up = false;
+        PressMode mode = PressMode::Hold;
+        bool toggled_on = false;
     };
     const Control* find(std::string_view name, bool want_axis) const;
     Control* find(std::string_view name, bool want_axis);

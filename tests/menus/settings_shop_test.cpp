@@ -178,3 +178,28 @@ TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
     EXPECT_EQ(pref(profile::kGyroAim), 0);
     EXPECT_EQ(label(), "Off");
 }
+
+// Hold or toggle: aim is held and crouch switches per press on a fresh profile; each switch
+// flips its stored choice and its label.
+TEST_F(SettingsShop, AimAndCrouchHoldOrToggleAreStored) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    auto label = [&](const char* b) { return obj(b)->get_component_in_children<engine::Text>()->text; };
+    ASSERT_TRUE(tap("SettingsBTN"));
+    struct Case {
+        const char* button;
+        std::string_view key;
+        const char* first;
+        const char* flipped;
+    } cases[] = {{"AimModeBTN", profile::kAimMode, "Aim: Hold", "Aim: Toggle"},
+                 {"CrouchModeBTN", profile::kCrouchMode, "Crouch: Toggle", "Crouch: Hold"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(label(c.button), c.first);
+        ASSERT_TRUE(tap(c.button));
+        EXPECT_EQ(pref(c.key), 1) << c.button;
+        EXPECT_EQ(label(c.button), c.flipped);
+        ASSERT_TRUE(tap(c.button));
+        EXPECT_EQ(pref(c.key), 0) << c.button;
+        EXPECT_EQ(label(c.button), c.first);
+    }
+}
