@@ -6,6 +6,7 @@
 #include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/hud_palette.h"
 #include "app/replay.h"
 #include "app/terminal_view.h"
 #include "app/save_notice.h"
@@ -114,6 +115,7 @@ int Session::run(const AppOptions& opt, engine::World& world) {
         // Hold or toggle for aim and crouch follow the settings; read on a fixed beat of
         // frames, so a replay takes them at the frames its recording did.
         if (world.clock().frame_count() % 30 == 0) apply_press_modes(world);
+        world.system<HudPalette>().tick();
         if (recorder) recorder->step_begin(dt);
         if (view) view->tick();
         if (paced) pace.wait(dt);

@@ -31,6 +31,7 @@
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
 #include "menus/Gyro_Settings.h"
+#include "menus/Palette_Settings.h"
 #include "menus/Press_Mode_Settings.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
@@ -495,6 +496,11 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     modes->CrouchModeBTN =
         button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
     modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
+    // The HUD's colours, standard or colour-blind safe.
+    auto* palette = st->game_object()->add_component<Palette_Settings>();
+    palette->ColoursBTN =
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+    palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

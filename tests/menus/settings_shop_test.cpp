@@ -179,9 +179,9 @@ TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
     EXPECT_EQ(label(), "Off");
 }
 
-// Hold or toggle: aim is held and crouch switches per press on a fresh profile; each switch
-// flips its stored choice and its label.
-TEST_F(SettingsShop, AimAndCrouchHoldOrToggleAreStored) {
+// Hold or toggle (aim is held and crouch switches per press on a fresh profile) and the HUD's
+// colours: each switch flips its stored choice and its label.
+TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
     auto label = [&](const char* b) { return obj(b)->get_component_in_children<engine::Text>()->text; };
@@ -192,7 +192,8 @@ TEST_F(SettingsShop, AimAndCrouchHoldOrToggleAreStored) {
         const char* first;
         const char* flipped;
     } cases[] = {{"AimModeBTN", profile::kAimMode, "Aim: Hold", "Aim: Toggle"},
-                 {"CrouchModeBTN", profile::kCrouchMode, "Crouch: Toggle", "Crouch: Hold"}};
+                 {"CrouchModeBTN", profile::kCrouchMode, "Crouch: Toggle", "Crouch: Hold"},
+                 {"ColoursBTN", profile::kHudPalette, "Colours: Standard", "Colours: Safe"}};
     for (const Case& c : cases) {
         EXPECT_EQ(label(c.button), c.first);
         ASSERT_TRUE(tap(c.button));
