@@ -10,6 +10,7 @@
 #include "app/replay.h"
 #include "app/terminal_view.h"
 #include "app/save_notice.h"
+#include "app/lifecycle.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "game/common/profile_keys.h"
@@ -17,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
+#include "engine/ui/screen_area.h"
 #include "server/PublisherConfig.h"
 
 namespace app {
@@ -46,6 +48,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::Prefs::install(prefs_.get());
     add_save_notice(world);
 
+    install_lifecycle(world);
+    engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
     if (opt.bench_wave > 0 || opt.autoplay || !opt.replay.empty()) return true;  // they load their own scenes
@@ -59,6 +63,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_view_commands(*script_);
         register_combat_commands(*script_);
         register_net_commands(*script_);
+        register_lifecycle_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
     std::string scene = first_scene(opt, world);
