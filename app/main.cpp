@@ -49,6 +49,9 @@ const OptionInfo kOptions[] = {
     {"--gles", nullptr, "an OpenGL ES 3.0 context, as on a phone (android and ios runs always use one)"},
     {"--safe-area", "L,T,R,B", "keep the UI out of these window-pixel insets (a notch, rounded corners)"},
     {"--dpi", "N", "the display's density in dots per inch: controls keep their size in millimetres"},
+    {"--fast", nullptr, "a headless run on a terminal goes at full speed (default: real time)"},
+    {"--verbose", nullptr, "mirror the debug log (<data folder>/logs/overrun.log) to the terminal"},
+    {"--replay", "FILE", "play a recorded mission again (<data folder>/replays) and check its result"},
     {"--export-profile", "FILE", "back the profile up to FILE, then exit"},
     {"--import-profile", "FILE", "restore the profile from a backup FILE (shows what it replaces and asks), then exit"},
 };
@@ -179,6 +182,9 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--bench") o.bench = true;
         else if (a == "--bench-wave") { if (!need_number(1, kMaxBenchWave)) return 2; o.bench_wave = static_cast<int>(n); }
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--fast") o.fast = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--replay") o.replay = v;
         else if (a == "--size") {
             const std::size_t x = v.find('x');
             unsigned long long w = 0, h = 0;

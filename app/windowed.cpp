@@ -16,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
+#include "game/common/profile_keys.h"
 
 namespace app {
 
@@ -91,6 +92,9 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
                 last = clock::now();
                 continue;
             }
+            // Gyro aim follows the settings as the player changes them.
+            devices.gyro_aim = game::profile::get_int(game::profile::kGyroAim, 0) == 1;
+            devices.gyro_sensitivity = game::profile::get_float(game::profile::kGyroSensitivity, 1.0f);
             devices.end_events();
             world.step(dt);
             if (after_frame) after_frame();

@@ -31,6 +31,9 @@
 #include "menus/Main_Menu_manager.h"
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
+#include "menus/Gyro_Settings.h"
+#include "menus/Palette_Settings.h"
+#include "menus/Press_Mode_Settings.h"
 #include "menus/Progress_Backup.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
@@ -481,9 +484,12 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
 
 void build_progress_backup(Transform* t) {
     auto* pb = t->game_object()->add_component<Progress_Backup>();
-    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(-180.0f, -200.0f), Vec2(320.0f, 64.0f), "Back up progress");
-    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(180.0f, -200.0f), Vec2(320.0f, 64.0f), "Restore progress");
-    pb->StatusText = text(t, "BackupStatusText", Anchor::Center, Vec2(0.0f, -252.0f), Vec2(1200.0f, 32.0f), "", 20);
+    // The right-hand column, under the press modes.
+    // The right-hand column, under the press modes and clear of the footer; what they did is
+    // said on the free line above the sliders.
+    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(490.0f, -100.0f), Vec2(260.0f, 60.0f), "Back up progress");
+    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(490.0f, -180.0f), Vec2(260.0f, 60.0f), "Restore progress");
+    pb->StatusText = text(t, "BackupStatusText", Anchor::Center, Vec2(0.0f, 262.0f), Vec2(1240.0f, 36.0f), "", 20);
     Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
     Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 340.0f), kBarBack);
     pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 200.0f), "", 24);
@@ -519,6 +525,33 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
+    // Gyro aim: a switch and its sensitivity on one row under the control side.
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Gyro aim", 28);
+    auto* gyro = st->game_object()->add_component<Gyro_Settings>();
+    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), "Off");
+    gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
+    {
+        Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
+                            Vec4(0.2f, 0.22f, 0.25f, 1.0f));
+        Image* fill = image(back->transform(), "GyroSensitivitySliderFill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
+        fill->raycast_target = false;
+        auto* s = back->game_object()->add_component<Slider>();
+        s->fill_rect = fill->game_object()->get_component<RectTransform>();
+        gyro->GyroSensitivitySlider = s;
+    }
+    // Hold or toggle for aim and crouch, right of the sliders.
+    auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
+    modes->CrouchModeBTN =
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+    modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
+    // The HUD's colours, standard or colour-blind safe.
+    auto* palette = st->game_object()->add_component<Palette_Settings>();
+    palette->ColoursBTN =
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+    palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;

@@ -11,7 +11,7 @@ rm -rf "$dir" && mkdir -p "$dir" || exit 1
 fail() { echo "FAIL: $*"; exit 1; }
 
 script() { printf '%s\n' "$@" > "$dir/script.txt"; }
-run_script() { "$game" --headless --scene Demo_Yard --data-dir "$dir/game" --script "$dir/script.txt" > "$dir/out.txt" 2>&1; }
+run_script() { "$game" --headless --verbose --scene Demo_Yard --data-dir "$dir/game" --script "$dir/script.txt" > "$dir/out.txt" 2>&1; }
 # The profile's cash, as the game lists it.
 cash() {
     script "dump_prefs" "quit"
