@@ -405,6 +405,43 @@ TEST(PrefsTransaction, AllOrNothingAndTheCopyChangesOnlyAfterCommit) {
     EXPECT_EQ(must_open(file)->get_int("Player_Cash"), 150);
 }
 
+// A removed key is gone from file and copy; inside a transaction it is gone for the scope's
+// reads at once, for the file at commit, and back when the scope rolls back. A key removed
+// and written again in one scope keeps the new value.
+TEST(PrefsTransaction, RemovedKeysFollowTheScope) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    Prefs::install(s.get());
+    s->set_int("a", 1);
+    s->set_int("b", 2);
+    s->set_int("c", 3);
+    s->remove_key("a");
+    EXPECT_FALSE(s->has_key("a"));
+    {
+        Prefs::Transaction t;
+        s->remove_key("b");
+        EXPECT_FALSE(Prefs::has_key("b"));
+        EXPECT_EQ(sql_text(file, "SELECT count(*) FROM prefs WHERE key='b'"), "1");
+    }  // rolled back
+    EXPECT_EQ(s->get_int("b"), 2);
+    {
+        Prefs::Transaction t;
+        s->remove_key("b");
+        s->remove_key("c");
+        Prefs::set_string("c", "again");
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_FALSE(s->has_key("b"));
+    EXPECT_EQ(s->get_string("c"), "again");
+    Prefs::install(nullptr);
+    s.reset();
+    auto again = must_open(file);
+    EXPECT_FALSE(again->has_key("a"));
+    EXPECT_FALSE(again->has_key("b"));
+    EXPECT_EQ(again->get_string("c"), "again");
+}
+
 // A commit that cannot reach the file keeps neither file nor copy changed, and the first
 // failed write (only the first) is announced to whoever shows it to the player.
 TEST(PrefsTransaction, FailedCommitChangesNothingAndIsAnnouncedOnce) {
