@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/automation/object_path.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -23,10 +24,11 @@ bool parse_float(const std::string& s, double& out) {
     return !s.empty() && end && *end == '\0';
 }
 
-GameObject* find_any(World& w, const std::string& name) {
-    for (auto& o : w.objects())
-        if (!o->destroy_pending() && o->name() == name) return o.get();
-    return nullptr;
+// The one object `spec` names: null when none; `*error` set when several do.
+GameObject* find_one(World& w, const std::string& spec, std::string* error) {
+    std::vector<GameObject*> found = objects_named(w, spec);
+    if (found.size() > 1) *error = ambiguity(spec, found);
+    return found.size() == 1 ? found[0] : nullptr;
 }
 
 }  // namespace
@@ -53,27 +55,27 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     add_command("wait_log", "wait_log \"TEXT\" [MAX_FRAMES]   (a line since the script started)", 1, 2,
                 [this](const ScriptLine& l) {
                     std::string text = l.args[0];
-                    return wait_for(l, [this, text] { return seen_.contains(text); },
+                    return wait_for(l, [this, text](std::string*) { return seen_.contains(text); },
                                     "no log line containing '" + text + "' appeared");
                 });
     add_command("wait_active", "wait_active OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
         std::string name = l.args[0];
-        return wait_for(l, [this, name] {
-            GameObject* g = find_any(world_, name);
+        return wait_for(l, [this, name](std::string* error) {
+            GameObject* g = find_one(world_, name, error);
             return g && g->active_in_hierarchy();
         }, "object '" + name + "' did not become active");
     });
     add_command("wait_inactive", "wait_inactive OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
         std::string name = l.args[0];
-        return wait_for(l, [this, name] {
-            GameObject* g = find_any(world_, name);
-            return !g || !g->active_in_hierarchy();
+        return wait_for(l, [this, name](std::string* error) {
+            GameObject* g = find_one(world_, name, error);
+            return error->empty() && (!g || !g->active_in_hierarchy());
         }, "object '" + name + "' did not become inactive");
     });
     add_command("wait_tag", "wait_tag TAG [MAX_FRAMES]   (an active object with the tag)", 1, 2,
                 [this](const ScriptLine& l) {
                     std::string tag = l.args[0];
-                    return wait_for(l, [this, tag] { return world_.find_with_tag(tag) != nullptr; },
+                    return wait_for(l, [this, tag](std::string*) { return world_.find_with_tag(tag) != nullptr; },
                                     "no active object tagged '" + tag + "' appeared");
                 });
     add_command("expect_log", "expect_log \"TEXT\"   (any line so far)", 1, 1, [](const ScriptLine&) {
@@ -82,7 +84,9 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     });
     add_command("expect_active", "expect_active OBJECT true|false", 2, 2, [this](const ScriptLine& l) {
         if (l.args[1] != "true" && l.args[1] != "false") return StepResult::fail("expected true or false");
-        GameObject* g = find_any(world_, l.args[0]);
+        std::string error;
+        GameObject* g = find_one(world_, l.args[0], &error);
+        if (!error.empty()) return StepResult::fail(error);
         if (!g) return StepResult::fail("no object named '" + l.args[0] + "'");
         bool want = l.args[1] == "true";
         if (g->active_in_hierarchy() != want)
@@ -90,7 +94,7 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
         return StepResult::next();
     });
     add_command("expect_exists", "expect_exists OBJECT", 1, 1, [this](const ScriptLine& l) {
-        if (!find_any(world_, l.args[0])) return StepResult::fail("no object named '" + l.args[0] + "'");
+        if (objects_named(world_, l.args[0]).empty()) return StepResult::fail("no object named '" + l.args[0] + "'");
         return StepResult::next();
     });
     add_command("load_scene", "load_scene NAME", 1, 1, [this](const ScriptLine& l) {
@@ -111,13 +115,20 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     add_command("quit", "quit", 0, 0, [](const ScriptLine&) { return StepResult::quit(); });
 }
 
-StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool()> done, std::string failure) {
+StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure) {
     long max_frames = 600;
     if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
         return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
     auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
     return StepResult::wait_until([this, deadline, done = std::move(done), failure = std::move(failure)] {
-        if (done()) return true;
+        std::string error;
+        const bool met = done(&error);
+        if (!error.empty()) {  // the name fits several objects: no guessing which one was meant
+            failed_ = true;
+            failure_ = error;
+            return true;
+        }
+        if (met) return true;
         if (world_.clock().frame_count() < deadline) return false;
         failed_ = true;
         failure_ = failure;

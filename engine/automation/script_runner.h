@@ -55,6 +55,8 @@ public:
     /// Parses a script; false with "FILE:LINE: what was expected" in `error`.
     bool load_file(const std::string& path, std::string* error);
     bool load_text(const std::string& text, const std::string& source_name, std::string* error);
+    const std::vector<ScriptLine>& lines() const { return lines_; }
+    const std::string& source() const { return source_; }
 
     /// Runs commands until one waits, fails or quits. Call once before the first frame
     /// and once after every frame.
@@ -71,7 +73,8 @@ public:
 private:
     const Command* find(const std::string& name) const;
     /// Waits until `done`, or fails with `failure` after the line's optional MAX_FRAMES (args[1]).
-    StepResult wait_for(const ScriptLine& l, std::function<bool()> done, std::string failure);
+    /// `done` may set its error (an ambiguous object name): the wait fails with it at once.
+    StepResult wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure);
 
     World& world_;
     log::Capture seen_;  // every line since the runner was made, for expect_log

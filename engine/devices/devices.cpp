@@ -86,6 +86,7 @@ public:
     float left_x = 0, left_y = 0, right_x = 0, right_y = 0;
     bool pad_fire = false, pad_aim = false;
     bool pad_moved = false;
+    bool look_moved = false;  // the devices set the look axes last frame
     std::vector<SDL_GameController*> pads;
 
     InputSystem& in() { return d_.world_.system<InputSystem>(); }
@@ -290,10 +291,16 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
 
 void Devices::Sink::end_events() {
     InputSystem& i = in();
-    // Look: mouse motion of this frame plus the right stick; 0 when neither moved.
+    // Look: mouse motion of this frame plus the right stick. The axes are written while a
+    // device looks and zeroed once when it stops; otherwise they keep what another source
+    // (a script, the bot) set.
     Vec2 look = mouse_delta * d_.mouse_sensitivity + Vec2(right_x, right_y) * d_.stick_look_speed;
-    i.set_axis("Mouse X", look.x);
-    i.set_axis("Mouse Y", look.y);
+    const bool looking = look.x != 0.0f || look.y != 0.0f;
+    if (looking || look_moved) {
+        i.set_axis("Mouse X", look.x);
+        i.set_axis("Mouse Y", look.y);
+    }
+    look_moved = looking;
     mouse_delta = Vec2(0.0f);
     if (pad_moved) {
         // The stick wins while it is off centre; at rest the keys decide again.
