@@ -53,6 +53,10 @@ bool failed_banner(const Score_Script& s) {
            (s.MissionFailScreen && s.MissionFailScreen->active_self());
 }
 
+bool complete_screen_up(const Score_Script* s) {
+    return s && s->MissionSuccessScreen && s->MissionSuccessScreen->active_self();
+}
+
 }  // namespace
 
 bool parse_mission_range(const std::string& text, int& first, int& last, std::string& err) {
@@ -166,8 +170,13 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                 }
             }
             if (r.ended) {
+                if (!r.won) break;
+                if (m == last) {
+                    // The reward is paid as the complete screen shows: end only after that.
+                    if (complete_screen_up(score.get()) || now - ended_at > 30.0) break;
+                    continue;
+                }
                 // Won with more to play: the bot presses Next once the end screen lets it.
-                if (!r.won || m == last) break;
                 if (world.scenes().active_scene().handle != scene) {
                     loaded_by_next = game::profile::get_int(game::profile::kMissionId, -1) == m + 1 &&
                                      world.scenes().active_scene().build_index ==

@@ -2,7 +2,9 @@
 // One run of the game: the data folder and profile, the scenes, the optional script,
 // and the frame loop (headless fixed step, or the window).
 
+#include <chrono>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "app/app_options.h"
@@ -25,10 +27,13 @@ private:
     void after_frame(engine::World& world);
     int report_script_failure() const;
     std::string first_scene(const AppOptions& opt, engine::World& world) const;
+    /// --bench: one line of JSON with the frame-step times of the run.
+    void print_bench(engine::World& world, std::chrono::steady_clock::duration wall);
 
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::ScriptRunner> script_;
     long frames_ = 0;
+    std::vector<double> step_us_;  // --bench: microseconds of each world step
 };
 
 }  // namespace app
