@@ -116,6 +116,7 @@ public:
     /// Enabled and on an object that is active in the hierarchy.
     bool is_active_and_enabled() const;
     bool started() const { return started_; }
+    bool awoken() const { return awoken_; }
 
     // ---- lifecycle, overridden by behaviours
     virtual void awake() {}
