@@ -19,12 +19,15 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/on_screen_controls.h"
 #include "engine/ui/rect_transform.h"
+#include "tests/support/finger.h"
 
 using engine::GameObject;
 using engine::Rect;
 using engine::Vec2;
 
 namespace {
+
+using test_support::finger;
 
 bool overlaps(const Rect& a, const Rect& b) {
     return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
@@ -83,7 +86,7 @@ class HudLayoutTest : public ::testing::TestWithParam<int> {
         w.run_frames(30);
         GameObject* skip = w.find("SkipButton");
         ASSERT_NE(skip, nullptr);
-        ASSERT_TRUE(skip->get_component<engine::Button>()->click());
+        ASSERT_EQ(finger(*skip->get_component<engine::Button>()), "");
         for (int i = 0; i < 600 && !w.find_with_tag("Player"); ++i) w.run_frames(1);
         ASSERT_NE(w.find_with_tag("Player"), nullptr);
         w.run_frames(60);
@@ -156,17 +159,17 @@ TEST_F(HudLayoutTest, TouchControlsShowOnlyWhileThePlayerIsInPlay) {
     GameObject* controls = w.find_object_of_type<engine::OnScreenStick>(true)->transform()->parent()->game_object();
     EXPECT_FALSE(controls->active_self()) << "the run-in is playing";
 
-    ASSERT_TRUE(w.find("SkipButton")->get_component<engine::Button>()->click());
+    ASSERT_EQ(finger(*w.find("SkipButton")->get_component<engine::Button>()), "");
     for (int i = 0; i < 600 && !controls->active_self(); ++i) w.run_frames(1);
     EXPECT_NE(w.find_with_tag("Player"), nullptr);
     EXPECT_TRUE(controls->active_in_hierarchy());
 
     GameObject* pause = w.find("PauseBTN");
     ASSERT_NE(pause, nullptr);
-    ASSERT_TRUE(pause->get_component<engine::Button>()->click());
+    ASSERT_EQ(finger(*pause->get_component<engine::Button>()), "");
     w.run_frames(2);
     EXPECT_FALSE(controls->active_self()) << "paused";
-    ASSERT_TRUE(w.find("PauseResumeBTN")->get_component<engine::Button>()->click());
+    ASSERT_EQ(finger(*w.find("PauseResumeBTN")->get_component<engine::Button>()), "");
     w.run_frames(2);
     EXPECT_TRUE(controls->active_self()) << "resumed";
 }

@@ -43,11 +43,14 @@
 #include "game/mission/mission_tables.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
+#include "tests/support/finger.h"
 
 using engine::GameObject;
 using engine::Vec3;
 
 namespace {
+
+using test_support::finger;
 
 int count_named(engine::World& w, const std::string& name) {
     int n = 0;
@@ -208,7 +211,7 @@ TEST_F(StoryLevelTest, EachMissionStartsItsIntroAndSkipHandsOverToPlay) {
 
         auto* skip = w.find(content::kIntroSkipButton);
         ASSERT_NE(skip, nullptr);
-        ASSERT_TRUE(skip->get_component<engine::Button>()->click());
+        ASSERT_EQ(finger(*skip->get_component<engine::Button>()), "");
         w.run_frames(2);
         EXPECT_FALSE(intro_of(w, m)->enabled());
         EXPECT_FALSE(cam->active_self());

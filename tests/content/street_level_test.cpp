@@ -46,11 +46,14 @@
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
 #include "shell/LeverLoader_Script.h"
+#include "tests/support/finger.h"
 
 using engine::GameObject;
 using engine::Vec3;
 
 namespace {
+
+using test_support::finger;
 
 int count_named(engine::World& w, const std::string& name) {
     int n = 0;
@@ -268,7 +271,7 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
 
     GameObject* pause_btn = w.find(content::mission_ui::kPauseButton);
     ASSERT_NE(pause_btn, nullptr);
-    ASSERT_TRUE(pause_btn->get_component<engine::Button>()->click());
+    ASSERT_EQ(finger(*pause_btn->get_component<engine::Button>()), "");
     GameObject* pause = any_named(w, content::mission_ui::kPauseScreen);
     GameObject* fps = any_named(w, "FPSScreen");
     ASSERT_TRUE(pause && fps);
@@ -276,7 +279,7 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
     EXPECT_FALSE(fps->active_self());
     EXPECT_EQ(engine::Time::time_scale(), 0.0f);
     w.run_frames(2);
-    ASSERT_TRUE(w.find(content::mission_ui::kPauseResume)->get_component<engine::Button>()->click());
+    ASSERT_EQ(finger(*w.find(content::mission_ui::kPauseResume)->get_component<engine::Button>()), "");
     EXPECT_FALSE(pause->active_self());
     EXPECT_TRUE(fps->active_self());
     EXPECT_EQ(engine::Time::time_scale(), 1.0f);
@@ -300,9 +303,9 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
     for (auto* b : complete->get_components_in_children<engine::Button>())
         if (b->game_object()->name() == content::mission_ui::kNextButton) next = b;
     ASSERT_NE(next, nullptr);
-    EXPECT_FALSE(next->click()) << "locked while the figures count up";
+    EXPECT_NE(finger(*next), "") << "locked while the figures count up";
     w.run_frames(3 * 60);
-    ASSERT_TRUE(next->click());
+    ASSERT_EQ(finger(*next), "");
     EXPECT_EQ(store->get_int("Mission_ID_", 0), 6);
     w.run_frames(3);
     EXPECT_EQ(w.scenes().active_scene().build_index, content::kStreetLevelBuildIndex);

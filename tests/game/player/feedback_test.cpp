@@ -13,9 +13,12 @@
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "player_fixture.h"
+#include "tests/support/finger.h"
 
 using namespace engine;
 using player_test::PlayerWorld;
+
+using test_support::finger;
 
 namespace {
 
@@ -49,18 +52,18 @@ TEST_F(Feedback, HealRefusedAtFullHealthWithoutKitsAndDuringAHeal) {
     start(1);
     Health_up_script* kit = r.heal;
     ASSERT_EQ(kit->HealCount, 1);
-    r.heal_button->click();
+    EXPECT_EQ(finger(*r.heal_button), "");
     EXPECT_EQ(kit->HealCount, 1) << "full health";
 
     pc->hitpoints = 1.0f;
-    r.heal_button->click();
+    EXPECT_EQ(finger(*r.heal_button), "");
     EXPECT_FLOAT_EQ(pc->hitpoints, pc->maxhitpoints) << "a heal restores everything at once";
     EXPECT_EQ(kit->HealCount, 0);
     EXPECT_EQ(game::profile::get_int(game::profile::kPlayerHeals), 0);
     EXPECT_FALSE(kit->CanHeal);
 
     pc->hitpoints = 10.0f;
-    r.heal_button->click();
+    EXPECT_EQ(finger(*r.heal_button), "");
     EXPECT_FLOAT_EQ(pc->hitpoints, 10.0f) << "no kits left";
 }
 

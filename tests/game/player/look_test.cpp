@@ -6,9 +6,12 @@
 #include "game/player/camerarotate.h"
 #include "game/player/playerrotate.h"
 #include "player_fixture.h"
+#include "tests/support/finger.h"
 
 using namespace engine;
 using player_test::PlayerWorld;
+
+using test_support::finger;
 
 namespace {
 
@@ -42,7 +45,7 @@ TEST_F(Look, TwistsCycleThroughFocusPointsAndAimBoth) {
     r.look->FocusPoints = {Vec3(0, 0, 0), Vec3(90, 10, 0), Vec3(-45, -5, 0)};
     const int expected[] = {1, 2, 0};
     for (int want : expected) {
-        ASSERT_TRUE(r.twist_button->click());
+        ASSERT_EQ(finger(*r.twist_button), "");
         EXPECT_EQ(r.look->FocusI, want);
         frames(2);
         EXPECT_EQ(r.look->FocusX, want);

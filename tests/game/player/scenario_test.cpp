@@ -9,9 +9,12 @@
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
 #include "player_fixture.h"
+#include "tests/support/finger.h"
 
 using namespace engine;
 using player_test::PlayerWorld;
+
+using test_support::finger;
 
 namespace {
 
@@ -64,7 +67,7 @@ TEST_F(Scenario, WalkJumpFireReloadSwitchThrowHeal) {
     EXPECT_EQ(r.selector->ammotext->text, std::to_string(magazine));
 
     // Switch guns: 3 -> 0 (the owned ones).
-    ASSERT_TRUE(r.switch_button->click());
+    ASSERT_EQ(finger(*r.switch_button), "");
     seconds(1.0f);
     EXPECT_EQ(r.selector->currentweapon, 0);
     EXPECT_TRUE(r.weapons[0]->active_self());
@@ -81,7 +84,7 @@ TEST_F(Scenario, WalkJumpFireReloadSwitchThrowHeal) {
     pc->regen = 0.0f;
     pc->Damage(600.0f, nullptr);
     frames(1);
-    ASSERT_TRUE(r.heal_button->click());
+    ASSERT_EQ(finger(*r.heal_button), "");
     frames(1);
     EXPECT_FLOAT_EQ(pc->hitpoints, pc->maxhitpoints);
     EXPECT_EQ(game::profile::get_int(game::profile::kPlayerHeals), 0);

@@ -13,6 +13,11 @@
 #include "game/zombies/DismemberOnShot.h"
 #include "game/zombies/EnmyMovement_Script.h"
 #include "game/zombies/Enmy_Stats_Script.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "tests/support/finger.h"
+
+using test_support::finger;
 
 namespace {
 
@@ -37,8 +42,17 @@ struct RageTest : ::testing::Test {
         rage->PlayerObj = player;
         rage->CameraObj = cam;
         rage->FrezeTimeDelay = 10;
-        left = engine::GameObject::create("RageL")->add_component<engine::Button>();
-        right = engine::GameObject::create("RageR")->add_component<engine::Button>();
+        // The two rage buttons on a screen canvas, one per control side, where a finger reaches them.
+        engine::GameObject* canvas = engine::GameObject::create("Controls");
+        canvas->add_component<engine::Canvas>();
+        auto on_screen = [&](const char* name, engine::Vec2 corner) {
+            engine::GameObject* g = engine::GameObject::create(name, canvas->transform());
+            g->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, corner, engine::Vec2(90, 90));
+            g->add_component<engine::Image>();
+            return g->add_component<engine::Button>();
+        };
+        left = on_screen("RageL", engine::Vec2(40, 300));
+        right = on_screen("RageR", engine::Vec2(1150, 300));
         rage->RageLeftSetBTN = left;
         rage->RageRightSetBTN = right;
         for (int i = 0; i < 2; ++i) {
@@ -59,7 +73,7 @@ struct RageTest : ::testing::Test {
     double run_rage() {
         make_available();
         const double t0 = world.clock().unscaled_time();
-        EXPECT_TRUE(left->click());
+        EXPECT_EQ(finger(*left), "");
         while (rage->IsRageSystem && world.clock().unscaled_time() - t0 < 30.0) world.run_frames(1);
         return world.clock().unscaled_time() - t0;
     }
@@ -111,7 +125,7 @@ TEST_F(RageTest, MovesOnOnlyAfterABulletKill) {
     for (auto* z : {a, b}) z->get_component<EnmyMovement_Script>()->set_enabled(false);
     world.run_frames(1);
     make_available();
-    ASSERT_TRUE(left->click());
+    ASSERT_EQ(finger(*left), "");
     world.run_frames(90);
     const engine::Vec3 f1 = rage->transform()->forward();
     EXPECT_GT(f1.z, 0.9f);  // turned to the first zombie

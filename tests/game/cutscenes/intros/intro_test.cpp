@@ -26,8 +26,14 @@
 #include "game/cutscenes/Tutorial_CutScene_script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "shell/Audio_Manager.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "tests/support/finger.h"
 
 using engine::GameObject;
+
+using test_support::finger;
 
 namespace {
 
@@ -105,7 +111,14 @@ class IntroTest : public ::testing::Test {
         canvas->set_active(false);
         line = GameObject::create("Line", canvas->transform())->add_component<engine::Text>();
         line->game_object()->set_active(false);
-        skip = GameObject::create("Skip", canvas->transform())->add_component<engine::Button>();
+        canvas->add_component<engine::Canvas>();
+        {
+            GameObject* b = GameObject::create("Skip", canvas->transform());
+            b->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, engine::Vec2(1100, 600),
+                                                            engine::Vec2(140, 60));
+            b->add_component<engine::Image>();
+            skip = b->add_component<engine::Button>();
+        }
         player = GameObject::create("Player");
         spawner = GameObject::create("Spawner");
         marker = GameObject::create("IntroProps");
@@ -309,7 +322,7 @@ TEST_F(IntroTest, SkipDuringTheFirstLineEndsTheIntroAtOnce) {
     boot->StartCutScene_Helper(1);
     run_recording(kFirst + 1.0f);
     ASSERT_EQ(shown(), "OMG, Am i the only one alive left ?|W");
-    ASSERT_TRUE(skip->click());
+    ASSERT_EQ(finger(*skip), "");
     expect_ended("LV2");
     run_recording(40.0f);
     EXPECT_EQ(line->text, "OMG, Am i the only one alive left ?");

@@ -17,8 +17,14 @@
 #include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "shell/Audio_Manager.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "tests/support/finger.h"
 
 using engine::GameObject;
+
+using test_support::finger;
 
 namespace {
 
@@ -61,7 +67,14 @@ class RunInTest : public ::testing::Test {
 
         canvas = GameObject::create("RunInCanvas");
         canvas->set_active(false);
-        skip = GameObject::create("Skip", canvas->transform())->add_component<engine::Button>();
+        canvas->add_component<engine::Canvas>();
+        {
+            GameObject* b = GameObject::create("Skip", canvas->transform());
+            b->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, engine::Vec2(1100, 600),
+                                                            engine::Vec2(140, 60));
+            b->add_component<engine::Image>();
+            skip = b->add_component<engine::Button>();
+        }
         player = GameObject::create("Player");
         spawner = GameObject::create("Spawner");
         marker = GameObject::create("RunInMarker");
@@ -153,17 +166,17 @@ TEST_F(RunInTest, SkipEndsAtOnceWithTheSameSteps) {
     start_run_in("RLV2");
     world.run_frames(3);
     ASSERT_TRUE(anim->get_bool("RLV2"));
-    ASSERT_TRUE(skip->click());
+    ASSERT_EQ(finger(*skip), "");
     expect_ended("RLV2");
     const engine::ClipRef picked = theme_clip();
-    skip->invoke_click();  // hidden by now; even a forced click must not restart anything
+    skip->invoke_click();  // not a finger (the button is hidden): a second end call must not restart anything
     EXPECT_EQ(theme_clip(), picked);
 
     // A second run in the same scene: one Skip listener, one ending.
     start_run_in("RLV2");
     EXPECT_EQ(theme_clip(), run_in_music);
     EXPECT_EQ(skip->on_click().listener_count(), 1);
-    ASSERT_TRUE(skip->click());
+    ASSERT_EQ(finger(*skip), "");
     expect_ended("RLV2");
 }
 
