@@ -228,6 +228,29 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         return StepResult::next();
     });
 
+    runner.add_command("wait_text", "wait_text OBJECT \"TEXT\" [MAX_FRAMES]   (shown, reading exactly TEXT)", 2, 3,
+                       [&runner](const ScriptLine& l) {
+        const std::string name = l.args[0], want = l.args[1];
+        long max_frames = 600;
+        if (l.args.size() > 2 && (!parse_int(l.args[2], max_frames) || max_frames < 0))
+            return StepResult::fail("expected a frame count, got " + quoted(l.args[2]));
+        auto left = std::make_shared<long>(max_frames);
+        // The wait's own deadline is past ours: the failure says what the text read last.
+        return runner.wait_for(max_frames + 1, [name, want, left](std::string* error) {
+            GameObject* any = nullptr;
+            engine::Text* t = find_widget<engine::Text>(name, &any, error);
+            if (!t && any) t = any->get_component_in_children<engine::Text>(true);
+            const bool shown = t && t->game_object()->active_in_hierarchy();
+            if (shown && t->text == want) return true;
+            if (error->empty() && --*left < 0) {
+                *error = !t ? (any ? quoted(name) + " has no text" : "no object named " + quoted(name))
+                            : "text of " + quoted(name) + " reads \"" + t->text + "\"" + (shown ? "" : " (hidden)") +
+                                  ", waited for \"" + want + "\"";
+            }
+            return false;
+        }, "text of " + quoted(name) + " did not come to read \"" + want + "\"");
+    });
+
     // The runner may already have its own; keep it then.
     bool has_expect_active = false;
     for (auto& c : runner.commands()) has_expect_active = has_expect_active || c.name == "expect_active";

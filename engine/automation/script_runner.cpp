@@ -102,6 +102,16 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
         world_.scenes().load_scene(l.args[0]);
         return StepResult::next();
     });
+    add_command("wait_scene", "wait_scene NAME [MAX_FRAMES]   (the active scene)", 1, 2, [this](const ScriptLine& l) {
+        std::string name = l.args[0];
+        return wait_for(l, [this, name](std::string*) { return world_.scenes().active_scene().name == name; },
+                        "scene '" + name + "' did not become the active scene");
+    });
+    add_command("expect_scene", "expect_scene NAME", 1, 1, [this](const ScriptLine& l) {
+        const std::string& now = world_.scenes().active_scene().name;
+        if (now != l.args[0]) return StepResult::fail("the active scene is '" + now + "', expected '" + l.args[0] + "'");
+        return StepResult::next();
+    });
     add_command("time_scale", "time_scale S", 1, 1, [this](const ScriptLine& l) {
         double s;
         if (!parse_float(l.args[0], s) || s < 0) return StepResult::fail("expected a time scale, got '" + l.args[0] + "'");
@@ -119,6 +129,10 @@ StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool(std::s
     long max_frames = 600;
     if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
         return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+    return wait_for(max_frames, std::move(done), std::move(failure));
+}
+
+StepResult ScriptRunner::wait_for(long max_frames, std::function<bool(std::string*)> done, std::string failure) {
     auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
     return StepResult::wait_until([this, deadline, done = std::move(done), failure = std::move(failure)] {
         std::string error;

@@ -70,10 +70,13 @@ public:
     /// Splits one line into words, honouring double quotes. For tests.
     static std::vector<std::string> split(const std::string& line, bool* ok);
 
+    /// A wait for commands: holds until `done`, fails with `failure` after `max_frames`
+    /// frames; `done` may set its error (an ambiguous object name) to fail the wait at once.
+    StepResult wait_for(long max_frames, std::function<bool(std::string*)> done, std::string failure);
+
 private:
     const Command* find(const std::string& name) const;
-    /// Waits until `done`, or fails with `failure` after the line's optional MAX_FRAMES (args[1]).
-    /// `done` may set its error (an ambiguous object name): the wait fails with it at once.
+    /// The same with the line's optional MAX_FRAMES (args[1], default 600).
     StepResult wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure);
 
     World& world_;
