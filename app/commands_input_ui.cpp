@@ -228,7 +228,7 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         return StepResult::next();
     });
 
-    runner.add_command("wait_text", "wait_text OBJECT \"TEXT\" [MAX_FRAMES]   (shown, reading exactly TEXT)", 2, 3,
+    runner.add_command("wait_text_shown", "wait_text_shown OBJECT \"TEXT\" [MAX_FRAMES]   (shown, reading exactly TEXT)", 2, 3,
                        [&runner](const ScriptLine& l) {
         const std::string name = l.args[0], want = l.args[1];
         long max_frames = 600;
