@@ -9,6 +9,7 @@
 //                                    not interactable or covered by another raycast target
 //   set_slider SLIDER VALUE          refused when hidden or not interactable
 //   expect_text OBJECT "TEXT"        the Text on the object (or the first one below it)
+//   wait_text_shown OBJECT "TEXT" [MAX_FRAMES]   until that Text is shown and reads TEXT
 //   expect_active OBJECT true|false
 //   expect_interactable OBJECT true|false
 // OBJECT is a name or a path ("Pause/Back", "/HUD/Pause/Back"). A widget command takes the
