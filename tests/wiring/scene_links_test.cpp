@@ -54,6 +54,7 @@
 #include "game/mission/Score_Script.h"
 #include "game/mission/Timer_Script.h"
 #include "game/mission/Tutorial_script.h"
+#include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/DI_System.h"
 #include "game/player/GernadeLauncher_GernadeOBJ.h"
 #include "game/player/DamageSide_Script.h"
@@ -245,11 +246,19 @@ const std::vector<Rule>& rules() {
         r.push_back(Links<crossbow>("crossbow")
                         .NEED(crossbow, projectile).NEED(crossbow, projectilePos).NEED(crossbow, weaponcamera)
                         .NEED(crossbow, recoilCamera).FOUND(crossbow, playercontrol).FOUND(crossbow, inventory)
-                        .FOUND(crossbow, myanimation).FOUND(crossbow, GernadeScrpt));
+                        .FOUND(crossbow, myanimation).FOUND(crossbow, GernadeScrpt)
+                        .check("projectile", [](crossbow& c) {
+                            return builds_with<Crossbow_ArrowOBj>(c.projectile, "Crossbow_ArrowOBj");
+                        })
+                        .templates([](crossbow& c) { return std::vector<const engine::Prefab*>{&c.projectile}; }));
         r.push_back(Links<Thumper>("Thumper")
                         .NEED(Thumper, projectile).NEED(Thumper, projectilePos).NEED(Thumper, weaponcamera)
                         .NEED(Thumper, recoilCamera).FOUND(Thumper, playercontrol).FOUND(Thumper, inventory)
-                        .FOUND(Thumper, myanimation));
+                        .FOUND(Thumper, myanimation)
+                        .check("projectile", [](Thumper& t) {
+                            return builds_with<GernadeLauncher_GernadeOBJ>(t.projectile, "GernadeLauncher_GernadeOBJ");
+                        })
+                        .templates([](Thumper& t) { return std::vector<const engine::Prefab*>{&t.projectile}; }));
         r.push_back(Links<knife>("knife")
                         .FOUND(knife, weaponfirer).FOUND(knife, inventory).FOUND(knife, playercontrol)
                         .FOUND(knife, myanimation));
@@ -263,7 +272,10 @@ const std::vector<Rule>& rules() {
                         .FOUND(throwgrenade, myanimation).wakes()
                         .check("projectile", [](throwgrenade& t) {
                             return builds_with<GernadeLauncher_GernadeOBJ>(t.projectile, "GernadeLauncher_GernadeOBJ");
-                        }));
+                        })
+                        .templates([](throwgrenade& t) { return std::vector<const engine::Prefab*>{&t.projectile}; }));
+        r.push_back(Links<GernadeLauncher_GernadeOBJ>("GernadeLauncher_GernadeOBJ").NEED(GernadeLauncher_GernadeOBJ, explosion));
+        r.push_back(Links<Crossbow_ArrowOBj>("Crossbow_ArrowOBj").NEED(Crossbow_ArrowOBj, explosion));
         r.push_back(Links<Health_up_script>("Health_up_script")
                         .NEED(Health_up_script, HealEffectsCamera).NEED(Health_up_script, HealthBTN)
                         .NEED(Health_up_script, healLtext).NEED(Health_up_script, healRtext)
@@ -361,7 +373,9 @@ const std::vector<Rule>& rules() {
                             return builds_with<Thrown_obj_Script>(m.ThorwObjPrefab, "Thrown_obj_Script");
                         }));
         r.push_back(Links<Enmy_Stats_Script>("Enmy_Stats_Script").NEED(Enmy_Stats_Script, AllParts));
-        r.push_back(Links<DismemberOnShot>("DismemberOnShot").NEED(DismemberOnShot, Rootparent));
+        r.push_back(Links<DismemberOnShot>("DismemberOnShot")
+                        .NEED(DismemberOnShot, Rootparent).NEED(DismemberOnShot, ImpactBlood)
+                        .NEED(DismemberOnShot, UITEXT));
         r.push_back(Links<Barrel_script>("Barrel_script")
                         .NEED(Barrel_script, GameManagerOBJ).NEED(Barrel_script, explosion));
         // Cut-scenes
@@ -465,23 +479,31 @@ void check_world(engine::World& w, const std::string& label, bool in_play, std::
     Report r;
     r.in_play = in_play;
     walk(all_objects(w), r);
+    for (auto& m : r.missing) missing.insert(label + ": " + m);
+    // Templates met on the way, and the templates those carry (a grenade's blast), once each.
     std::set<std::string> built;
+    std::vector<GameObject*> made;
     for (std::size_t i = 0; i < r.templates.size(); ++i) {
         const engine::Prefab& p = *r.templates[i];
         if (!built.insert(p.name).second) continue;
+        const std::string owner = r.template_owner[i];
         GameObject* g = engine::instantiate(p);
         if (!g) {
-            missing.insert(label + ": " + r.template_owner[i] + " builds nothing");
+            missing.insert(label + ": " + owner + " builds nothing");
             continue;
         }
+        made.push_back(g);
         std::vector<GameObject*> objs;
         subtree(g, objs);
         Report inner;
         walk(objs, inner);
-        for (auto& m : inner.missing) missing.insert(label + ": " + r.template_owner[i] + ": " + m);
-        engine::destroy(g);
+        for (auto& m : inner.missing) missing.insert(label + ": " + owner + ": " + m);
+        for (std::size_t k = 0; k < inner.templates.size(); ++k) {
+            r.templates.push_back(inner.templates[k]);
+            r.template_owner.push_back(owner + " > " + inner.template_owner[k]);
+        }
     }
-    for (auto& m : r.missing) missing.insert(label + ": " + m);
+    for (GameObject* g : made) engine::destroy(g);
     w.run_frames(1);  // the templates built for the check go away
 }
 
