@@ -140,7 +140,9 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         loaded_by_next = false;
         const int scene = world.scenes().active_scene().handle;
         const double start = world.clock().time();
+        const double play_start = world.clock().unscaled_time();
         const auto wall_start = clock_type::now();
+        bool wall_limit = false;
 
         MissionResult r;
         engine::Ref<Score_Script> score;
@@ -184,15 +186,32 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                     break;
                 }
                 if (now - ended_at > 30.0) break;  // no Next to press: start the next one ourselves
-            } else if (now - start > settings.mission_time_limit) {
+            } else if (world.clock().unscaled_time() - play_start > settings.mission_time_limit) {
                 r.timeout = true;
                 r.game_s = now - start;
+                break;
+            }
+            if ((frame & 63) == 0 &&
+                std::chrono::duration<double>(clock_type::now() - wall_start).count() > settings.mission_wall_limit) {
+                wall_limit = true;
                 break;
             }
         }
         r.wall_s = std::chrono::duration<double>(clock_type::now() - wall_start).count();
         total_game_s += world.clock().time() - start;
         total_wall_s += r.wall_s;
+        if (wall_limit) {
+            std::fprintf(out,
+                         "mission %d: failed (wall-clock limit of %.0f s reached, the mission did not end) kills=%d "
+                         "best_streak=%d waves=%d game_s=%.1f wall_s=%.2f\n",
+                         m, settings.mission_wall_limit, r.kills, r.best_streak, r.waves, world.clock().time() - start,
+                         r.wall_s);
+            std::fflush(out);
+            std::fprintf(stderr, "overrun: autoplay: mission %d did not end within %.0f s of wall-clock time\n", m,
+                         settings.mission_wall_limit);
+            bot.release_controls();
+            return 3;
+        }
         if (r.timeout)
             std::fprintf(out, "mission %d: lost (timeout) kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f\n", m,
                          r.kills, r.best_streak, r.waves, r.game_s, r.wall_s);

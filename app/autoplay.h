@@ -14,15 +14,19 @@ namespace app {
 struct AutoplaySettings {
     /// Press a run-in's Skip button when it shows (a player may); off: watch it through.
     bool skip_run_ins = false;
-    /// Game seconds after which a mission that has not ended counts as lost (timeout).
+    /// Seconds of play (the game's unscaled clock, so a tutorial lesson holding game time at 0
+    /// still counts) after which a mission that has not ended counts as lost (timeout).
     double mission_time_limit = 900.0;
+    /// Wall-clock seconds a mission may take before the run stops with a failure line: a
+    /// stuck bot or game never holds a run up for good.
+    double mission_wall_limit = 300.0;
     std::FILE* out = stdout;
 };
 
 /// Plays the missions of `opt.missions` ("5", "5-9"; default "5-9"). The world must have
 /// the profile installed and the scenes registered (Session::open). Returns the exit code:
 /// 0 when every mission was played (won or lost), 2 for a bad range, 1 when a mission could
-/// not be started.
+/// not be started, 3 when a mission ran past the wall-clock limit.
 int run_autoplay(const AppOptions& opt, engine::World& world);
 int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySettings& settings);
 

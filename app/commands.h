@@ -11,6 +11,8 @@ namespace app {
 void register_input_ui_commands(engine::ScriptRunner& runner);
 /// Expect and set profile keys, dump the profile.
 void register_prefs_commands(engine::ScriptRunner& runner);
+/// A finger on a control where it is drawn; checks of the body, the view and HUD numbers.
+void register_play_commands(engine::ScriptRunner& runner);
 /// `screenshot FILE`. Registered in every run, so that a headless run can name the line
 /// it refuses (refuse_window_commands).
 void register_window_commands(engine::ScriptRunner& runner);

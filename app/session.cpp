@@ -43,6 +43,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         script_ = std::make_unique<engine::ScriptRunner>(world);
         register_input_ui_commands(*script_);
         register_prefs_commands(*script_);
+        register_play_commands(*script_);
         register_window_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
         if (opt.headless || !display_available()) {

@@ -109,6 +109,9 @@ GameObject* build_controller() {
         Image* img = ui::image(r, std::string(b.button) + "Button", button_corner,
                                Vec2(mirror * b.offset.x, b.offset.y), Vec2(b.size), b.colour);
         img->sprite = "rounded";
+        // A lock: the touch button takes no finger while this is not interactable (the
+        // tutorial keeps fire, reload and grenade locked until their lessons).
+        img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
                                Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/controller/cover_control.h"
 #include "content/controller/ui_parts.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/audio/sounds.h"
@@ -10,6 +11,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/render/screen_effect.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "game/common/profile_keys.h"
@@ -150,6 +152,11 @@ Player build_player(Vec3 position, float yaw, const GameManager& gm) {
         rage->CameraObj = rig.pitch->game_object();
         rage->PlayerController = rig.controller;
         rage->FrezeTimeDelay = 8;
+        // The two camera filters of rage, off until it runs.
+        GameObject* fx = GameObject::create("RageEffectsCamera", rig.pitch->transform());
+        fx->add_component<ScreenEffect>(ScreenEffectKind::Ghosting, 0.7f)->set_enabled(false);
+        fx->add_component<ScreenEffect>(ScreenEffectKind::BloodVision, 0.8f)->set_enabled(false);
+        rage->RageEffectsCamera = fx;
         p.rage = rage;
     }
     return p;
@@ -183,7 +190,15 @@ GameObject* rage_set(Transform* parent, RageMode_Script& rage, int i) {
     text(rage.RageTEXT[i]->transform(), std::string("RageReadyLabel") + side, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
          "READY", 16)
         ->bold = true;
-    for (Image* img : {rage.RageTEXT[i].get(), rage.RageFlare[i].get()}) {
+    // Round the fire button (another scene's control) while rage runs.
+    Image* decor = image(t, std::string("RageFireDecor") + side, Anchor::Center, Vec2(0.0f), Vec2(160.0f),
+                         Vec4(1.0f, 0.35f, 0.05f, 0.9f));
+    decor->sprite = "ring";
+    auto* cover = decor->game_object()->add_component<CoverControl>();
+    cover->button_name = "Fire1";
+    cover->margin = 16.0f;
+    rage.FireButtonIMGs.push_back(decor->game_object());
+    for (Image* img : {rage.RageTEXT[i].get(), rage.RageFlare[i].get(), decor}) {
         img->game_object()->set_active(false);
         img->raycast_target = false;
     }

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "content/controller/controller_scene.h"
+#include "content/controller/cover_control.h"
 #include "content/controller/ui_parts.h"
+#include "content/levels/tutorial_controls.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/audio/sounds.h"
@@ -456,6 +458,9 @@ void build_tutorial(Builder& b) {
     GameObject* tut_go = GameObject::create("Tutorial", b.tutorial_group->transform());
     auto* tut = tut_go->add_component<Tutorial_script>();
     tut->BlackScreen = black->game_object();
+    // It starts once it holds the touch controls (another scene): see TutorialControlsLink.
+    tut->set_enabled(false);
+    tut_go->add_component<TutorialControlsLink>()->tutorial = tut;
 
     // The action buttons sit on the side the player chose (the touch controls follow it).
     const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
@@ -465,15 +470,20 @@ void build_tutorial(Builder& b) {
         const char* name;
         const char* hint;
         const char* target;  // empty: no tap target (the look lesson waits for the look pad)
-        Vec2 at;             // the control's spot, from the action buttons' corner
+        Vec2 at;             // the look pad's spot, from the action buttons' corner
+        const char* touch;   // the touch button the target stands over (another scene)
+        GameObject* over;    // or the heads-up control it stands over
     };
+    GameObject* heal = b.player.rig.heal_button ? b.player.rig.heal_button->game_object() : nullptr;
+    Button* rage_btn = right ? b.hud.rage_right : b.hud.rage_left;
+    GameObject* rage = rage_btn ? rage_btn->game_object() : nullptr;
     const Lesson lessons[] = {
-        {"TutorialMoveAround", "SWIPE HERE TO LOOK AROUND", "", Vec2(-420.0f, 360.0f)},
-        {"TutorialFire", "TAP FIRE TO SHOOT", "FIRE", Vec2(-300.0f, 40.0f)},
-        {"TutorialReload", "TAP RELOAD TO LOAD A NEW MAGAZINE", "RELOAD", Vec2(-460.0f, 40.0f)},
-        {"TutorialRage", "YOUR RAGE IS READY: TAP RAGE", "RAGE", Vec2(-40.0f, 320.0f)},
-        {"TutorialHeal", "TAP HEAL TO USE A HEAL KIT", "HEAL", Vec2(-60.0f, 460.0f)},
-        {"TutorialGrenade", "TAP GRENADE TO THROW ONE", "GRENADE", Vec2(-300.0f, 320.0f)},
+        {"TutorialMoveAround", "SWIPE HERE TO LOOK AROUND", "", Vec2(-420.0f, 360.0f), "", nullptr},
+        {"TutorialFire", "TAP FIRE TO SHOOT", "FIRE", Vec2(0.0f), "Fire1", nullptr},
+        {"TutorialReload", "TAP RELOAD TO LOAD A NEW MAGAZINE", "RELOAD", Vec2(0.0f), "Reload", nullptr},
+        {"TutorialRage", "YOUR RAGE IS READY: TAP RAGE", "RAGE", Vec2(0.0f), "", rage},
+        {"TutorialHeal", "TAP HEAL TO USE A HEAL KIT", "HEAL", Vec2(0.0f), "", heal},
+        {"TutorialGrenade", "TAP GRENADE TO THROW ONE", "GRENADE", Vec2(0.0f), "ThrowGrenade", nullptr},
     };
     GameObject* panels[6] = {};
     Button* targets[6] = {};
@@ -485,8 +495,13 @@ void build_tutorial(Builder& b) {
                           Vec2(900.0f, 60.0f), l.hint, 40);
         hint->raycast_target = false;
         if (*l.target) {
-            Button* t = button(p->transform(), std::string(l.name) + "Tap", corner, Vec2(mirror * l.at.x, l.at.y),
+            // Placed over the control it teaches, wherever that control is laid out.
+            Button* t = button(p->transform(), std::string(l.name) + "Tap", Anchor::Center, Vec2(0.0f),
                                Vec2(140.0f, 100.0f), l.target);
+            auto* cover = t->game_object()->add_component<CoverControl>();
+            cover->button_name = l.touch;
+            cover->target = l.over;
+            cover->margin = 8.0f;
             t->on_click().add_listener([tut] { tut->Set_BlockCheck(); });
             targets[i] = t;
         } else {
@@ -505,8 +520,8 @@ void build_tutorial(Builder& b) {
     tut->GernadeScreen = panels[5];
     tut->FireBtn = targets[1]->game_object();  // hidden until the fire lesson shows it
 
-    // Relays for the two actions that live on the touch controls (another scene): the
-    // tutorial presses and releases their touch buttons by name through these.
+    // Stand-ins until the touch controls (another scene) are linked, and for a level run
+    // without them: the tutorial presses and releases the touch buttons by name.
     GameObject* relays = node("TutorialRelays", r);
     relays->set_active(false);
     Button* reload = button(relays->transform(), "TutorialReloadBTN", Anchor::Center, Vec2(0.0f), Vec2(48.0f), "");
@@ -519,7 +534,7 @@ void build_tutorial(Builder& b) {
     tut->GernadeBtn = grenade;
 
     tut->HealthBtn = b.player.rig.heal_button;
-    tut->RageBtn = right ? b.hud.rage_right : b.hud.rage_left;
+    tut->RageBtn = rage_btn;
     tut->GunChangerBtn = b.player.rig.switch_button;
     tut->TwisterBtn = b.player.rig.twist_button;
     tut->PauseBtn = b.out.pause_button;

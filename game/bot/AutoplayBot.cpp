@@ -8,14 +8,13 @@ namespace game::bot {
 
 bool AutoplayBot::press(engine::World& world, BotEyes::ButtonKind kind) {
     engine::Button* b = eyes_.pressable_button(kind);
-    if (!b) return false;
+    return b && finger(world, *b);
+}
+
+bool AutoplayBot::finger(engine::World& world, engine::Button& b) {
     // A finger lands on what is on top: a covering panel takes the press instead.
-    if (auto* ui = world.find_system<engine::UiSystem>()) {
-        const engine::Rect r = ui->screen_rect(b->game_object());
-        engine::Selectable* top = ui->selectable_at(r.center());
-        if (top && top != b) return false;
-    }
-    return b->click();
+    if (auto* ui = world.find_system<engine::UiSystem>()) return ui->finger_click(b).empty();
+    return b.click();
 }
 
 void AutoplayBot::release_controls() {
@@ -28,7 +27,8 @@ void AutoplayBot::release_controls() {
     if (fire_held_) in.release("Fire1");
     if (reload_held_) in.release("Reload");
     if (aim_held_) in.release("Aim");
-    fire_held_ = reload_held_ = aim_held_ = moving_ = false;
+    if (pad_held_) tc.release("LookAtT");
+    fire_held_ = reload_held_ = aim_held_ = moving_ = pad_held_ = false;
 }
 
 void AutoplayBot::tick(engine::World& world) {
@@ -64,6 +64,22 @@ void AutoplayBot::tick(engine::World& world) {
         in.press("ThrowGrenade");
         in.release("ThrowGrenade");
         ++stats_.grenades;
+    }
+    // A lesson: a finger on the look pad holds "LookAtT"; a tap on the button it names.
+    if (c.look_pad != pad_held_) {
+        c.look_pad ? tc.press("LookAtT") : tc.release("LookAtT");
+        pad_held_ = c.look_pad;
+    }
+    if (tap_wait_ > 0) {
+        --tap_wait_;
+    } else if (!c.tap.empty()) {
+        eyes_.labelled_buttons(c.tap, tap_candidates_);
+        for (engine::Button* b : tap_candidates_)
+            if (finger(world, *b)) {
+                ++stats_.lesson_taps;
+                tap_wait_ = 20;
+                break;
+            }
     }
     if (c.heal && press(world, BotEyes::ButtonKind::Heal)) ++stats_.heals;
     if (c.skip) press(world, BotEyes::ButtonKind::Skip);

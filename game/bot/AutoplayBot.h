@@ -4,9 +4,13 @@
 // thumbs would (look pad "Mouse X"/"Mouse Y", stick "Horizontal"/"Vertical", "Fire1",
 // "Reload", "ThrowGrenade"), and presses shown UI buttons (heal, a run-in's Skip when
 // allowed, the end screens' Next/Restart/Home) the way a finger would: only when the
-// button takes input and nothing covers it.
+// button takes input and nothing covers it. A lesson's panel (the tutorial) is done as it
+// asks: a finger on the look pad ("LookAtT") or a tap on the button it names.
+
+#include <vector>
 
 #include "engine/core/world.h"
+#include "engine/ui/button.h"
 #include "game/bot/BotBrain.h"
 #include "game/bot/BotEyes.h"
 #include "game/bot/BotView.h"
@@ -39,11 +43,13 @@ public:
         int heals = 0;
         int reloads = 0;
         int end_presses = 0;
+        int lesson_taps = 0;
     };
     const Stats& stats() const { return stats_; }
 
 private:
     bool press(engine::World& world, BotEyes::ButtonKind kind);
+    static bool finger(engine::World& world, engine::Button& b);
 
     BotEyes eyes_;
     BotBrain brain_;
@@ -54,7 +60,10 @@ private:
     bool reload_held_ = false;
     bool aim_held_ = false;
     bool moving_ = false;
+    bool pad_held_ = false;  // "LookAtT": a finger on the look pad
     int end_wait_ = 0;  // frames to wait after an end-screen press
+    int tap_wait_ = 0;  // frames to wait after a lesson's tap
+    std::vector<engine::Button*> tap_candidates_;
 };
 
 }  // namespace game::bot

@@ -1,6 +1,7 @@
 #include "game/bot/BotBrain.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace game::bot {
@@ -156,9 +157,30 @@ void BotBrain::keep_to_post(const BotView& v, BotCommand& c) const {
     if (std::fabs(c.move_x) < 0.05f && std::fabs(c.move_z) < 0.05f) c.move_x = c.move_z = 0.0f;
 }
 
+bool BotBrain::read_hint(const std::string& hint, bool& look_pad, std::string& tap) {
+    look_pad = false;
+    tap.clear();
+    std::string up(hint);
+    for (char& ch : up) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::size_t at = up.find("TAP ");
+    if (at != std::string::npos && (at == 0 || !std::isalpha(static_cast<unsigned char>(up[at - 1])))) {
+        std::size_t b = at + 4, e = b;
+        while (e < up.size() && std::isalpha(static_cast<unsigned char>(up[e]))) ++e;
+        tap = up.substr(b, e - b);
+        return !tap.empty();
+    }
+    look_pad = up.find("LOOK") != std::string::npos;
+    return look_pad;
+}
+
 BotCommand BotBrain::think(const BotView& v) {
     BotCommand c;
     if (v.skip.pressable() && tuning_.skip_run_ins) c.skip = true;
+    if (v.playing && !v.hint.empty() && read_hint(v.hint, c.look_pad, c.tap)) {
+        // A lesson holds the game: do what the panel asks, as a new player would, and no more.
+        if (c.look_pad) c.look_x = 1.0f;  // a short swipe
+        return c;
+    }
     if (!v.playing) {
         aiming_ = false;
         target_body_ = 0;
@@ -300,6 +322,10 @@ BotCommand BotBrain::think(const BotView& v) {
             c.reload = true;
     }
     if (v.magazine == 0 && v.reserve != 0) c.reload = true;
+    // Only what the thumbs can reach: a hidden or locked touch button does nothing.
+    c.fire = c.fire && v.fire.pressable();
+    c.reload = c.reload && v.reload.pressable();
+    c.grenade = c.grenade && v.grenade.pressable();
     keep_to_post(v, c);
     prev_yaw_ = v.yaw;
     aiming_ = c.aim;

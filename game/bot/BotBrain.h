@@ -6,6 +6,7 @@
 // grenades at groups, backs away when surrounded and looks around when nothing is in view.
 
 #include <cstdint>
+#include <string>
 
 #include "game/bot/BotView.h"
 
@@ -56,6 +57,10 @@ struct BotCommand {
     bool grenade = false;
     bool heal = false;
     bool skip = false;
+    /// A lesson: hold the look pad's "LookAtT" (a finger on the pad), or tap the shown
+    /// button with this label ("FIRE", "RAGE").
+    bool look_pad = false;
+    std::string tap;
     bool has_target = false;
     std::uint64_t target_body = 0;
 };
@@ -65,6 +70,10 @@ public:
     explicit BotBrain(BotTuning tuning = {}) : tuning_(tuning) {}
 
     BotCommand think(const BotView& view);
+
+    /// What a lesson's hint asks for: "SWIPE HERE TO LOOK AROUND" is the look pad, "TAP X ..."
+    /// a tap on the button labelled X. False when the hint asks for neither.
+    static bool read_hint(const std::string& hint, bool& look_pad, std::string& tap);
 
     /// The part to aim at: the nearest zombie (one showing its head counts as nearer), its
     /// head when seen, else its highest seen part. nullptr when no zombie is in view.

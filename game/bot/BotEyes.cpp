@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
+#include "engine/ui/on_screen_controls.h"
 #include "game/bot/BotBrain.h"
 #include "game/common/layers_and_tags.h"
 #include "game/common/profile_keys.h"
@@ -74,6 +75,9 @@ int BotEyes::leading_number(const std::string& s) {
 void BotEyes::rescan(engine::World& world) {
     parts_.clear();
     buttons_.clear();
+    labelled_.clear();
+    hints_.clear();
+    for (auto& t : touch_) t = nullptr;
     for (const auto& owned : world.objects()) {
         GameObject* go = owned.get();
         if (go->destroy_pending()) continue;
@@ -90,6 +94,13 @@ void BotEyes::rescan(engine::World& world) {
             else if (n == "HealCountL") heals_ = t;
             else if (starts_with(t->text, "Kills :")) kills_ = t;
             else if (starts_with(t->text, "Wave :")) wave_ = t;
+            else if (n.size() > 4 && n.compare(n.size() - 4, 4, "Hint") == 0) hints_.push_back(t);
+        }
+        if (auto* osb = go->get_component<engine::OnScreenButton>()) {
+            const char* names[3] = {"Fire1", "Reload", "ThrowGrenade"};
+            for (int i = 0; i < 3; ++i)
+                if (osb->button_name == names[i] && (!touch_[i] || (!touch_[i]->active_self() && go->active_self())))
+                    touch_[i] = go;
         }
         if (auto* b = go->get_component<engine::Button>()) {
             // What the button says: its label, else its name.
@@ -97,6 +108,7 @@ void BotEyes::rescan(engine::World& world) {
             auto* lt = go->get_component_in_children<engine::Text>(true);
             std::string_view text = lt ? std::string_view(lt->text) : std::string_view();
             auto says = [&](std::string_view w) { return icontains(text, w) || icontains(label, w); };
+            if (!text.empty()) labelled_.push_back({b, std::string(text)});
             if (says("heal")) buttons_.push_back({b, Role::Heal});
             else if (says("skip")) buttons_.push_back({b, Role::Skip});
             else if (says("next")) buttons_.push_back({b, Role::Next});
@@ -145,6 +157,14 @@ void BotEyes::see_parts(engine::World& world, BotView& view) {
                    (hg && hg->layer() == game::layers::kEnemy && body_of(hg) == part.body);
         }
         if (seen) view.parts.push_back({cd.position, cd.distance, cd.radius, cd.head, part.body});
+    }
+}
+
+void BotEyes::labelled_buttons(std::string_view label, std::vector<engine::Button*>& out) const {
+    out.clear();
+    for (const Labelled& l : labelled_) {
+        engine::Button* b = l.button.get();
+        if (b && b->accepts_input() && l.label.size() == label.size() && icontains(l.label, label)) out.push_back(b);
     }
 }
 
@@ -206,6 +226,23 @@ void BotEyes::look(engine::World& world, BotView& view) {
         }
         slot->shown = true;
         slot->interactable = slot->interactable || b->accepts_input();
+    }
+
+    view.hint.clear();
+    for (const auto& h : hints_)
+        if (shown(h) && !h->text.empty()) {
+            view.hint = h->text;
+            break;
+        }
+    // A touch button is free unless the screen shows it hidden or locked.
+    SeenButton* touch_seen[3] = {&view.fire, &view.reload, &view.grenade};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* g = touch_[i].get();
+        *touch_seen[i] = SeenButton{true, true};
+        if (!g) continue;
+        touch_seen[i]->shown = g->active_self();
+        auto* gate = g->get_component<engine::Button>();
+        touch_seen[i]->interactable = !gate || gate->interactable();
     }
 
     if (frame_ % static_cast<std::uint64_t>(std::max(see_every, 1)) == 0) see_parts(world, view);

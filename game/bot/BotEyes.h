@@ -5,6 +5,8 @@
 // buttons that are shown. It reads no gameplay state beyond that.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -28,6 +30,10 @@ public:
     enum class ButtonKind { Heal, Skip, Next, Restart, Home };
     /// A shown button of that kind that would take a finger's press now, else nullptr.
     engine::Button* pressable_button(ButtonKind kind) const;
+    /// Shown buttons that take a press now and are labelled `label` (a lesson's "FIRE"). A
+    /// finger tries them in turn: the control under a panel's tap target refuses it (covered),
+    /// the target takes it.
+    void labelled_buttons(std::string_view label, std::vector<engine::Button*>& out) const;
 
     /// Updates `view` for this frame. Keeps `view.parts` between looks.
     void look(engine::World& world, BotView& view);
@@ -52,6 +58,14 @@ private:
     };
     std::vector<Part> parts_;
     std::vector<ButtonSeen> buttons_;
+    struct Labelled {
+        engine::Ref<engine::Button> button;
+        std::string label;
+    };
+    std::vector<Labelled> labelled_;
+    std::vector<engine::Ref<engine::Text>> hints_;
+    // The touch buttons for "Fire1", "Reload" and "ThrowGrenade".
+    engine::Ref<engine::GameObject> touch_[3];
     engine::Ref<engine::Text> health_, magazine_, reserve_, grenades_, heals_, kills_, wave_;
     std::uint32_t sight_mask_ = 0xffffffffu;  // every layer but the player's own body
     engine::Ref<engine::GameObject> player_root_;

@@ -5,6 +5,7 @@
 // nothing else, so it can never peek at hidden state (a zombie's health, the spawner).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -59,6 +60,12 @@ struct BotView {
     SeenButton heal;
     SeenButton skip;  // a run-in's Skip
     SeenButton next, restart, home;  // end screens
+    /// The touch buttons under the thumbs; a hidden or locked one (the tutorial's) is left
+    /// alone. Taken as there and free when the screen shows no touch controls.
+    SeenButton fire{true, true}, reload{true, true}, grenade{true, true};
+
+    // ---- a lesson's hint panel ("TAP FIRE TO SHOOT"), empty when none is shown
+    std::string hint;
 };
 
 }  // namespace game::bot

@@ -7,7 +7,9 @@
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/RageMode_Script.h"
+#include "game/player/Health_up_script.h"
 #include "game/player/genericShooter.h"
+#include "game/player/throwgrenade.h"
 #include "game/player/playercontroller.h"
 
 namespace {
@@ -39,9 +41,12 @@ void Tutorial_script::Set_BlockCheck() { BlockCheck = true; }
 
 void Tutorial_script::start() {
     P_C = engine::find_object_of_type<playercontroller>();
-    if (P_C)
+    if (P_C) {
         P_C->hitpoints = 60.0f;
-    else
+        // The player's own death check holds the floor too: a blow landing after this
+        // update and before the player's next one cannot kill.
+        P_C->set_health_floor(kLowestHealth);
+    } else
         engine::log::error("Tutorial_script: no playercontroller in the scene");
     set_shown(FireBtn, false);
     set_interactable(GernadeBtn, false);
@@ -58,6 +63,14 @@ void Tutorial_script::start() {
 void Tutorial_script::update() {
     // Nothing may kill the player while they learn.
     if (P_C && P_C->hitpoints < kLowestHealth) P_C->hitpoints = kLowestHealth;
+}
+
+void Tutorial_script::on_disable() {
+    if (P_C) P_C->clear_health_floor();
+}
+
+void Tutorial_script::on_enable() {
+    if (P_C) P_C->set_health_floor(kLowestHealth);
 }
 
 void Tutorial_script::Open(const engine::Ref<engine::GameObject>& panel) {
@@ -150,6 +163,15 @@ engine::Coroutine Tutorial_script::Lessons() {
     fire_click(GernadeBtn, "GernadeBtn");
     SetTouchButton(GernadeBtn, "ThrowGrenade", false);
 
-    // Whatever was used while learning, the player leaves with full pockets.
+    // Whatever was used while learning, the player leaves with full pockets, and the kit
+    // and the thrower count from them (their counts were read when the mission began).
     game::profile::reset_consumables_after_tutorial();
+    for (throwgrenade* t : engine::World::current().find_objects_of_type<throwgrenade>(true)) {
+        t->GernadeCount = game::profile::get_int(game::profile::kPlayerGernades, 0);
+        t->ResetGernadeCount();
+    }
+    for (Health_up_script* h : engine::World::current().find_objects_of_type<Health_up_script>(true)) {
+        h->HealCount = game::profile::get_int(game::profile::kPlayerHeals, 0);
+        h->ResetHealCount();
+    }
 }

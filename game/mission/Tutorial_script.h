@@ -39,6 +39,8 @@ class Tutorial_script : public engine::Behaviour {
 
     void start() override;
     void update() override;
+    void on_enable() override;
+    void on_disable() override;
 
     void Set_BlockCheck();
 

@@ -68,7 +68,8 @@ void score_mission_failed() {
 
 void rage_bullet_kill(GameObject* firer) {
     if (!firer) return;
-    if (auto* r = firer->get_component<RageMode_Script>(); r && r->IsRageSystem) r->LastisKilled = true;
+    // Rage sits on the view that carries the firer (turning it turns the aim): look upwards too.
+    if (auto* r = firer->get_component_in_parent<RageMode_Script>(); r && r->IsRageSystem) r->LastisKilled = true;
 }
 
 void barrel_hit(GameObject* barrel, float damage) {

@@ -18,7 +18,7 @@ void score_kill(engine::GameObject* game_manager);
 void score_player_hurt();
 /// `MissionFailedSet()` of the scene's score.
 void score_mission_failed();
-/// After a bullet kill: `LastisKilled` of the RageMode_Script on `firer` while rage runs.
+/// After a bullet kill: `LastisKilled` of the RageMode_Script on `firer` or a parent while rage runs.
 void rage_bullet_kill(engine::GameObject* firer);
 /// `Barrel_hit(damage)` of the object's Barrel_script.
 void barrel_hit(engine::GameObject* barrel, float damage);

@@ -171,7 +171,9 @@ void playercontroller::update() {
         }
     }
 
-    // 6. Death.
+    // 6. Death. A floor someone holds (the tutorial) is applied first, so it holds
+    // whichever of the two updates first in the frame.
+    if (has_health_floor_ && hitpoints < health_floor_) hitpoints = health_floor_;
     if (hitpoints <= 0.0f && !dead_) {
         dead_ = true;
         if (Deadplayer_CAM && Deadplayer_CAM_POS)

@@ -118,9 +118,18 @@ public:
     /// The health number as shown: hitpoints / 10, halves to even.
     static void format_health(float hp, char* out, int size);
 
+    /// Health that the death check never sees undercut while set (the tutorial's floor).
+    void set_health_floor(float floor) {
+        health_floor_ = floor;
+        has_health_floor_ = true;
+    }
+    void clear_health_floor() { has_health_floor_ = false; }
+
 private:
     void crouch_check();
     bool dead_ = false;
+    bool has_health_floor_ = false;
+    float health_floor_ = 0.0f;
     char health_buf_[24] = {};
     float shown_health_ = -1e30f;  // skip rewriting an unchanged text
 };

@@ -41,6 +41,9 @@
 #include "game/mission/MissionData_Loader_Script.h"
 #include "game/mission/Tutorial_script.h"
 #include "game/mission/mission_tables.h"
+#include "game/player/playercontroller.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_system.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "tests/support/finger.h"
@@ -272,6 +275,93 @@ TEST_F(StoryLevelTest, KeepsTheMenusCatalogueAndTagsItsMissionCanvasForPopUps) {
     GameObject* canvas = any_named(w, "MissionHUD");
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->tag(), "HITCanves");
+}
+
+// A blow that lands after the tutorial's floor in a frame (a zombie updating later, an
+// animation event) must not kill: the player's own death check comes first next frame.
+TEST_F(StoryLevelTest, TutorialPlayerSurvivesBlowsLandingAfterTheFloor) {
+    struct LateBlow : engine::Behaviour {
+        engine::Ref<playercontroller> pc;
+        int blows = 0;
+        void update() override {
+            if (pc && blows > 0) {
+                --blows;
+                pc->Damage(pc->hitpoints + 40.0f, nullptr);
+            }
+        }
+    };
+    engine::World w;
+    enter(w, 0);
+    w.run_frames(120);
+    auto* skip = w.find(content::kIntroSkipButton);
+    ASSERT_NE(skip, nullptr);
+    ASSERT_EQ(w.system<engine::UiSystem>().finger_click(*skip->get_component<engine::Button>()), "");
+    auto* tut = w.find_object_of_type<Tutorial_script>(true);
+    ASSERT_NE(tut, nullptr);
+    for (int i = 0; i < 300 && !tut->started(); ++i) w.run_frames(1);
+    ASSERT_TRUE(tut->started()) << "the tutorial starts with play";
+    auto* pc = w.find_object_of_type<playercontroller>();
+    ASSERT_NE(pc, nullptr);
+    // Made now, so it updates after the player and the tutorial.
+    auto* blow = GameObject::create("LateBlow")->add_component<LateBlow>();
+    blow->pc = pc;
+    blow->blows = 5;
+    w.run_frames(10);
+    EXPECT_NE(w.find_object_of_type<playercontroller>(), nullptr) << "the player died in the tutorial";
+    EXPECT_GE(pc->hitpoints, Tutorial_script::kLowestHealth);
+}
+
+// Each lesson's tap target stands over the control it teaches, so a finger on that control
+// lands on the target, for either control side and on a wide and a tall phone; rage's ring
+// stands round the fire button.
+TEST_F(StoryLevelTest, TutorialTapTargetsStandOverTheirControls) {
+    for (int set : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "control set " << set);
+        store->set_int("Player_controlSet", set);
+        engine::World w;
+        enter(w, 0);
+        w.run_frames(120);
+        ASSERT_EQ(w.system<engine::UiSystem>().finger_click(*w.find(content::kIntroSkipButton)->get_component<engine::Button>()),
+                  "");
+        auto* tut = w.find_object_of_type<Tutorial_script>(true);
+        for (int i = 0; i < 300 && !tut->started(); ++i) w.run_frames(1);
+        ASSERT_TRUE(tut->started());
+        const char* side = set == 1 ? "R" : "L";
+        struct Row {
+            const char* target;
+            std::string control;
+        };
+        const Row rows[] = {{"TutorialFireTap", "Fire1Button"},
+                            {"TutorialReloadTap", "ReloadButton"},
+                            {"TutorialGrenadeTap", "ThrowGrenadeButton"},
+                            {"TutorialRageTap", std::string("RageButton") + side},
+                            {"TutorialHealTap", std::string("HealButton") + side}};
+        // Shown for the layout only: the panels and the fire button the lessons would show.
+        for (const Row& r : rows) {
+            GameObject* target = any_named(w, r.target);
+            ASSERT_NE(target, nullptr) << r.target;
+            target->transform()->parent()->game_object()->set_active(true);
+            any_named(w, r.control)->set_active(true);
+        }
+        GameObject* ring = any_named(w, std::string("RageFireDecor") + side);
+        ASSERT_NE(ring, nullptr);
+        ring->set_active(true);
+        auto& ui = w.system<engine::UiSystem>();
+        for (engine::Vec2 screen : {engine::Vec2(1280, 720), engine::Vec2(2400, 1080), engine::Vec2(720, 1280)}) {
+            SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+            ui.set_screen_size(screen);
+            w.run_frames(1);
+            for (const Row& r : rows) {
+                const engine::Rect c = ui.screen_rect(any_named(w, r.control));
+                engine::Selectable* hit = ui.selectable_at(c.center());
+                ASSERT_NE(hit, nullptr) << r.control;
+                EXPECT_EQ(hit->game_object()->name(), r.target) << "a finger on " << r.control;
+            }
+            const engine::Rect fire = ui.screen_rect(any_named(w, "Fire1Button"));
+            const engine::Rect around = ui.screen_rect(ring);
+            EXPECT_TRUE(around.contains(fire.min) && around.contains(fire.max())) << "the ring is round the fire button";
+        }
+    }
 }
 
 TEST_F(StoryLevelTest, BadTableEntriesAreNamed) {

@@ -524,8 +524,6 @@ const std::vector<std::pair<std::string, std::regex>>& known_gaps() {
         auto add = [&](const char* what, const char* pattern) { g.emplace_back(what, std::regex(pattern)); };
         add("mission guns show their paint", ".*/WeaponRoot/Gun_[0-9]+: genericShooter\\.Gun_parts_Script .*");
         add("the country lookup", ".*: /CrossPromoLinker: LocationScript\\.ReverseGeocoder .*");
-        add("rage's camera effects", ".*: /playerController/RecoilCamera: RageMode_Script\\.RageEffectsCamera .*");
-        add("rage's fire-button decorations", ".*: /playerController/RecoilCamera: RageMode_Script\\.FireButtonIMGs .*");
         add("the grenade thrower wakes", ".* in play: .*/GrenadeThrower: throwgrenade never woke");
         add("the venom zombie's thrown object", ".*/venom_zombie: EnmyMovement_Script\\.ThorwObjPrefab builds .*");
         return g;

@@ -24,7 +24,7 @@ struct AutoplayRun {
     int cash = -1, gold = -1;  // the profile's at the end
 };
 
-AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false) {
+AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false, double wall_limit = 300.0) {
     engine::log::set_terminal(false);
     auto store = engine::PreferenceStore::in_memory();
     engine::Prefs::install(store.get());
@@ -41,6 +41,7 @@ AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench
         opt.bench = bench;
         app::AutoplaySettings s;
         s.out = std::tmpfile();
+        s.mission_wall_limit = wall_limit;
         const auto t0 = std::chrono::steady_clock::now();
         r.rc = app::run_autoplay(opt, world, s);
         r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -108,6 +109,20 @@ TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
     const auto& cat = game::load_mission_tables().catalogue;
     EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash) << r.text;
     EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold + cat[7].RewardGold) << r.text;
+}
+
+// The tutorial holds game time at 0 in its lessons; the bot plays them and wins mission 0.
+// A mission that does not end in its wall-clock time stops the run with a failure line.
+TEST(Autoplay, PlaysTheTutorialAndStopsAStuckMissionOnTheWallClock) {
+    const AutoplayRun r = autoplay("0", 1);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.text.rfind("mission 0: won ", 0), 0u) << r.text;
+
+    const AutoplayRun stuck = autoplay("0-1", 1, false, 0.0);
+    EXPECT_EQ(stuck.rc, 3);
+    EXPECT_EQ(stuck.text.rfind("mission 0: failed (wall-clock limit of 0 s reached, the mission did not end) ", 0), 0u)
+        << stuck.text;
+    EXPECT_EQ(stuck.text.find("mission 1"), std::string::npos) << "the run stops there";
 }
 
 TEST(Autoplay, TheSameSeedPlaysTheSameMission) {

@@ -103,6 +103,55 @@ TEST(BotBrain, TurnsTowardsTheTargetAtALimitedSpeedAndFiresOnlyWhenOnIt) {
     EXPECT_LT(c.look_x, 0.0f);  // turning back left
 }
 
+// A lesson's panel: the bot does what it says and nothing else; a hidden or locked touch
+// button is never used, however good the shot.
+TEST(BotBrain, FollowsALessonsHintAndLeavesLockedTouchButtonsAlone) {
+    struct Row {
+        const char* hint;
+        bool look_pad;
+        const char* tap;
+    };
+    const Row rows[] = {
+        {"SWIPE HERE TO LOOK AROUND", true, ""},
+        {"TAP FIRE TO SHOOT", false, "FIRE"},
+        {"YOUR RAGE IS READY: TAP RAGE", false, "RAGE"},
+        {"Tap heal to use a heal kit", false, "HEAL"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.hint);
+        BotView v = playing_view();
+        add_zombie(v, 1, 0, 8);  // straight ahead: it would fire
+        v.hint = r.hint;
+        BotBrain brain;
+        const BotCommand c = brain.think(v);
+        EXPECT_EQ(c.look_pad, r.look_pad);
+        EXPECT_EQ(c.tap, r.tap);
+        EXPECT_FALSE(c.fire);
+        EXPECT_EQ(c.look_x != 0.0f, r.look_pad) << "a swipe on the pad, no aiming";
+    }
+
+    BotView v = playing_view();
+    v.hint = "Use a heal kit";  // a hint that asks for no lesson: play on
+    float yaw = 0, pitch = 0;
+    add_zombie(v, 1, 0, 8);
+    BotBrain::direction_angles(v.eye, Vec3(0, 1.6f, 8), yaw, pitch);
+    v.yaw = yaw;
+    v.pitch = pitch;
+    v.magazine = 0;
+    BotBrain brain;
+    EXPECT_TRUE(brain.think(v).reload);
+    v.magazine = 15;
+    EXPECT_TRUE(brain.think(v).fire);
+    v.fire = {false, true};  // hidden
+    EXPECT_FALSE(brain.think(v).fire);
+    v.fire = {true, false};  // locked
+    v.reload = {true, false};
+    v.magazine = 0;
+    const BotCommand c = brain.think(v);
+    EXPECT_FALSE(c.fire);
+    EXPECT_FALSE(c.reload);
+}
+
 TEST(BotBrain, ReloadsOnAnEmptyMagazineAndHealsWhenLow) {
     struct Case {
         const char* what;
