@@ -13,6 +13,12 @@ void register_input_ui_commands(engine::ScriptRunner& runner);
 void register_prefs_commands(engine::ScriptRunner& runner);
 /// A finger on a control where it is drawn; checks of the body, the view and HUD numbers.
 void register_play_commands(engine::ScriptRunner& runner);
+/// Bring a mission to its end (hurt the player, kill the zombies) and check named sounds.
+void register_mission_commands(engine::ScriptRunner& runner);
+/// The scroll wheel.
+void register_view_commands(engine::ScriptRunner& runner);
+/// Fight as a thumb does: aim the view at tagged objects, wait for a text to change.
+void register_combat_commands(engine::ScriptRunner& runner);
 /// `screenshot FILE`. Registered in every run, so that a headless run can name the line
 /// it refuses (refuse_window_commands).
 void register_window_commands(engine::ScriptRunner& runner);

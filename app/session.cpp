@@ -44,6 +44,9 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_input_ui_commands(*script_);
         register_prefs_commands(*script_);
         register_play_commands(*script_);
+        register_mission_commands(*script_);
+        register_view_commands(*script_);
+        register_combat_commands(*script_);
         register_window_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
         if (opt.headless || !display_available()) {

@@ -21,6 +21,7 @@ engine::Ref<Gun_Selection_manager> Gun_Selection_manager::Gun_Screen_instance;
 void Gun_Selection_manager::awake() { Gun_Screen_instance = this; }
 
 void Gun_Selection_manager::on_enable() {
+    CloseLeftPanels();
     if (GunButton_Handler* b = button(profile::get_int(profile::kEquippedWeaponID, 0))) b->ShowWeapon();
 }
 
@@ -44,6 +45,21 @@ GunButton_Handler* Gun_Selection_manager::button(int id) const {
 GameObject* Gun_Selection_manager::model(int id) const {
     if (id < 0 || id >= static_cast<int>(WeaponsPlayers.size())) return nullptr;
     return WeaponsPlayers[static_cast<std::size_t>(id)].get();
+}
+
+bool Gun_Selection_manager::GunOwned(int id) const {
+    GunButton_Handler* b = button(id);
+    return b && b->IS_GUN_Purchased;
+}
+
+void Gun_Selection_manager::CloseLeftPanels() {
+    menus::set_active(NotEounghPanal, false);
+    if (BuyPanal && BuyPanal->active_self()) IF_no();
+    if (!paint_panel_open_) return;
+    SetBuyBtn(false);
+    GameObject* m = model(CGunID);
+    if (auto* parts = m ? m->get_component_in_children<Gun_parts_Script>(true) : nullptr) parts->WearStoredPaint();
+    ShowWeaponPanal();
 }
 
 int Gun_Selection_manager::PaintCount(int id) const {
@@ -115,9 +131,12 @@ void Gun_Selection_manager::SetGunSpecs(int MagCap, int Damage, int FireRate, in
     const Rating ratings[] = {{MagCap, s->MagCapT, s->MagCapS},
                               {FireRate, s->FireRateT, s->FireRateS},
                               {Damage, s->DamageT, s->DamageS}};
-    for (const Rating& r : ratings) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Rating& r = ratings[i];
         if (r.text) r.text->text = std::to_string(r.value * 10) + "%";
-        if (r.bar) s->start_coroutine(s->AnimateBar(r.bar, static_cast<float>(r.value) / 10.0f));
+        // One run per bar: two at once would pull the fill towards two guns' ratings.
+        s->stop_coroutine(s->bar_runs_[i]);
+        if (r.bar) s->bar_runs_[i] = s->start_coroutine(s->AnimateBar(r.bar, static_cast<float>(r.value) / 10.0f));
     }
     if (s->GunPriceText) s->GunPriceText->text = std::to_string(Price);
 }
@@ -242,6 +261,12 @@ void show_button(const Ref<engine::Button>& b, bool on) {
 void Gun_Selection_manager::ShowSkinsPanal() {
     Gun_Selection_manager* s = Gun_Screen_instance.get();
     if (!s) return;
+    if (!s->GunOwned(s->CGunID)) {
+        // Paints are for owned guns: a locked gun's paint could be paid for and never worn.
+        engine::log::warning("Gun_Selection_manager: no paint panel for a gun that is not owned");
+        return;
+    }
+    s->paint_panel_open_ = true;
     if (s->GunCamera) {
         s->GunCamera->transform()->set_position(s->ZoomedVals);
         s->GunCamera->transform()->set_rotation(engine::math::identity());
@@ -336,8 +361,9 @@ void Gun_Selection_manager::IF_yes(const Ref<GameObject>& ItemX, int ItemXID, co
     itemInfo_Script* item = item_of(ItemX);
     if (!s || !item) return;
     engine::log::info("yes presed");
-    if (!profile::try_spend_gold(item->GetPrice())) {
-        // The balance fell since the question was asked: nothing is charged or unlocked.
+    if (!s->GunOwned(s->CGunID) || !profile::try_spend_gold(item->GetPrice())) {
+        // The gun is not owned, or the balance fell since the question was asked: nothing
+        // is charged or unlocked.
         IF_no(ItemX, ItemXID, ItemType, GunName, OldItemX, isGunBtn);
         menus::set_active(s->NotEounghPanal, true);
         return;
@@ -381,11 +407,14 @@ void Gun_Selection_manager::ShowWeaponPanal() {
         s->GunCamera->transform()->set_rotation(engine::math::identity());
     }
     if (s->Header) s->Header->AddButtons(true);
+    s->paint_panel_open_ = false;
     for (auto* b : {&s->WeaponBTN, &s->LeftSkinBTN, &s->RightSkinBTN, &s->UseSkinBTN}) show_button(*b, false);
-    show_button(s->PaintBTN, true);
     menus::set_active(s->WeaponScroller, true);
     menus::set_active(s->GunSpecsPanal, true);
-    show_button(s->SelectBTN, true);
+    // Play and Paint as the gun on display allows: only an owned gun has them.
+    const bool owned = s->GunOwned(s->current_weapon_displayed);
+    show_button(s->SelectBTN, owned);
+    show_button(s->PaintBTN, owned && s->PaintCount(s->current_weapon_displayed) > 1);
 }
 
 void Gun_Selection_manager::Customizations(bool) { show_button(BuyBTN, false); }

@@ -3,6 +3,7 @@
 // locked gun with cash (or gold for a special gun), and equip the last owned gun put on
 // display. Its paint panel steps through, wears and buys a gun's paints with gold.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ class Gun_Selection_manager : public Canves_variables {
     int PaintCount(int id) const;
 
   private:
+    bool GunOwned(int id) const;
+    /// Puts the screen back on its weapon panel with no question open and the gun wearing
+    /// its stored paint: the header's Back can leave from the paint panel or a dialog.
+    void CloseLeftPanels();
+    bool paint_panel_open_ = false;
+    std::array<engine::CoroutineHandle, 3> bar_runs_{};  // magazine, fire rate, damage
     GunButton_Handler* button(int id) const;
     engine::GameObject* model(int id) const;
     void ShowOwnedGunControls(int id);

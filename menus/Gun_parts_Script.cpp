@@ -18,21 +18,31 @@ void Gun_parts_Script::awake() {
     for (std::size_t i = 0; i < Paints.size(); ++i)
         if (profile::get_int(profile::gun_paint_unlocked_key(GunName, static_cast<int>(i)), 0) == 1)
             if (auto* item = item_of(Paints[i])) item->Set_Item_UNlocked(true);
-    ActivePaints(profile::get_int(profile::gun_paint_key(GunName), 0));
+    // Only the paint: the paint panel's buttons are the panel's business, and a model is
+    // first shown on the weapon panel (a stray Use there led into a locked gun's paints).
+    WearStoredPaint();
 }
 
-void Gun_parts_Script::ActivePaints(int id) {
+void Gun_parts_Script::WearStoredPaint() { ShowVariant(profile::get_int(profile::gun_paint_key(GunName), 0)); }
+
+void Gun_parts_Script::ShowVariant(int id) {
+    if (Paints.empty()) return;
     if (id < 0 || id >= static_cast<int>(Paints.size())) {
         // A stored index from a table that has since lost paints: wear the default.
         engine::log::warning(engine::str("Gun_parts_Script: ", GunName, " has no paint ", id));
         id = 0;
-        if (Paints.empty()) return;
     }
     for (auto& p : Paints)
         if (p) p->set_active(false);
-    const auto& variant = Paints[static_cast<std::size_t>(id)];
-    if (variant) variant->set_active(true);
+    if (const auto& variant = Paints[static_cast<std::size_t>(id)]) variant->set_active(true);
+}
+
+void Gun_parts_Script::ActivePaints(int id) {
+    if (Paints.empty()) return;
+    ShowVariant(id);
+    if (id < 0 || id >= static_cast<int>(Paints.size())) id = 0;
     if (IsGameGun) return;
+    const auto& variant = Paints[static_cast<std::size_t>(id)];
     itemInfo_Script* item = item_of(variant);
     if (item && item->Get_Item_UNlocked()) {
         profile::set_int(profile::gun_paint_key(GunName), id);

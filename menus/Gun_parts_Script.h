@@ -18,4 +18,10 @@ class Gun_parts_Script : public engine::Behaviour {
     void awake() override;
     const std::vector<engine::Ref<engine::GameObject>>& GetPaints() const { return Paints; }
     void ActivePaints(int id);
+    /// Shows the stored paint and touches nothing else: a model's start, and the gun screen
+    /// putting back what the gun wears after a look at other paints.
+    void WearStoredPaint();
+
+  private:
+    void ShowVariant(int id);
 };

@@ -1,11 +1,17 @@
 #include "content/controller/controller_scene.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "content/controller/ui_parts.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/profile_keys.h"
+#include "game/mission/MissionHeader_Manger.h"
+#include "game/mission/MissionProgression_Script.h"
+#include "game/mission/MissionShop_Manager.h"
+#include "game/mission/PauseSettings_Manger.h"
 #include "game/player/playercontroller.h"
 
 namespace content {
@@ -57,45 +63,96 @@ bool ControlsFollowPlayer::in_play() const {
     return !hud || hud->game_object()->active_in_hierarchy();
 }
 
-void ControlsFollowPlayer::update() {
-    if (!player_ && --frames_to_search_ <= 0) {
-        player_ = find_object_of_type<playercontroller>(true);
+bool ControlsFollowPlayer::covered() const {
+    for (const Ref<GameObject>& g : covers_)
+        if (g && g->active_in_hierarchy()) return true;
+    return false;
+}
+
+void ControlsFollowPlayer::look_around() {
+    World& w = World::current();
+    player_ = w.find_object_of_type<playercontroller>(true);
+    // After a loss the player stays in the scene: the screens themselves say when to go.
+    covers_.clear();
+    auto cover = [this](const auto& found) {
+        for (auto* b : found) covers_.emplace_back(b->game_object());
+    };
+    cover(w.find_objects_of_type<MissionProgression_Script>(true));
+    cover(w.find_objects_of_type<MissionHeader_Manger>(true));
+    cover(w.find_objects_of_type<MissionShop_Manager>(true));
+    cover(w.find_objects_of_type<PauseSettings_Manger>(true));
+    if (joined_pause_) return;
+    if (auto* pause = w.find_object_of_type<PauseSettings_Manger>(true)) {
+        // The pad is built after the mission scene: its layouts join the pause menu's sets.
+        auto join = [](std::vector<Ref<GameObject>>& set, const Ref<GameObject>& g) {
+            if (g && std::find(set.begin(), set.end(), g) == set.end()) set.push_back(g);
+        };
+        join(pause->LeftControlSetOBJs, left_set);
+        join(pause->RightControlSetOBJs, right_set);
+        joined_pause_ = true;
+    }
+}
+
+void ControlsFollowPlayer::late_update() {
+    if ((!player_ || !joined_pause_) && --frames_to_search_ <= 0) {
+        look_around();
         frames_to_search_ = kSearchEvery;
     }
+    // The pause menu shows one side's marker and hides the other; both or neither shown
+    // (a side the settings never write) leaves the pad as it is.
+    const bool l = left_set && left_set->active_self(), r = right_set && right_set->active_self();
+    if (l != r && r != laid_right_) lay_out(r);
     GameObject* c = controls.get();
     if (!c) return;
-    const bool show = in_play();
+    const bool show = in_play() && !covered();
     if (c->active_self() != show) c->set_active(show);
+}
+
+void ControlsFollowPlayer::lay_out(bool right) {
+    laid_right_ = right;
+    const Anchor stick_corner = right ? Anchor::BottomRight : Anchor::BottomLeft;
+    const Anchor button_corner = right ? Anchor::BottomLeft : Anchor::BottomRight;
+    const float mirror = right ? -1.0f : 1.0f;  // x offsets below are for buttons on the right
+    if (RectTransform* pad = look_pad.get()) {
+        pad->anchor_min = right ? Vec2(0.0f, 0.0f) : Vec2(0.5f, 0.0f);
+        pad->anchor_max = right ? Vec2(0.5f, 1.0f) : Vec2(1.0f, 1.0f);
+        pad->pivot = Vec2(0.5f);
+        pad->size_delta = Vec2(0.0f, -kLookPadTop);
+        pad->anchored_position = Vec2(0.0f, -kLookPadTop * 0.5f);
+    }
+    if (RectTransform* st = stick.get())
+        st->place(stick_corner, Vec2(mirror * kStickOffset.x, kStickOffset.y), Vec2(kStickSize));
+    for (std::size_t i = 0; i < buttons.size() && i < std::size(kButtons); ++i)
+        if (RectTransform* b = buttons[i].get())
+            b->place(button_corner, Vec2(mirror * kButtons[i].offset.x, kButtons[i].offset.y), Vec2(kButtons[i].size));
 }
 
 GameObject* build_controller() {
     const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
-    const Anchor stick_corner = right ? Anchor::BottomRight : Anchor::BottomLeft;
-    const Anchor button_corner = right ? Anchor::BottomLeft : Anchor::BottomRight;
-    const float mirror = right ? -1.0f : 1.0f;  // x offsets below are for buttons on the right
-
     GameObject* root = ui::canvas("TouchControls", kControllerSortOrder);
     GameObject* controls = ui::node("Controls", root->transform());
     Transform* r = controls->transform();
-    root->add_component<ControlsFollowPlayer>()->controls = controls;
+    auto* follow = root->add_component<ControlsFollowPlayer>();
+    follow->controls = controls;
+    // The side markers the pause menu switches (empty: nothing to draw or touch).
+    follow->left_set = ui::node("PadSideL", root->transform());
+    follow->right_set = ui::node("PadSideR", root->transform());
+    follow->left_set->set_active(!right);
+    follow->right_set->set_active(right);
 
     // First child: drawn and hit below the buttons that sit on it.
     GameObject* pad = ui::node("LookPad", r);
-    auto* pad_rect = pad->add_component<RectTransform>();
-    pad_rect->anchor_min = right ? Vec2(0.0f, 0.0f) : Vec2(0.5f, 0.0f);
-    pad_rect->anchor_max = right ? Vec2(0.5f, 1.0f) : Vec2(1.0f, 1.0f);
-    pad_rect->pivot = Vec2(0.5f);
-    pad_rect->size_delta = Vec2(0.0f, -kLookPadTop);
-    pad_rect->anchored_position = Vec2(0.0f, -kLookPadTop * 0.5f);
+    follow->look_pad = pad->add_component<RectTransform>();
     pad->add_component<Image>()->color = Vec4(1.0f, 1.0f, 1.0f, 0.0f);  // invisible, still touchable
     auto* look = pad->add_component<LookPad>();
     look->horizontal_axis = "Mouse X";
     look->vertical_axis = "Mouse Y";
     look->held_button = "LookAtT";
 
-    Image* stick_base = ui::image(r, "MoveStick", stick_corner, Vec2(mirror * kStickOffset.x, kStickOffset.y),
-                                  Vec2(kStickSize), Vec4(0.1f, 0.1f, 0.1f, 0.45f));
+    Image* stick_base = ui::image(r, "MoveStick", Anchor::BottomLeft, Vec2(0.0f), Vec2(kStickSize),
+                                  Vec4(0.1f, 0.1f, 0.1f, 0.45f));
     stick_base->sprite = "circle";
+    follow->stick = stick_base->game_object()->get_component<RectTransform>();
     auto* stick = stick_base->game_object()->add_component<OnScreenStick>();
     stick->horizontal_axis = "Horizontal";
     stick->vertical_axis = "Vertical";
@@ -106,8 +163,8 @@ GameObject* build_controller() {
     stick->knob = knob->game_object()->get_component<RectTransform>();
 
     for (const ButtonSpot& b : kButtons) {
-        Image* img = ui::image(r, std::string(b.button) + "Button", button_corner,
-                               Vec2(mirror * b.offset.x, b.offset.y), Vec2(b.size), b.colour);
+        Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(b.size),
+                               b.colour);
         img->sprite = "rounded";
         // A lock: the touch button takes no finger while this is not interactable (the
         // tutorial keeps fire, reload and grenade locked until their lessons).
@@ -116,7 +173,9 @@ GameObject* build_controller() {
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
                                Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
         label->bold = true;
+        follow->buttons.emplace_back(img->game_object()->get_component<RectTransform>());
     }
+    follow->lay_out(right);
     return root;
 }
 

@@ -16,6 +16,7 @@
 #include "content/controller/controller_scene.h"
 #include "content/controller/cover_control.h"
 #include "content/controller/ui_parts.h"
+#include "content/levels/minimap.h"
 #include "content/levels/tutorial_controls.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animation_clip.h"
@@ -53,6 +54,9 @@ using level::part;
 // [SECTION] shared state and materials
 
 namespace {
+
+// Height of a ceiling box above the ground (see build_spawn_boxes).
+constexpr float kCeilingDropLanding = 0.5f;
 
 struct Materials {
     MaterialRef ground, tiles, plaster, concrete, brick, asphalt, marking, deck, water, gravel, rail, sleeper, charred,
@@ -407,7 +411,10 @@ void build_spawn_boxes(Builder& b, const StoryArea& a, std::size_t i) {
         b.area_boxes[i].push_back(g);
     };
     for (auto& p : a.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
-    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, a.walkway_height - 0.4f, p.y), SpawnBoxKind::Ceiling);
+    // A ceiling box marks where a zombie dropping from the walkway's underside lands (its
+    // entry clip is the drop): low enough that the zombie is placed on the ground's mesh,
+    // not on the walkway top above, which no path joins to the ground.
+    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, kCeilingDropLanding, p.y), SpawnBoxKind::Ceiling);
     for (auto& p : a.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
 }
 
@@ -682,6 +689,7 @@ StoryLevel build_story_level(const StoryLevelTable& level, const game::MissionTa
     b.out.look = b.player.rig.look;
     b.out.hud = b.player.rig.hud;
     b.hud = level::build_mission_hud(*gm.score, b.player.rage, b.out.hud);
+    level::build_minimap(b.hud.root, b.out.player->transform());
     b.out.mission_hud = b.hud.root;
     b.out.fps_screen = b.hud.fps_screen;
     const level::EndAndPause ep = level::build_end_and_pause(*gm.score, b.hud, b.out.audio);

@@ -19,6 +19,7 @@
 
 #include "content/controller/ui_parts.h"
 #include "content/levels/level_kit.h"
+#include "content/levels/minimap.h"
 #include "content/player/player_prefabs.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animation_clip.h"
@@ -57,6 +58,9 @@ using namespace engine;
 // [SECTION] shared state and small makers
 
 namespace {
+
+// Height of a ceiling box above the ground (see build_spawn_boxes).
+constexpr float kCeilingDropLanding = 0.5f;
 
 struct Materials {
     MaterialRef ground, asphalt, marking, pavement, concrete, brick[4], window, roof, charred, rust, glass_dark,
@@ -273,7 +277,10 @@ void build_spawn_boxes(Builder& b, const StreetArea& a, std::size_t area_index) 
         list.push_back(g);
     };
     for (auto& p : a.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
-    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, a.walkway_height - 0.4f, p.y), SpawnBoxKind::Ceiling);
+    // A ceiling box marks where a zombie dropping from the walkway's underside lands (its
+    // entry clip is the drop): low enough that the zombie is placed on the ground's mesh,
+    // not on the walkway top above, which no path joins to the ground.
+    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, kCeilingDropLanding, p.y), SpawnBoxKind::Ceiling);
     for (auto& p : a.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
 }
 
@@ -310,6 +317,7 @@ void build_player(Builder& b) {
 
 void build_mission_hud(Builder& b) {
     b.hud = level::build_mission_hud(*b.out.score, b.rage, b.out.hud);
+    level::build_minimap(b.hud.root, b.out.player->transform());
     b.out.mission_hud = b.hud.root;
     b.out.fps_screen = b.hud.fps_screen;
 }
@@ -352,12 +360,13 @@ void build_run_in_canvas(Builder& b, Button*& skip, GameObject*& letterbox) {
     GameObject* root = canvas("RunInCanvas", 30);
     root->set_active(false);
     skip = button(root->transform(), "SkipButton", Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), "Skip");
-    // Letterbox bars: shown only during the run-in.
+    // Letterbox bars flush with the screen's top and bottom edges (a stretched edge's
+    // pivot sits on that edge): shown only during the run-in.
     letterbox = node("Letterbox", nullptr);
     letterbox->add_component<Canvas>()->sort_order = 29;
-    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f, -40.0f), Vec2(0.0f, 80.0f),
+    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 80.0f),
                        Vec4(0, 0, 0, 1));
-    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f, 40.0f),
+    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f),
                           Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
     top->raycast_target = bottom->raycast_target = false;
     letterbox->set_active(false);

@@ -34,7 +34,10 @@
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
 #include "shell/ExitingGame_script.h"
+#include "content/menu/menu_map.h"
 #include "content/menu/menu_ui.h"
+#include "game/cutscenes/CameraRotate.h"
+#include "game/cutscenes/PanAndZoom.h"
 
 namespace content {
 
@@ -53,10 +56,19 @@ const Vec4 kDialogBack{0.0f, 0.0f, 0.0f, 0.78f};
 // The gun view sits far from the origin so it never shares a frame with anything else.
 const Vec3 kGunStage{0.0f, -500.0f, 0.0f};
 constexpr int kGunLayer = 9;
+// The gun view's frame on the reference canvas (left, bottom, width, height in pixels); the
+// gun camera draws into the same rect.
+constexpr float kGunFrame[4] = {20.0f, 155.0f, 760.0f, 470.0f};
+const ViewRect kGunViewRect{kGunFrame[0] / kReferenceWidth, kGunFrame[1] / kReferenceHeight,
+                            kGunFrame[2] / kReferenceWidth, kGunFrame[3] / kReferenceHeight};
+
+// The canvas is drawn over every camera: a screen that shows a camera's view (the gun
+// showcase, the map) keeps a clear backdrop, and the menu camera's own colour shows around it.
+const Vec4 kClearBack{0.0f, 0.0f, 0.0f, 0.0f};
 
 template <class T>
-T* screen(Transform* canvas, const std::string& name, const std::string& title) {
-    Image* back = panel(canvas, name, Anchor::Stretch, Vec2(0.0f, -45.0f), Vec2(0.0f, -90.0f), kScreenBack);
+T* screen(Transform* canvas, const std::string& name, const std::string& title, Vec4 backdrop = kScreenBack) {
+    Image* back = panel(canvas, name, Anchor::Stretch, Vec2(0.0f, -45.0f), Vec2(0.0f, -90.0f), backdrop);
     GameObject* g = back->game_object();
     auto* s = g->add_component<T>();
     s->SetScreenName(title);
@@ -104,17 +116,75 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     bar->game_object()->set_active(false);
 }
 
+// The map lives far from the gun stage; its picture is 2000 x 1300 world units and the
+// camera shows 880 to 1080 of its height (PanAndZoom's zoom range).
+const Vec3 kMapStage{0.0f, 500.0f, 0.0f};
+constexpr int kMapLayer = 10;
+
+GameObject* build_map_world(GameObject*& camera_out) {
+    GameObject* root = GameObject::create("MenuMap");
+    root->transform()->set_position(kMapStage);
+    auto block = [&](const std::string& name, Vec3 pos, Vec3 size, Vec4 colour) {
+        GameObject* g = GameObject::create(name, root->transform());
+        g->set_layer(kMapLayer);
+        g->transform()->set_local_position(pos);
+        g->transform()->set_local_scale(size);
+        return g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Quad),
+                                             std::make_shared<Material>(name, colour));
+    };
+    MeshRenderer* picture = block("MapPicture", Vec3(0.0f, 0.0f, 1.0f), Vec3(2000.0f, 1300.0f, 1.0f),
+                                  Vec4(0.16f, 0.2f, 0.17f, 1.0f));
+    // A few streets, drawn just in front of the ground.
+    for (int i = 0; i < 5; ++i) {
+        const float x = -800.0f + 400.0f * static_cast<float>(i);
+        block("MapStreetNS_" + std::to_string(i), Vec3(x, 0.0f, 0.5f), Vec3(40.0f, 1300.0f, 1.0f),
+              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float y = -400.0f + 400.0f * static_cast<float>(j);
+        block("MapStreetEW_" + std::to_string(j), Vec3(0.0f, y, 0.5f), Vec3(2000.0f, 40.0f, 1.0f),
+              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
+    }
+
+    GameObject* cam_go = GameObject::create("MapCamera");
+    cam_go->transform()->set_position(kMapStage + Vec3(0.0f, 0.0f, -50.0f));
+    auto* cam = cam_go->add_component<Camera>();
+    cam->orthographic = true;
+    cam->depth = 1.0f;
+    cam->clear_flags = ClearFlags::Color;
+    cam->background = Vec4(0.1f, 0.12f, 0.1f, 1.0f);
+    cam->culling_mask = 1u << kMapLayer;
+    cam->near_clip = 1.0f;
+    cam->far_clip = 200.0f;
+    cam->set_aspect(1.5f);  // the map frame's shape, until a frame is drawn
+    auto* pz = cam_go->add_component<PanAndZoom>();
+    pz->MapCam = cam;
+    pz->MapRender = picture;
+    cam->orthographic_size = pz->ZoomOutMax;
+    cam_go->set_active(false);  // on with the main menu
+    camera_out = cam_go;
+    return root;
+}
+
 void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
                      std::vector<MissionData_variables>& catalogue) {
-    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", "Overrun");
+    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", "Overrun", kClearBack);
     Transform* t = mm->transform();
-    Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), Vec4(0.16f, 0.2f, 0.17f, 1.0f));
+    // The frame the map camera draws into; it takes the map's touches.
+    Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), kClearBack);
+    GameObject* map_cam = nullptr;
+    build_map_world(map_cam);
+    auto* view = mm->game_object()->add_component<MenuMapView>();
+    view->MapCam = map_cam->get_component<Camera>();
+    view->MapFrame = map->game_object();
+    map_cam->add_component<FrameCamera>()->Frame = map->game_object();
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
-        const float x = 90.0f + 170.0f * static_cast<float>(i % 5);
-        const float y = i < 5 ? 160.0f : -140.0f;
+        // Two rows of five across the middle of the map.
+        const Vec3 place = kMapStage + Vec3(-600.0f + 300.0f * static_cast<float>(i % 5), i < 5 ? 250.0f : -250.0f, 0.0f);
         const std::string n = std::to_string(i);
-        Button* b = button(map->transform(), "Building_" + n, Anchor::Left, Vec2(x - 60.0f, y), Vec2(120.0f, 120.0f),
+        Button* b = button(map->transform(), "Building_" + n, Anchor::BottomLeft, Vec2(0.0f), Vec2(120.0f, 120.0f),
                            tables.catalogue[i].MissionName);
+        view->Pins.push_back({b, place});
         mm->BuildingBTN.push_back(b);
         Image* marker = panel(b->transform(), "MissionMarker_" + n, Anchor::Top, Vec2(0.0f, 50.0f),
                               Vec2(110.0f, 48.0f), Vec4(0.8f, 0.15f, 0.1f, 0.9f));
@@ -151,18 +221,23 @@ void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* l
 
 void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::vector<GunCatalogueRow>& guns) {
     GameObject* cam = GameObject::create("GunCamera");
-    cam->transform()->set_position(kGunStage + Vec3(0.0f, 0.15f, -1.6f));
+    cam->transform()->set_position(kGunStage + Vec3(0.0f, 0.03f, -1.3f));
     auto* c = cam->add_component<Camera>();
     c->depth = 5.0f;
     c->field_of_view = 35.0f;
     c->clear_flags = ClearFlags::Color;
+    c->background = Vec4(0.42f, 0.45f, 0.5f, 1.0f);  // light enough for dark gun metal to stand out
     c->culling_mask = 1u << kGunLayer;
-    c->rect = ViewRect{0.0f, 0.12f, 0.62f, 0.66f};  // the left part of the gun screen
+    c->rect = kGunViewRect;  // the frame on the left of the gun screen
     cam->add_component<Light>()->intensity = 1.1f;
     cam->set_active(false);
 
     GameObject* roster = GameObject::create("WeaopnRoster");
     roster->transform()->set_position(kGunStage);
+    // The showcase turns about the gun by itself, or under one finger.
+    auto* orbit = cam->add_component<CameraRotate>();
+    orbit->vehicleRoot = roster->transform();
+    orbit->ToSetCanRotate(true);
     for (const GunCatalogueRow& g : guns) {
         GameObject* model = GameObject::create("GunModel_" + std::to_string(g.GunID), roster->transform());
         model->set_layer(kGunLayer);
@@ -202,18 +277,18 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
     cm->GunCamera = cam;
     cm->WeaopnRoster = roster;
     gs->GunCamera = cam;
-    gs->ZoomedVals = kGunStage + Vec3(0.0f, 0.1f, -0.9f);
+    gs->ZoomedVals = kGunStage + Vec3(0.0f, 0.03f, -0.8f);
 }
 
 void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
                       const std::vector<GunCatalogueRow>& guns) {
-    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", "Weapons");
+    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", "Weapons", kClearBack);
     Transform* t = gs->transform();
     gs->Header = header;
 
     // A frame around the 3D view; it takes no touches.
-    Image* frame = image(canvas, "GunCanves", Anchor::Left, Vec2(20.0f, 30.0f), Vec2(760.0f, 470.0f),
-                         Vec4(1.0f, 1.0f, 1.0f, 0.06f));
+    Image* frame = image(canvas, "GunCanves", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
+                         Vec2(kGunFrame[2], kGunFrame[3]), Vec4(1.0f, 1.0f, 1.0f, 0.04f));
     frame->raycast_target = false;
     frame->game_object()->set_active(false);
     cm->GunCanves = frame->game_object();
@@ -288,7 +363,8 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Buy");
     gs->BuyGUNBTN->game_object()->set_active(false);
     gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Paint");
-    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Upgrade");
+    // Above the specs, clear of Paint and Play: on their row it covered Paint.
+    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), "Upgrade");
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
                           Vec4(0.6f, 0.1f, 0.1f, 0.8f));
@@ -328,6 +404,7 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     gs->NotEounghPanal = sp;
 
     build_gun_view(cm, gs, guns);
+    gs->GunCamera->add_component<FrameCamera>()->Frame = cm->GunCanves;
     cm->Gun_Screen = gs;
 }
 
@@ -452,7 +529,7 @@ void build_menu_scene() {
     GameObject* menu_camera = GameObject::create("MenuCamera");
     auto* mc = menu_camera->add_component<Camera>();
     mc->culling_mask = 0;  // the menus are all canvas
-    mc->background = Vec4(0.05f, 0.06f, 0.08f, 1.0f);
+    mc->background = Vec4(kScreenBack.r, kScreenBack.g, kScreenBack.b, 1.0f);
 
     Audio_Manager* audio = build_audio();
 

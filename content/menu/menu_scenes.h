@@ -6,9 +6,11 @@
 //   Header                          Header_manager: HeaderBackGroup/HeaderBackBTN, HeaderExitGroup/
 //                                   HeaderExitBTN, ScreenTitle, CashTXT, AddCashBTN, GoldTXT, AddGoldBTN,
 //                                   SettingsBTN, MoreAppsBTN, PrivacyBTN
-//   MainMenu                        Main_Menu_manager: PlayBTN, WeaponBTN, ShopBTN, Building_0..Building_9
-//                                   (each with MissionMarker_N, its label MissionMarkerText_N and icon
-//                                   MissionMarkerIcon_N)
+//   MainMenu                        Main_Menu_manager: PlayBTN, WeaponBTN, ShopBTN, the map frame Map with
+//                                   Building_0..Building_9 pinned over their places (each with
+//                                   MissionMarker_N, its label MissionMarkerText_N and icon MissionMarkerIcon_N)
+//   MenuMap, MapCamera              the map picture and its orthographic camera (PanAndZoom), on with
+//                                   the main menu
 //   ModeSelection                   Mode_Selection_manager: ModeSelectBTN (no menu button opens it)
 //   MissionSelection                Mission_Selection_manager: MissionSelectBTN, RewardCashTEXT,
 //                                   RewardGoldTEXT
@@ -28,7 +30,8 @@
 //   LoadingScreen                   the loading overlay of the mission start
 //   ExitPanel                       ExitingGame_script: ExitYesBTN, ExitNoBTN
 //   CanvesManager, AudioManager, MissionCatalogue (survives loads)
-//   GunCamera, WeaopnRoster (GunModel_0..GunModel_13, each with paints GunModel_N_Paint_K), GunCanves
+//   GunCamera (CameraRotate round the roster), WeaopnRoster (GunModel_0..GunModel_13, each with
+//   paints GunModel_N_Paint_K), GunCanves (the frame the gun camera draws into)
 //
 // Objects of "Splash": SplashCanvas, SplashTitle, SplashTagline, PrivacyPolicyScreen (PrivacyText,
 // PrivacyYesBTN, PrivacyNoBTN, PrivacyPolicyBTN), Splash (SplashToGameScript).

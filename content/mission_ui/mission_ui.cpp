@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "content/menu/menu_tables.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/data_path.h"
+#include "game/common/table_reader.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -13,7 +17,9 @@
 #include "game/mission/MissionShop_Manager.h"
 #include "game/mission/PauseSettings_Manger.h"
 #include "game/mission/Score_Script.h"
+#include "game/common/profile_keys.h"
 #include "shell/Audio_Manager.h"
+#include "shell/GenericCheckPlayfabStatus.h"
 
 namespace content::mission_ui {
 
@@ -35,6 +41,7 @@ namespace {
 constexpr int kUiLayer = 5;
 const Vec4 kPanel{0.05f, 0.06f, 0.08f, 0.92f};
 const Vec4 kBar{0.02f, 0.02f, 0.03f, 0.85f};
+const Vec4 kBackdrop{0.03f, 0.03f, 0.04f, 1.0f};
 const Vec4 kButton{0.16f, 0.18f, 0.22f, 1.0f};
 const Vec4 kAccent{0.85f, 0.2f, 0.15f, 1.0f};
 const Vec4 kGold{0.95f, 0.75f, 0.2f, 1.0f};
@@ -115,8 +122,8 @@ GameObject* canvas(const std::string& name, int sort_order) {
 
 MissionProgression_Script* end_screen(Transform* parent, const std::string& name, const std::string& title,
                                       Vec4 title_colour, bool with_next, GameObject** out) {
-    GameObject* root = node(name, parent);
-    place(root, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    // The whole screen: the game stops showing (and taking touches) round the dialog.
+    GameObject* root = panel(parent, name, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kBackdrop);
     GameObject* box = panel(root->transform(), name + "Panel", Anchor::Center, Vec2(0.0f, -10.0f),
                             Vec2(680.0f, 440.0f), kPanel);
     Transform* t = box->transform();
@@ -212,6 +219,10 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
     shop->CashScreen = shop_page(t, "ShopCashPage", shop, cash, Vec4(0.12f, 0.3f, 0.14f, 1.0f));
     shop->GoldScreen = shop_page(t, "ShopGoldPage", shop, gold, Vec4(0.35f, 0.28f, 0.08f, 1.0f));
     shop->OfferScreen = shop_page(t, "ShopOfferPage", shop, offers, Vec4(0.3f, 0.1f, 0.1f, 1.0f));
+    // Ads already removed: the page leaves out the pack that only removes them.
+    auto* owned = shop->OfferScreen->add_component<GenericCheckPlayfabStatus>();
+    owned->tag = std::string(game::profile::kPlayerIAPRemoveAds);
+    owned->objToDisable.emplace_back(shop->OfferScreen->transform()->find("ShopOffer1")->game_object());
     shop->ItemsScreen = shop_page(t, "ShopItemsPage", shop, items, Vec4(0.14f, 0.18f, 0.3f, 1.0f));
     root->set_active(false);
     *out = shop;
@@ -221,28 +232,31 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
 // ---- [SECTION] header and footer
 
 GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
-    GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f, -45.0f), Vec2(0.0f, 90.0f), kBar);
+    // Flush with the top edge: a stretched edge's pivot sits on that edge.
+    GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBar);
     auto* h = root->add_component<MissionHeader_Manger>();
     Transform* t = root->transform();
     h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Menu");
     h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Back");
     h->BackToMPBTN->game_object()->set_active(false);
 
-    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-560.0f, 0.0f), Vec2(60.0f, 60.0f), "$", 36)->color = kCash;
-    h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-430.0f, 0.0f), Vec2(200.0f, 60.0f), "0", 30,
+    // From the right edge: icon, balance, "+" for cash, then the same for gold (a
+    // right-anchored rect's offset is its right edge).
+    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-600.0f, 0.0f), Vec2(50.0f, 60.0f), "$", 36)->color = kCash;
+    h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-414.0f, 0.0f), Vec2(180.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
-    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-300.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kCash);
-    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-250.0f, 0.0f), Vec2(60.0f, 60.0f), "G", 36)->color = kGold;
-    h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(180.0f, 60.0f), "0", 30,
+    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-340.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kCash);
+    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-270.0f, 0.0f), Vec2(50.0f, 60.0f), "G", 36)->color = kGold;
+    h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-104.0f, 0.0f), Vec2(160.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
-    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-50.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
+    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-30.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
     root->set_active(false);
     *out = h;
     return root;
 }
 
 GameObject* build_footer(Transform* parent, Button** more_apps, Button** privacy) {
-    GameObject* root = panel(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f, 40.0f), Vec2(0.0f, 80.0f), kBar);
+    GameObject* root = panel(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 80.0f), kBar);
     *more_apps = button(root->transform(), "ShopMoreAppsBTN", Anchor::Left, Vec2(130.0f, 0.0f), Vec2(220.0f, 60.0f),
                         "More Games");
     *privacy = button(root->transform(), "ShopPrivacyBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(220.0f, 60.0f),
@@ -273,6 +287,14 @@ MissionEndUi build_mission_end_ui() {
     privacy->on_click().add_listener([h] {
         if (h) h->DoOnPrivacyBTN();
     });
+    // The same addresses as the menus' header and the splash.
+    try {
+        const content::MenuLinks links = content::load_menu_links(game::data_path("links.json"));
+        ui.header->MoreAppsURL = links.developerPage;
+        ui.header->PrivacyPolicyURL = links.privacyPolicy;
+    } catch (const game::DataError& e) {
+        engine::log::error(e.what());
+    }
     ui.header->ShopScreen = ui.shop_screen;
     ui.header->Footer = ui.footer;
     return ui;
@@ -296,7 +318,7 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
     m.settings = p;
     GameObject* box = panel(root->transform(), "PausePanel", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 600.0f), kPanel);
     Transform* t = box->transform();
-    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -45.0f), Vec2(600.0f, 64.0f), "PAUSED", 46);
+    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -28.0f), Vec2(600.0f, 64.0f), "PAUSED", 46);
 
     p->MusicSlider = slider(t, "PauseMusicSlider", Vec2(0.0f, 170.0f), "Music");
     p->SoundSlider = slider(t, "PauseSoundSlider", Vec2(0.0f, 100.0f), "Sound");

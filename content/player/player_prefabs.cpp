@@ -3,13 +3,17 @@
 #include <memory>
 
 #include "content/controller/controller_scene.h"
+#include "content/menu/menu_tables.h"
 
 #include "engine/anim/animator.h"
+#include "engine/core/log.h"
 #include "engine/anim/clip_player.h"
+#include "engine/core/hide_after_awake.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/sounds.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -22,7 +26,9 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/data_path.h"
 #include "game/common/layers_and_tags.h"
+#include "game/common/table_reader.h"
 #include "game/common/profile_keys.h"
 #include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/DI_System.h"
@@ -46,6 +52,7 @@
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
+#include "menus/Gun_parts_Script.h"
 
 using namespace engine;
 
@@ -452,13 +459,45 @@ struct RigParts {
     GameObject* game_manager;
 };
 
+// The paints the menus sell, by gun name (data/gun_catalogue.json), read once.
+const std::vector<PaintRow>* paints_of(const std::string& gun) {
+    static const std::vector<GunCatalogueRow> rows = [] {
+        try {
+            return load_gun_catalogue(game::data_path("gun_catalogue.json"));
+        } catch (const game::DataError& e) {
+            log::error(str("player: mission guns wear no paints: ", e.what()));
+            return std::vector<GunCatalogueRow>{};
+        }
+    }();
+    for (const GunCatalogueRow& r : rows)
+        if (r.GunName == gun) return &r.Paints;
+    return nullptr;
+}
+
 GameObject* gun_body(const GunStats& s, Transform* parent) {
     GameObject* g = make("Gun_" + std::to_string(s.slot), parent, kWeaponLayer);
     g->transform()->set_local_position(s.normalposition);
     GameObject* model = make("model", g->transform());
-    shape("body", model->transform(), PrimitiveType::Box, Vec3(0.0f), s.size, s.colour);
-    shape("grip", model->transform(), PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.7f, -s.size.z * 0.25f),
-          Vec3(s.size.x * 0.8f, s.size.y * 0.9f, s.size.x * 1.2f), s.colour * 0.7f);
+    // One painted body and grip per paint; the model wears the one bought in the menus.
+    auto painted = [&](Transform* t, Vec3 colour) {
+        shape("body", t, PrimitiveType::Box, Vec3(0.0f), s.size, colour);
+        shape("grip", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.7f, -s.size.z * 0.25f),
+              Vec3(s.size.x * 0.8f, s.size.y * 0.9f, s.size.x * 1.2f), colour * 0.7f);
+    };
+    const std::vector<PaintRow>* paints = paints_of(s.name);
+    if (paints && !paints->empty()) {
+        auto* parts = model->add_component<Gun_parts_Script>();
+        parts->GunName = s.name;
+        parts->IsGameGun = true;
+        for (std::size_t k = 0; k < paints->size(); ++k) {
+            GameObject* variant = make("Gun_" + std::to_string(s.slot) + "_Paint_" + std::to_string(k), model->transform());
+            painted(variant->transform(), (*paints)[k].Colour);
+            variant->set_active(k == 0);
+            parts->Paints.push_back(variant);
+        }
+    } else {
+        painted(model->transform(), s.colour);
+    }
     if (s.kind == GunKind::Gun || s.kind == GunKind::Launcher)
         shape("barrel", model->transform(), PrimitiveType::Cylinder, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.6f),
               Vec3(s.size.x * 0.5f, s.size.z * 0.15f, s.size.x * 0.5f), Vec3(0.08f));
@@ -599,6 +638,14 @@ GameObject* build_knife(const GunStats& s, const RigParts& p) {
     return g;
 }
 
+// The crossbow pushes its arrow with (0, 125, 500) N in the launch point's axes, 14 degrees
+// above the launch point's forward. The launch point is pitched down by that much, less the
+// lift that carries a 51 m/s arrow from 10 cm under the crosshair back onto it at 15 m
+// against gravity: from 10 to 20 m it lands within about 15 cm of the crosshair.
+constexpr float kArrowMass = 0.2f;
+const Vec3 kArrowLaunchOffset(0.0f, -0.1f, 0.55f);
+constexpr float kArrowLaunchPitch = 14.036f - 1.97f;
+
 GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
     GameObject* g = gun_body(s, p.weapon_root);
     Transform* t = g->transform();
@@ -606,8 +653,11 @@ GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
     add_gun_clips(cp, s);
     GameObject* loaded = shape("arrow", t, PrimitiveType::Box, Vec3(0.0f, s.size.y * 0.6f, 0.1f),
                                Vec3(0.015f, 0.015f, 0.55f), Vec3(0.5f, 0.4f, 0.2f));
-    GameObject* pos = make("projectilePos", t);
-    pos->transform()->set_local_position(Vec3(0.0f, s.size.y * 0.6f, s.size.z * 0.7f));
+    // Arrows leave from just under the crosshair, not from the model, which sways and
+    // shifts between its poses: see kArrowLaunchPitch.
+    GameObject* pos = make("projectilePos", p.firer);
+    pos->transform()->set_local_position(kArrowLaunchOffset);
+    pos->transform()->set_local_rotation(math::euler(kArrowLaunchPitch, 0.0f, 0.0f));
 
     auto* c = g->add_component<crossbow>();
     c->normalposition = s.normalposition;
@@ -680,10 +730,13 @@ GameObject* build_launcher(const GunStats& s, const RigParts& p) {
 }
 
 void side_trigger(Transform* root, const char* name, bool right, Hud* hud) {
-    GameObject* g = make(name, root);
-    g->transform()->set_local_position(Vec3(right ? 0.55f : -0.55f, 1.0f, 0.0f));
+    GameObject* g = make(name, root, kPlayerSidesLayer);
+    // Zombies stop about 2 m from the player's centre (their attack reach from the capsule),
+    // their near side some 1.6 m out: the box reaches 1.8 m to the side, and from just
+    // behind the player to its front corner, but not in front of the player.
+    g->transform()->set_local_position(Vec3(right ? 1.125f : -1.125f, 1.0f, 0.1f));
     auto* box = g->add_component<BoxCollider>();
-    box->set_size(Vec3(0.3f, 1.6f, 0.8f));
+    box->set_size(Vec3(1.35f, 1.6f, 1.8f));
     box->set_is_trigger(true);
     auto* ds = g->add_component<DamageSide_Script>();
     ds->IsRightCube = right;
@@ -766,6 +819,7 @@ Prefab grenade_prefab(GameObject* game_manager, float radius) {
     Ref<GameObject> gm = game_manager;
     return Prefab{"Grenade", [gm, radius] {
                       GameObject* g = GameObject::create("Grenade");
+                      g->set_layer(kPlayerShotLayer);
                       g->transform()->set_local_scale(Vec3(radius * 2.0f));
                       g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.2f, 0.3f, 0.15f)));
                       g->add_component<SphereCollider>();
@@ -784,11 +838,13 @@ Prefab arrow_prefab(GameObject* game_manager) {
     Ref<GameObject> gm = game_manager;
     return Prefab{"Arrow", [gm] {
                       GameObject* g = GameObject::create("Arrow");
+                      g->set_layer(kPlayerShotLayer);
                       shape("shaft", g->transform(), PrimitiveType::Box, Vec3(0.0f), Vec3(0.015f, 0.015f, 0.6f), Vec3(0.5f, 0.4f, 0.2f));
                       auto* box = g->add_component<BoxCollider>();
                       box->set_size(Vec3(0.03f, 0.03f, 0.6f));
                       auto* rb = g->add_component<Rigidbody>();
-                      rb->set_mass(0.1f);
+                      // The crossbow's push of 515 N over one 0.02 s step: about 51 m/s.
+                      rb->set_mass(kArrowMass);
                       auto* a = g->add_component<Crossbow_ArrowOBj>();
                       a->GameManagerOBJ = gm;
                       a->myAudioSource = audio(g);
@@ -838,11 +894,16 @@ Prefab thrown_object_prefab() {
     return Prefab{"ThrownObject", [] {
                       GameObject* g = GameObject::create("ThrownObject");
                       g->set_tag(std::string(game::tags::kThownObj));
-                      g->transform()->set_local_scale(Vec3(0.3f));
-                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), material(Vec3(0.35f, 0.3f, 0.25f)));
-                      g->add_component<BoxCollider>();
-                      g->add_component<Rigidbody>()->set_mass(2.0f);
+                      g->transform()->set_local_scale(Vec3(0.2f));
+                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.3f, 0.8f, 0.2f), true));
+                      g->add_component<SphereCollider>();
+                      auto* rb = g->add_component<Rigidbody>();
+                      rb->set_mass(0.5f);
+                      rb->set_drag(0.5f);
                       auto* th = g->add_component<Thrown_obj_Script>();
+                      // The throw goes along the world's axes, not at the player: from a venom
+                      // zombie's throwing distance the burst reaches the player wherever it lands.
+                      th->Impact_radius = 6.5f;
                       th->DustParticle = dust_prefab();
                       return g;
                   }};
@@ -866,6 +927,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         rig.hud = hud->root;
     }
 
+    for (int own : {kPlayerBodyLayer, kWeaponLayer, kPlayerSidesLayer})
+        engine::Physics::ignore_layer_collision(kPlayerShotLayer, own);
     GameObject* root = make("playerController", nullptr, kPlayerBodyLayer);
     root->set_tag(std::string(game::tags::kPlayer));
     root->transform()->set_position(o.position);
@@ -930,7 +993,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     // Grenade and melee rigs, hidden until used.
     GameObject* grig = make("GrenadeThrower", wroot->transform());
     grig->transform()->set_local_position(Vec3(0.15f, -0.25f, 0.35f));
-    shape("grenade", grig->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
+    GameObject* gmodel = make("model", grig->transform());  // what the throw clip moves
+    shape("grenade", gmodel->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
     GameObject* gpos = make("ThrowPosition", grig->transform());
     gpos->transform()->set_local_position(Vec3(0.0f, 0.1f, 0.4f));
     auto* gcp = grig->add_component<ClipPlayer>();
@@ -1055,11 +1119,12 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         rig.indicators = di;
     }
 
-    w.end_batch();
     // The throw and melee rigs wake with the rig (the grenade count is read then) and
-    // stay hidden until a weapon shows them.
-    grig->set_active(false);
-    mrig->set_active(false);
+    // stay hidden until a weapon shows them, also when the rig is built inside a level's
+    // build or under a parent that starts hidden.
+    engine::hide_after_awake(grig);
+    engine::hide_after_awake(mrig);
+    w.end_batch();
 
     rig.root = root;
     rig.controller = pc;

@@ -9,7 +9,8 @@
 //       Head           head Animator ("isFiring", "jump", "grounded", "speed")
 //       WeaponCamera   Camera drawing only kWeaponLayer, on top of the world
 //         WeaponRoot   weapon Animator, WeaponSway
-//           Gun_0 .. Gun_13, GrenadeThrower (throwgrenade), MeleeRig (InsulinHandlerScript)
+//           Gun_0 .. Gun_13 (each model with its paints Gun_N_Paint_K, the menus' paints, worn as
+//           stored), GrenadeThrower (throwgrenade), MeleeRig (InsulinHandlerScript)
 //     DeadCamPos       where the death camera appears
 //     RightSide, LeftSide   side triggers with DamageSide_Script
 //   HUD (a Canvas, separate root): health, ammo, grenade and heal texts, health bar,
@@ -42,6 +43,11 @@ namespace content {
 inline constexpr int kWeaponLayer = 8;
 /// The player's body; zombies look for it there (see the zombie content).
 inline constexpr int kPlayerBodyLayer = 9;
+/// The player's own arrows and grenades: they never strike the player's body or weapons.
+inline constexpr int kPlayerShotLayer = 10;
+/// The side triggers that feel a zombie's touch: off the body layer, so they do not make
+/// the player look larger to the zombies that look for it there.
+inline constexpr int kPlayerSidesLayer = 11;
 /// Everything bullets and crosshair rays may hit: all but the player's own body, the
 /// weapon models and the spawning-point detector layer.
 inline constexpr std::uint32_t kBulletMask =
@@ -61,7 +67,7 @@ engine::Prefab arrow_prefab(engine::GameObject* game_manager);
 engine::Prefab death_camera_prefab();
 engine::Prefab damage_indicator_prefab();
 engine::Prefab scratch_prefab();
-/// The object zombies throw (Thrown_obj_Script), tagged "ThownObj".
+/// The object venom zombies throw (Thrown_obj_Script), tagged "ThownObj".
 engine::Prefab thrown_object_prefab();
 
 struct PlayerRigOptions {

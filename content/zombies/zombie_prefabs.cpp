@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "content/player/player_prefabs.h"
+
 #include "engine/audio/audio_clip.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
@@ -23,6 +25,7 @@
 #include "game/zombies/ZombiePropsEffectSetterScript.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Handler.h"
+#include "shell/DisableTEXT.h"
 
 namespace content {
 
@@ -37,6 +40,33 @@ public:
     explicit SelfRemove(float s) : seconds(s) {}
     float seconds;
     void awake() override { engine::destroy(game_object(), seconds); }
+};
+
+// A pop-up text takes the lowest row above the crosshair that no other pop-up on its
+// canvas holds, so a head shot and a streak announcement of the same kill stay readable.
+class PopupRow : public engine::Behaviour {
+public:
+    int row = -1;
+    void start() override {
+        constexpr int kRows = 3;
+        bool taken[kRows] = {};
+        int others = 0;
+        if (engine::Transform* parent = transform()->parent())
+            for (engine::Transform* sibling : parent->children()) {
+                auto* p = sibling->game_object()->get_component<PopupRow>();
+                if (!p || p == this || p->row < 0 || sibling->game_object()->destroy_pending()) continue;
+                taken[p->row] = true;
+                ++others;
+            }
+        row = others % kRows;  // all rows taken: the oldest text's row is about to clear
+        for (int r = 0; r < kRows; ++r)
+            if (!taken[r]) {
+                row = r;
+                break;
+            }
+        const float y = kPopupFirstRowY + kPopupRowStep * static_cast<float>(row);
+        get_component<engine::RectTransform>()->place(engine::Anchor::Center, engine::Vec2(0.0f, y), kPopupSize);
+    }
 };
 
 engine::MaterialRef material(const char* name, Vec3 c, bool unlit = false) {
@@ -312,17 +342,8 @@ GameObject* build_zombie(const ZombieKind& k) {
         add_mesh(held, engine::PrimitiveType::Sphere, material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
         held->set_active(false);
         move->ThorwObj = held;
-        move->ThorwObjPrefab = engine::Prefab{"VenomBall", [] {
-                                                  GameObject* go = GameObject::create("VenomBall");
-                                                  go->set_tag(std::string(game::tags::kThownObj));
-                                                  go->transform()->set_local_scale(Vec3(0.2f));
-                                                  add_mesh(go, engine::PrimitiveType::Sphere,
-                                                           material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
-                                                  go->add_component<engine::SphereCollider>();
-                                                  go->add_component<engine::Rigidbody>()->set_mass(0.5f);
-                                                  go->add_component<SelfRemove>(6.0f);
-                                                  return go;
-                                              }};
+        // The thrown object bursts on the player (or into dust when shot).
+        move->ThorwObjPrefab = thrown_object_prefab();
     }
     root->add_component<Zombie_Handler>();
     return root;
@@ -465,13 +486,17 @@ engine::GameObject* exploding_barrel(engine::Vec3 position, engine::GameObject* 
 engine::Prefab floating_text_prefab(float seconds) {
     return engine::Prefab{"UITEXT", [seconds] {
                               GameObject* go = GameObject::create("UITEXT");
-                              go->add_component<engine::RectTransform>();
+                              go->set_layer(5);
+                              go->add_component<engine::RectTransform>()->place(
+                                  engine::Anchor::Center, engine::Vec2(0.0f, kPopupFirstRowY), kPopupSize);
                               auto* t = go->add_component<engine::Text>();
+                              t->raycast_target = false;  // never takes a touch meant for the HUD
                               t->font_size = 36;
                               t->bold = true;
                               t->alignment = engine::TextAlignment::MiddleCenter;
                               t->color = engine::Vec4(1.0f, 0.9f, 0.2f, 1.0f);
-                              go->add_component<SelfRemove>(seconds);
+                              go->add_component<DisableTEXT>()->DestoryTime = seconds;
+                              go->add_component<PopupRow>();
                               return go;
                           }};
 }

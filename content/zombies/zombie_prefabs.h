@@ -41,6 +41,11 @@ engine::GameObject* exploding_barrel(engine::Vec3 position, engine::GameObject* 
                                      engine::Transform* parent = nullptr);
 
 /// Floating text (a Text below the root) that removes itself after `seconds`.
+/// Pop-up texts ("Head Shot", streak announcements) stack in rows above the crosshair,
+/// on the 1280 x 720 reference canvas.
+inline constexpr float kPopupFirstRowY = 70.0f;
+inline constexpr float kPopupRowStep = 46.0f;
+inline constexpr engine::Vec2 kPopupSize{520.0f, 44.0f};
 engine::Prefab floating_text_prefab(float seconds = 1.5f);
 
 }  // namespace content

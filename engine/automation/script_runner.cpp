@@ -125,10 +125,17 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     add_command("quit", "quit", 0, 0, [](const ScriptLine&) { return StepResult::quit(); });
 }
 
-StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure) {
+StepResult ScriptRunner::wait_or_fail(const ScriptLine& l, std::function<bool()> done, std::string failure,
+                                      std::size_t max_frames_arg) {
+    return wait_for(l, [done = std::move(done)](std::string*) { return done(); }, std::move(failure), max_frames_arg);
+}
+
+StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure,
+                                  std::size_t max_frames_arg) {
     long max_frames = 600;
-    if (l.args.size() > 1 && (!parse_int(l.args[1], max_frames) || max_frames < 0))
-        return StepResult::fail("expected a frame count, got '" + l.args[1] + "'");
+    const std::size_t i = max_frames_arg;
+    if (l.args.size() > i && (!parse_int(l.args[i], max_frames) || max_frames < 0))
+        return StepResult::fail("expected a frame count, got '" + l.args[i] + "'");
     return wait_for(max_frames, std::move(done), std::move(failure));
 }
 

@@ -50,6 +50,10 @@ public:
     explicit ScriptRunner(World& world);
 
     void add_command(std::string name, std::string usage, int min_args, int max_args, Run run);
+    /// For commands of other modules: waits until `done`, failing with `failure` after the
+    /// line's optional MAX_FRAMES argument (args[max_frames_arg], default 600 frames).
+    StepResult wait_or_fail(const ScriptLine& l, std::function<bool()> done, std::string failure,
+                            std::size_t max_frames_arg = 1);
     const std::vector<Command>& commands() const { return commands_; }
 
     /// Parses a script; false with "FILE:LINE: what was expected" in `error`.
@@ -76,8 +80,9 @@ public:
 
 private:
     const Command* find(const std::string& name) const;
-    /// The same with the line's optional MAX_FRAMES (args[1], default 600).
-    StepResult wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure);
+    /// The same with the line's optional MAX_FRAMES (args[max_frames_arg], default 600).
+    StepResult wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure,
+                        std::size_t max_frames_arg = 1);
 
     World& world_;
     log::Capture seen_;  // every line since the runner was made, for expect_log

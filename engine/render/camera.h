@@ -31,6 +31,7 @@ public:
     ClearFlags clear_flags = ClearFlags::Color;
     Vec4 background{0.19f, 0.22f, 0.27f, 1.0f};
     ViewRect rect;
+    bool fog = true;  // the scene's fog (render settings) applies to this view
 
     void awake() override;
     void on_destroy() override;

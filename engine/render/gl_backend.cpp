@@ -382,6 +382,7 @@ public:
               bool wrap) override;
     float text_width(std::string_view utf8, float size) override { return font_.advance(utf8, size); }
     void clip(const Rect2& r) override;
+    void set_rotation(float degrees, Vec2 centre) override;
 
 private:
     // ============================================================ [SECTION] GPU caches
@@ -455,6 +456,10 @@ private:
     std::vector<Batch2D> batches2d_;
     const Texture* cur_tex_ = nullptr;
     Rect2 cur_clip_{};
+    // The 2D turn of later calls (set_rotation): about rot_centre_, clockwise on screen.
+    bool rot_on_ = false;
+    float rot_cos_ = 1.0f, rot_sin_ = 0.0f;
+    Vec2 rot_centre_{0.0f};
 };
 
 bool GlRenderer::init() {
@@ -808,7 +813,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glUniform3fv(u_light_color_, 1, &lcol[0]);
     glUniform3fv(u_ambient_, 1, &rs_.settings.ambient[0]);
     glUniform3fv(u_fog_color_, 1, &rs_.settings.fog_color[0]);
-    glUniform3f(u_fog_, rs_.settings.fog_start, rs_.settings.fog_end, rs_.settings.fog ? 1.0f : 0.0f);
+    glUniform3f(u_fog_, rs_.settings.fog_start, rs_.settings.fog_end, rs_.settings.fog && cam.fog ? 1.0f : 0.0f);
     glUniform3fv(u_cam_pos_, 1, &cam_pos[0]);
     glUniform1i(u_tex_, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -1001,15 +1006,29 @@ void GlRenderer::draw_overlays() {
     batches2d_.clear();
     cur_tex_ = nullptr;
     cur_clip_ = Rect2{};
+    rot_on_ = false;
     for (Overlay* o : overlays_) o->draw(*this);
     flush_2d();
 }
 
 void GlRenderer::push_2d(float x, float y, float u, float v, Vec4 c) {
+    if (rot_on_) {
+        const float dx = x - rot_centre_.x, dy = y - rot_centre_.y;
+        x = rot_centre_.x + dx * rot_cos_ - dy * rot_sin_;
+        y = rot_centre_.y + dx * rot_sin_ + dy * rot_cos_;
+    }
     verts2d_.push_back({x, y, 0.0f, u, v, c.r, c.g, c.b, c.a});
 }
 
 void GlRenderer::clip(const Rect2& r) { cur_clip_ = r; }
+
+void GlRenderer::set_rotation(float degrees, Vec2 centre) {
+    // y points down here, so the usual turn matrix turns clockwise on screen.
+    rot_on_ = degrees != 0.0f;
+    rot_cos_ = std::cos(degrees * math::kDeg2Rad);
+    rot_sin_ = std::sin(degrees * math::kDeg2Rad);
+    rot_centre_ = centre;
+}
 
 void GlRenderer::rect(const Rect2& r, Vec4 colour, const Texture* tex, const Rect2& uv) {
     if (r.w <= 0 || r.h <= 0 || colour.a <= 0.0f) return;

@@ -38,6 +38,9 @@ public:
     virtual float text_width(std::string_view utf8, float size) = 0;
     /// Clips later calls to r (w <= 0: no clip).
     virtual void clip(const Rect2& r) = 0;
+    /// Turns the geometry of later calls by `degrees` clockwise on screen about `centre`
+    /// (pixels); 0 turns nothing. Clip rects are not turned.
+    virtual void set_rotation(float degrees, Vec2 centre) = 0;
 };
 
 /// Something drawn after the world and the full-screen effects, by ascending order.

@@ -117,6 +117,8 @@ void UiDrawer::draw(Painter2D& p) {
     float scale = ui->scale();
     for (const UiSystem::DrawItem& item : ui->build_draw_list()) {
         Rect2 r = to_painter(item.rect, screen.y);
+        // Anticlockwise with y up is clockwise negated with y down.
+        if (item.rotation != 0.0f) p.set_rotation(-item.rotation, Vec2(r.x + r.w * 0.5f, r.y + r.h * 0.5f));
         if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
             draw_image(p, *img, r, item.color);
         } else if (auto* raw = dynamic_cast<const RawImage*>(item.graphic)) {
@@ -127,6 +129,7 @@ void UiDrawer::draw(Painter2D& p) {
         } else if (auto* txt = dynamic_cast<const Text*>(item.graphic)) {
             draw_text(p, *txt, r, item.color, scale);
         }
+        if (item.rotation != 0.0f) p.set_rotation(0.0f, Vec2(0.0f));
     }
 }
 

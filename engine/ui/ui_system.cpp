@@ -1,6 +1,7 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
@@ -51,17 +52,50 @@ void UiSystem::walk(F&& visit) {
     }
 }
 
+namespace {
+
+Vec2 turn(Vec2 p, float degrees) {
+    const float a = degrees * math::kDeg2Rad;
+    const float c = std::cos(a), s = std::sin(a);
+    return Vec2(c * p.x - s * p.y, s * p.x + c * p.y);
+}
+
+// The turn of a rect about the screen axis: where its x axis points, so a turn about
+// any other axis counts only by what it does on screen.
+float screen_turn(const Transform* t) {
+    const Quat q = t->local_rotation();
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) return 0.0f;
+    const Vec3 x = q * Vec3(1.0f, 0.0f, 0.0f);
+    return std::atan2(x.y, x.x) * math::kRad2Deg;
+}
+
+}  // namespace
+
+Vec2 UiSystem::Ctx::apply(Vec2 p) const { return angle == 0.0f ? p + shift : turn(p, angle) + shift; }
+Vec2 UiSystem::Ctx::unapply(Vec2 p) const { return angle == 0.0f ? p - shift : turn(p - shift, -angle); }
+
 template <class F>
 void UiSystem::walk_node(GameObject* go, const Rect& parent, Ctx ctx, bool root, F& visit) {
     if (!go->active_self()) return;
     Rect r = parent;
+    float own_turn = 0.0f;
+    Vec2 pivot_point(0.0f);
     if (!root)
-        if (auto rt = go->get_component<RectTransform>()) r = rt->rect_in(parent);
+        if (auto rt = go->get_component<RectTransform>()) {
+            r = rt->rect_in(parent);
+            own_turn = screen_turn(go->transform());
+            pivot_point = r.min + rt->pivot * r.size;
+        }
     for (auto& comp : go->components())
         if (auto g = dynamic_cast<const CanvasGroup*>(comp.get())) {
             ctx.alpha *= g->alpha();
             ctx.blocks = ctx.blocks && g->blocks_raycasts;
         }
+    if (own_turn != 0.0f) {
+        // This rect and its children turn about its pivot: M' = M * turn about the pivot.
+        ctx.shift = ctx.apply(pivot_point) - turn(pivot_point, ctx.angle + own_turn);
+        ctx.angle += own_turn;
+    }
     visit(go, r, ctx);
     for (Transform* ch : go->transform()->children()) walk_node(ch->game_object(), r, ctx, false, visit);
 }
@@ -70,7 +104,9 @@ GameObject* UiSystem::raycast(Vec2 pos) {
     GameObject* top = nullptr;
     const float s = scale();
     walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
-        if (!ctx.blocks || !r.scaled(s).contains(pos)) return;
+        // A turned rect is tested in its own unturned frame.
+        const bool turned = ctx.angle != 0.0f || ctx.shift != Vec2(0.0f);
+        if (!ctx.blocks || !(turned ? r.contains(ctx.unapply(pos / s)) : r.scaled(s).contains(pos))) return;
         for (auto& comp : go->components()) {
             if (auto g = dynamic_cast<Graphic*>(comp.get())) {
                 if (g->raycast_target && g->enabled()) top = go;
@@ -124,7 +160,9 @@ const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
             if (auto g = dynamic_cast<const Graphic*>(comp.get()); g && g->enabled()) {
                 Vec4 col = g->color * g->tint;
                 col.a *= ctx.alpha;
-                draw_list_.push_back(DrawItem{g, r.scaled(s), col, sort});
+                Rect placed = r;
+                placed.min = ctx.apply(r.center()) - r.size * 0.5f;
+                draw_list_.push_back(DrawItem{g, placed.scaled(s), col, sort, ctx.angle});
             }
     });
     return draw_list_;

@@ -59,11 +59,15 @@ public:
 
     /// One graphic to draw, back to front. The pointers are valid until objects change;
     /// rebuild each frame.
+    /// A rect turned (its Transform's rotation about the screen axis, its parents' turns
+    /// included) is drawn turned: `rect` is its unturned size placed at its turned centre,
+    /// and `rotation` the degrees it turns about that centre, anticlockwise on screen.
     struct DrawItem {
         const Graphic* graphic;
         Rect rect;    // screen pixels
         Vec4 color;   // color * tint * canvas-group alpha
         int sort_order;
+        float rotation = 0.0f;
     };
     const std::vector<DrawItem>& build_draw_list();
 
@@ -72,9 +76,14 @@ public:
     void remove_canvas(Canvas* c);
 
 private:
+    // The turn of the subtree so far: canvas point p lands on R(angle) p + shift.
     struct Ctx {
         float alpha = 1.0f;
         bool blocks = true;
+        float angle = 0.0f;  // degrees, anticlockwise
+        Vec2 shift{0.0f};
+        Vec2 apply(Vec2 p) const;
+        Vec2 unapply(Vec2 p) const;
     };
     template <class F>
     void walk(F&& visit);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr float kWheelAxisPerNotch = 0.1f;
+
 // A value below the lower bound takes it; only otherwise may the upper bound win, so a
 // view wider than the map sits at the map's lower edge.
 float clamp_low_first(float v, float lo, float hi) {
@@ -39,8 +41,11 @@ engine::Vec3 PanAndZoom::ScreenToWorld(engine::Vec2 screen) const {
     if (!MapCam) return engine::Vec3(0.0f);
     engine::Vec2 size(1280.0f, 720.0f);
     if (auto* ui = engine::World::current().find_system<engine::UiSystem>()) size = ui->screen_size();
+    // Viewport points are inside the camera's own rect, which need not fill the screen.
+    const engine::ViewRect& r = MapCam->rect;
+    const engine::Vec2 vp((screen.x / size.x - r.x) / r.width, (screen.y / size.y - r.y) / r.height);
     engine::Vec3 origin, dir;
-    MapCam->viewport_point_to_ray(engine::Vec2(screen.x / size.x, screen.y / size.y), origin, dir);
+    MapCam->viewport_point_to_ray(vp, origin, dir);
     return origin;
 }
 
@@ -63,7 +68,9 @@ void PanAndZoom::update() {
         cam->set_position(ClampMapCamera(cam->position()) + offset);
     }
 
-    MapZoom(in.scroll().y * 100.0f);
+    // The wheel axis reads a tenth per notch (the input counts whole notches), so one
+    // notch zooms a tenth of the 100-unit range.
+    MapZoom(in.scroll().y * kWheelAxisPerNotch * 100.0f);
 }
 
 void PanAndZoom::MapZoom(float Inc) {

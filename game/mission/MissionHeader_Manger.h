@@ -27,8 +27,9 @@ public:
     bool IswWonLevel = false;  // set by the complete screen as it starts
 
     /// Addresses DoOnMoreAppsBTN and DoOnPrivacyBTN open.
-    std::string MoreAppsURL = "https://play.google.com/store/apps/developer?id=Overrun+Games";
-    std::string PrivacyPolicyURL = "https://overrun.example.com/privacy-policy.html";
+    /// The scene sets them from data/links.json.
+    std::string MoreAppsURL;
+    std::string PrivacyPolicyURL;
 
     void start() override;
 

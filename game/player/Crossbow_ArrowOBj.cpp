@@ -1,7 +1,9 @@
 #include "game/player/Crossbow_ArrowOBj.h"
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "game/common/layers_and_tags.h"
 #include "game/player/Thrown_obj_Script.h"
 #include "game/player/player_links.h"
@@ -10,6 +12,28 @@ using namespace engine;
 
 void Crossbow_ArrowOBj::on_collision_enter(const Collision& c) {
     if (c.game_object) Hit(c.game_object);
+}
+
+void Crossbow_ArrowOBj::fixed_update() {
+    if (hit_) return;
+    auto* rb = get_component<Rigidbody>();
+    if (!rb || rb->is_kinematic()) return;
+    const Vec3 v = rb->velocity();
+    const float speed = math::length(v);
+    if (speed < 1e-3f) return;
+    // From the arrow's centre to a little past its tip at the end of the coming step; only
+    // what the arrow's layer collides with counts, so it never strikes its own shooter.
+    const float reach = speed * Time::fixed_delta_time + 0.35f;
+    const int mine = game_object()->layer();
+    PhysicsSystem& ps = Physics::system();
+    Physics::raycast_all(transform()->position(), v / speed, ahead_, reach);
+    for (const RaycastHit& h : ahead_) {
+        GameObject* go = h.collider ? h.collider->game_object() : nullptr;
+        if (!go || go == game_object() || go->transform()->is_child_of(transform())) continue;
+        if (!ps.layers_collide(mine, go->layer())) continue;
+        Hit(go);
+        return;
+    }
 }
 
 void Crossbow_ArrowOBj::Hit(GameObject* struck) {

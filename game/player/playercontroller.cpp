@@ -1,5 +1,6 @@
 #include "game/player/playercontroller.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -239,7 +240,8 @@ void playercontroller::update() {
 
 void playercontroller::format_health(float hp, char* out, int size) {
     // Halves go to the even neighbour (the default rounding mode): 5 -> "0", 15 -> "2".
-    double r = std::nearbyint(static_cast<double>(hp) / 10.0);
+    // The killing blow may overshoot: the number stops at 0 ("-2" read as a glitch).
+    double r = std::nearbyint(static_cast<double>(std::max(hp, 0.0f)) / 10.0);
     if (r == 0.0) r = 0.0;  // no "-0"
     std::snprintf(out, static_cast<std::size_t>(size), "%.0f", r);
 }

@@ -47,6 +47,7 @@ class ControllerTest : public ::testing::TestWithParam<int> {
         EXPECT_TRUE(w.scenes().load_scene_now(content::kControllerScene));
         Layout l;
         for (auto& o : w.objects()) {
+            if (!o->active_in_hierarchy()) continue;  // the other side's layout
             if (auto* s = o->get_component<engine::OnScreenStick>()) {
                 l.stick = engine::canvas_rect_of(o.get(), screen);
                 l.stick_axes = s->horizontal_axis + "/" + s->vertical_axis;

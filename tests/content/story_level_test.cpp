@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "content/controller/controller_scene.h"
 #include "content/levels/story_level.h"
 #include "content/levels/story_level_table.h"
 #include "content/scenes.h"
@@ -28,6 +29,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/data_path.h"
 #include "game/common/table_reader.h"
 #include "game/cutscenes/BridgeCut_Scene_Script.h"
@@ -46,14 +48,17 @@
 #include "engine/ui/ui_system.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
-#include "tests/support/finger.h"
 
 using engine::GameObject;
 using engine::Vec3;
 
 namespace {
 
-using test_support::finger;
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 int count_named(engine::World& w, const std::string& name) {
     int n = 0;
@@ -201,6 +206,9 @@ TEST_F(StoryLevelTest, EachMissionStartsItsIntroAndSkipHandsOverToPlay) {
         ASSERT_NE(line, nullptr);
         EXPECT_TRUE(line->active_self());
         EXPECT_FALSE(line->get_component<engine::Text>()->text.empty());
+        auto* pad = w.find_object_of_type<content::ControlsFollowPlayer>(true);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_FALSE(pad->controls->active_in_hierarchy()) << "no touch controls over the intro";
         if (m == 0) {
             EXPECT_TRUE(log.contains("CutScene Start1"));
             EXPECT_EQ(store->get_int("1IsGunUnlocked", 0), 1);
@@ -214,7 +222,7 @@ TEST_F(StoryLevelTest, EachMissionStartsItsIntroAndSkipHandsOverToPlay) {
 
         auto* skip = w.find(content::kIntroSkipButton);
         ASSERT_NE(skip, nullptr);
-        ASSERT_EQ(finger(*skip->get_component<engine::Button>()), "");
+        ASSERT_EQ(finger(skip->get_component<engine::Button>()), "");
         w.run_frames(2);
         EXPECT_FALSE(intro_of(w, m)->enabled());
         EXPECT_FALSE(cam->active_self());

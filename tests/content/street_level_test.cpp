@@ -39,6 +39,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/zombies/DismemberOnShot.h"
 #include "game/zombies/Enmy_Stats_Script.h"
@@ -46,14 +47,20 @@
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
 #include "shell/LeverLoader_Script.h"
-#include "tests/support/finger.h"
+#include "engine/platform/system.h"
+#include "engine/ui/ui_system.h"
+#include "menus/Gun_parts_Script.h"
 
 using engine::GameObject;
 using engine::Vec3;
 
 namespace {
 
-using test_support::finger;
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 int count_named(engine::World& w, const std::string& name) {
     int n = 0;
@@ -119,13 +126,15 @@ TEST_F(StreetLevelTest, BuildsARecognisableNavigableLevel) {
     EXPECT_TRUE(rs.fog);
     EXPECT_LT(rs.fog_start, rs.fog_end);
 
-    // Spawn boxes of every kind in every yard; ceiling ones high up, underground ones below.
+    // Spawn boxes of every kind in every yard; ceiling ones where the drop lands, underground
+    // ones below.
     int ground = 0, ceiling = 0, under = 0;
     for (auto* b : w.find_objects_of_type<ZombieSpawnBOX_Script>()) {
         const float y = b->transform()->position().y;
         if (b->IsCelling) {
             ++ceiling;
-            EXPECT_GT(y, 3.0f);
+            EXPECT_GT(y, 0.0f);
+            EXPECT_LT(y, 0.9f) << "within the placement reach of the ground's mesh";
         } else if (b->IsUnderGround) {
             ++under;
             EXPECT_LT(y, 0.0f);
@@ -271,7 +280,7 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
 
     GameObject* pause_btn = w.find(content::mission_ui::kPauseButton);
     ASSERT_NE(pause_btn, nullptr);
-    ASSERT_EQ(finger(*pause_btn->get_component<engine::Button>()), "");
+    ASSERT_EQ(finger(pause_btn->get_component<engine::Button>()), "");
     GameObject* pause = any_named(w, content::mission_ui::kPauseScreen);
     GameObject* fps = any_named(w, "FPSScreen");
     ASSERT_TRUE(pause && fps);
@@ -279,7 +288,7 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
     EXPECT_FALSE(fps->active_self());
     EXPECT_EQ(engine::Time::time_scale(), 0.0f);
     w.run_frames(2);
-    ASSERT_EQ(finger(*w.find(content::mission_ui::kPauseResume)->get_component<engine::Button>()), "");
+    ASSERT_EQ(finger(w.find(content::mission_ui::kPauseResume)->get_component<engine::Button>()), "");
     EXPECT_FALSE(pause->active_self());
     EXPECT_TRUE(fps->active_self());
     EXPECT_EQ(engine::Time::time_scale(), 1.0f);
@@ -303,9 +312,9 @@ TEST_F(StreetLevelTest, WonMissionShowsCompleteScreenAndNextStartsTheNextMission
     for (auto* b : complete->get_components_in_children<engine::Button>())
         if (b->game_object()->name() == content::mission_ui::kNextButton) next = b;
     ASSERT_NE(next, nullptr);
-    EXPECT_NE(finger(*next), "") << "locked while the figures count up";
+    EXPECT_EQ(finger(next), "'EndNextBTN' is not interactable") << "locked while the figures count up";
     w.run_frames(3 * 60);
-    ASSERT_EQ(finger(*next), "");
+    ASSERT_EQ(finger(next), "");
     EXPECT_EQ(store->get_int("Mission_ID_", 0), 6);
     w.run_frames(3);
     EXPECT_EQ(w.scenes().active_scene().build_index, content::kStreetLevelBuildIndex);
@@ -434,3 +443,65 @@ TEST_F(StreetLevelTest, BadTableEntriesAreNamed) {
 }
 
 }  // namespace
+
+// What the menus sold shows in the mission: the stored paint on the carried gun, and the
+// end footer's links from the links table.
+TEST_F(StreetLevelTest, TheCarriedGunWearsItsBoughtPaintAndTheEndFooterOpensTheTableLinks) {
+    store->set_int("M9 PistolPaints", 2);  // "Arctic", bought in the menus
+    store->set_int("M9 PistolPaints2Isunlocked", 1);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("overrun_links_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path record = dir / "opened.txt";
+    const std::filesystem::path launcher = dir / "launcher.sh";
+    std::ofstream(launcher) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << record.string() << "\"\n";
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    engine::Application::set_url_launcher(launcher.string());
+
+    engine::World w;
+    enter(w, 5);
+    w.run_frames(6 * 60);  // the run-in hands over: the player draws the equipped pistol
+    GameObject* pistol = nullptr;
+    for (auto& o : w.objects())
+        if (o->name() == "Gun_0") pistol = o.get();
+    ASSERT_NE(pistol, nullptr);
+    auto* parts = pistol->get_component_in_children<Gun_parts_Script>(true);
+    ASSERT_NE(parts, nullptr) << "the mission gun carries no paints";
+    EXPECT_TRUE(parts->IsGameGun);
+    EXPECT_EQ(parts->GunName, "M9 Pistol");
+    ASSERT_EQ(parts->Paints.size(), 4u);
+    for (std::size_t k = 0; k < parts->Paints.size(); ++k) EXPECT_EQ(parts->Paints[k]->active_self(), k == 2) << k;
+    auto* body = parts->Paints[2]->get_component_in_children<engine::MeshRenderer>(true);
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->shared_material()->color.r, 0.85f, 1e-4f);  // the table's Arctic
+    EXPECT_EQ(store->get_int("M9 PistolPaints", -1), 2);
+
+    // The mission ends; the footer's buttons open the table's addresses.
+    auto* score = w.find_object_of_type<Score_Script>();
+    ASSERT_NE(score, nullptr);
+    score->MissionFailedSet();
+    auto& ui = w.system<engine::UiSystem>();
+    for (int f = 0; f < 10 * 60 && !(w.find("ShopPrivacyBTN") && w.find("ShopPrivacyBTN")->active_in_hierarchy()); ++f)
+        w.run_frames(1);
+    auto opened = [&] {
+        std::vector<std::string> lines;
+        std::ifstream in(record);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    };
+    const nlohmann::json links = nlohmann::json::parse(std::ifstream(game::data_path("links.json")));
+    // One at a time: each press starts its own launcher.
+    const std::pair<const char*, const char*> presses[] = {{"ShopPrivacyBTN", "privacyPolicy"},
+                                                            {"ShopMoreAppsBTN", "developerPage"}};
+    std::size_t n = 0;
+    for (const auto& [b, key] : presses) {
+        GameObject* g = w.find(b);
+        ASSERT_NE(g, nullptr) << b;
+        EXPECT_EQ(ui.finger_click(*g->get_component<engine::Button>()), "") << b;
+        ++n;
+        for (int i = 0; i < 300 && opened().size() < n; ++i) usleep(10000);
+        ASSERT_EQ(opened().size(), n) << b;
+        EXPECT_EQ(opened().back(), links.at(key).get<std::string>()) << b;
+    }
+    engine::Application::set_url_launcher("xdg-open");
+    std::filesystem::remove_all(dir);
+}

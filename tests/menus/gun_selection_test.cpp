@@ -211,3 +211,66 @@ TEST_F(GunScreen, SinglePaintGunsHaveNoPaintButton) {
     EXPECT_TRUE(active("GunSelectBTN"));
     EXPECT_FALSE(active("PaintBTN"));
 }
+
+TEST_F(GunScreen, WeaponPanelShowsNoPaintControlsAndLockedGunsNoPaintPanel) {
+    open_guns(500, 1000);
+    // Each model's first showing wears its stored paint and leaves the panel's controls alone.
+    for (const char* gun : {"GunButton_3", "GunButton_6", "GunButton_0"}) {
+        SCOPED_TRACE(gun);
+        ASSERT_TRUE(tap(gun));
+        EXPECT_FALSE(active("UseSkinBTN"));
+        EXPECT_FALSE(active("PaintBuyBTN"));
+        EXPECT_FALSE(active("PaintWeaponBTN"));
+        EXPECT_TRUE(active("WeaponScroller"));
+    }
+    // An owned gun: both its paint and upgrade buttons take a finger.
+    EXPECT_TRUE(active("UpgradeBTN"));
+    EXPECT_EQ(press("UpgradeBTN"), "");
+    ASSERT_TRUE(tap("PaintBTN"));
+    EXPECT_TRUE(active("RightSkinBTN"));
+    ASSERT_TRUE(tap("PaintWeaponBTN"));
+
+    // A locked gun: no way into its paints, even when the panel is asked for in code.
+    ASSERT_TRUE(tap("GunButton_3"));
+    EXPECT_FALSE(active("PaintBTN"));
+    Gun_Selection_manager::ShowSkinsPanal();
+    world.run_frames(1);
+    EXPECT_TRUE(active("WeaponScroller"));
+    EXPECT_FALSE(active("RightSkinBTN"));
+    EXPECT_THAT(press("RightSkinBTN"), HasSubstr("inactive"));
+    EXPECT_EQ(pref(profile::kPlayerGold), 1000);
+    EXPECT_EQ(pref(profile::gun_paint_unlocked_key("AK-47", 1)), 0);
+}
+
+TEST_F(GunScreen, BackFromThePaintPanelGivesTheNextVisitItsWeaponPanel) {
+    profile::unlock_gun(2);
+    open_guns(500, 0);
+    ASSERT_TRUE(tap("PaintBTN"));
+    ASSERT_TRUE(tap("RightSkinBTN"));  // a locked paint on display, Buy offered
+    ASSERT_TRUE(active("PaintBuyBTN"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    ASSERT_TRUE(active("MainMenu"));
+    ASSERT_TRUE(tap("WeaponBTN", 2));
+    ASSERT_TRUE(active("GunSelection"));
+    for (const char* on : {"WeaponScroller", "GunSpecsPanal", "GunSelectBTN", "PaintBTN", "GunModel_0_Paint_0"})
+        EXPECT_TRUE(active(on)) << on;
+    for (const char* off : {"PaintBuyBTN", "UseSkinBTN", "LeftSkinBTN", "RightSkinBTN", "PaintWeaponBTN",
+                            "GunModel_0_Paint_1", "BuyPanal"})
+        EXPECT_FALSE(active(off)) << off;
+    EXPECT_EQ(pref(profile::gun_paint_key("M9 Pistol")), 0);
+    ASSERT_TRUE(tap("GunButton_2"));
+    EXPECT_TRUE(active("GunModel_2"));
+    ASSERT_TRUE(tap("PaintBTN"));  // and the panel opens again
+    EXPECT_TRUE(active("LeftSkinBTN"));
+}
+
+TEST_F(GunScreen, ABarFollowsOnlyTheLastGunShown) {
+    open_guns(500, 0);
+    world.run_frames(2);
+    ASSERT_TRUE(tap("GunButton_7", 2));  // magazine 10, fire rate 9: the bars start rising
+    ASSERT_TRUE(tap("GunButton_6", 60));  // magazine 1, damage 10, fire rate 1
+    EXPECT_EQ(text_of("MagCapT"), "10%");
+    EXPECT_NEAR(fill("MagCapS"), 0.1f, 0.051f);
+    EXPECT_NEAR(fill("FireRateS"), 0.1f, 0.051f);
+    EXPECT_GE(fill("DamageS"), 0.99f);
+}

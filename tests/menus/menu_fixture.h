@@ -1,8 +1,10 @@
 #pragma once
 // A headless world with the real splash and "UI_Screen" scenes, an in-memory profile, and
 // stand-in mission scenes at the catalogue's build indexes, so a requested mission load
-// can be seen arriving. Buttons are pressed with Button::click, as a finger would.
+// can be seen arriving. Buttons are pressed as a finger would: a button that is hidden,
+// locked or covered by something drawn over it fails the test with the reason.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,10 +18,13 @@
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionData_Loader_Script.h"
 #include "menus/menu_common.h"
 #include "server/PublisherConfig.h"
+
+using ::testing::HasSubstr;
 
 class MenuFixture : public ::testing::Test {
   protected:
@@ -57,18 +62,25 @@ class MenuFixture : public ::testing::Test {
         engine::GameObject* g = obj(name);
         return g && g->active_in_hierarchy();
     }
-    /// A finger press: refused (false) when the button is hidden or not interactable.
+    /// A finger press at the button's centre. A refused press fails the test, naming why.
     bool tap(const std::string& name, int frames_after = 1) {
+        const std::string why = press(name, frames_after);
+        if (!why.empty()) ADD_FAILURE() << "tap refused: " << why;
+        return why.empty();
+    }
+    /// A finger press that may be refused: returns why (empty when it clicked), for tests
+    /// that expect a button out of reach.
+    std::string press(const std::string& name, int frames_after = 1) {
         engine::GameObject* g = obj(name);
-        if (!g) return false;
+        if (!g) return "no object " + name;
         auto* b = g->get_component<engine::Button>();
         if (!b) {
             ADD_FAILURE() << name << " is no button";
-            return false;
+            return name + " is no button";
         }
-        const bool ok = b->click();
+        std::string why = world.system<engine::UiSystem>().finger_click(*b);
         world.run_frames(frames_after);
-        return ok;
+        return why;
     }
     std::string text_of(const std::string& name) {
         engine::GameObject* g = obj(name);

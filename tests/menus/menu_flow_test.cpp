@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Canves_variables.h"
 #include "ads/RemoteValues.h"
@@ -113,7 +118,7 @@ TEST_F(MenuFixture, BackWalksTheHistoryAndOpensTheExitDialogWhenEmpty) {
     EXPECT_TRUE(active("HeaderExitGroup"));
     EXPECT_FALSE(active("ExitPanel"));
     // Nothing left: the exit dialog; No closes it and the main menu stays.
-    ASSERT_FALSE(tap("HeaderBackBTN"));  // hidden with the Back group
+    EXPECT_THAT(press("HeaderBackBTN"), HasSubstr("inactive"));  // hidden with the Back group
     ASSERT_TRUE(tap("HeaderExitBTN"));
     EXPECT_TRUE(active("ExitPanel"));
     ASSERT_TRUE(tap("ExitNoBTN"));
@@ -145,7 +150,7 @@ TEST_F(MenuFixture, SettingsShowsFooterDisablesHeaderButtonsAndBackRestoresThem)
     ASSERT_TRUE(tap("SettingsBTN"));
     EXPECT_TRUE(active("Settings"));
     EXPECT_TRUE(active("Footer"));
-    EXPECT_FALSE(tap("AddCashBTN"));  // not interactable while settings are open
+    EXPECT_THAT(press("AddCashBTN"), HasSubstr("not interactable"));  // while settings are open
     ASSERT_TRUE(tap("SettingsBackBTN"));
     EXPECT_TRUE(active("MainMenu"));
     EXPECT_FALSE(active("Footer"));
@@ -242,4 +247,116 @@ TEST_F(MenuFixture, SecondVisitKeepsOneCatalogueAndStillMarksTheMap) {
     open_menu();
     EXPECT_EQ(world.find_objects_of_type<MissionData_Loader_Script>(true).size(), 1u);
     EXPECT_TRUE(active("MissionMarker_4"));
+}
+
+// ---- the map's pan and zoom, the gun showcase's orbit
+
+TEST_F(MenuFixture, TheMapZoomsAStepPerWheelNotchAndPansUnderAFinger) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(active("MapCamera"));
+    auto* cam = obj("MapCamera")->get_component<engine::Camera>();
+    ASSERT_FLOAT_EQ(cam->orthographic_size, 540.0f);
+    engine::InputSystem& in = world.system<engine::InputSystem>();
+    in.add_scroll(engine::Vec2(0.0f, 1.0f));  // one notch away from the user: closer
+    world.run_frames(1);
+    EXPECT_NEAR(cam->orthographic_size, 530.0f, 0.01f);
+    for (int i = 0; i < 20; ++i) in.add_scroll(engine::Vec2(0.0f, 1.0f));
+    world.run_frames(1);
+    EXPECT_FLOAT_EQ(cam->orthographic_size, 440.0f);
+
+    // A finger drags the map 100 px to the left: the view moves right by the same stretch
+    // of map, and the buildings ride along with the map.
+    const engine::Vec3 before = cam->transform()->position();
+    const float building_x = obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x;
+    in.touch_begin(0, engine::Vec2(500.0f, 360.0f));
+    world.run_frames(1);
+    for (int x = 480; x >= 400; x -= 20) {
+        in.touch_move(0, engine::Vec2(static_cast<float>(x), 360.0f));
+        world.run_frames(1);
+    }
+    in.touch_end(0);
+    world.run_frames(1);
+    const float per_pixel = 2.0f * cam->orthographic_size / 600.0f;  // the frame is 600 px high
+    EXPECT_NEAR(cam->transform()->position().x - before.x, 100.0f * per_pixel, 2.0f);
+    EXPECT_NEAR(cam->transform()->position().y, before.y, 0.01f);
+    EXPECT_NEAR(obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x, building_x - 100.0f, 1.0f);
+
+    // Two fingers spreading 100 px apart zoom in (0.7 units a pixel) and do not pan.
+    in.add_scroll(engine::Vec2(0.0f, -10.0f));
+    world.run_frames(1);
+    ASSERT_FLOAT_EQ(cam->orthographic_size, 540.0f);
+    in.touch_begin(0, engine::Vec2(300.0f, 300.0f));
+    in.touch_begin(1, engine::Vec2(500.0f, 300.0f));
+    world.run_frames(1);
+    const engine::Vec3 at = cam->transform()->position();
+    in.touch_move(1, engine::Vec2(600.0f, 300.0f));
+    world.run_frames(1);
+    EXPECT_NEAR(cam->orthographic_size, 470.0f, 0.01f);
+    EXPECT_NEAR(cam->transform()->position().x, at.x, 0.01f);
+    in.touch_end(0);
+    in.touch_end(1);
+    world.run_frames(1);
+
+    // The map camera is the main menu's: off on the other screens.
+    ASSERT_TRUE(tap("ShopBTN"));
+    EXPECT_FALSE(active("MapCamera"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("MapCamera"));
+}
+
+TEST_F(MenuFixture, TheGunShowcaseTurnsByItselfAndUnderOneFinger) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("WeaponBTN", 2));
+    engine::Transform* cam = obj("GunCamera")->transform();
+    const engine::Vec3 centre = obj("WeaopnRoster")->transform()->position();
+    auto bearing = [&] {
+        const engine::Vec3 d = cam->position() - centre;
+        return std::atan2(d.x, d.z) * 57.29578f;
+    };
+    const float radius = engine::math::length(cam->position() - centre);
+    const float start = bearing();
+    world.run_frames(120);
+    const float idle_turn = std::fabs(bearing() - start);
+    EXPECT_GT(idle_turn, 2.0f);  // it drifts round on its own
+    EXPECT_NEAR(engine::math::length(cam->position() - centre), radius, 1e-3f);
+    // The camera keeps the gun in the middle of its view.
+    EXPECT_NEAR(engine::math::dot(engine::math::normalized(centre - cam->position()), cam->forward()), 1.0f, 1e-3f);
+
+    // One finger sweeping sideways turns it much faster than the drift.
+    engine::InputSystem& in = world.system<engine::InputSystem>();
+    const float before = bearing();
+    in.touch_begin(0, engine::Vec2(400.0f, 400.0f));
+    world.run_frames(1);
+    for (int i = 1; i <= 30; ++i) {
+        in.touch_move(0, engine::Vec2(400.0f + 10.0f * static_cast<float>(i), 400.0f));
+        world.run_frames(1);
+    }
+    in.touch_end(0);
+    world.run_frames(1);
+    EXPECT_GT(std::fabs(bearing() - before), 30.0f);
+}
+
+TEST_F(MenuFixture, TheMapAndGunCamerasDrawIntoTheirFramesOnAnyScreenShape) {
+    auto& ui = world.system<engine::UiSystem>();
+    auto expect_in_frame = [&](const char* camera, const char* frame) {
+        SCOPED_TRACE(camera);
+        const engine::ViewRect r = obj(camera)->get_component<engine::Camera>()->rect;
+        const engine::Rect px = ui.screen_rect(obj(frame));
+        const engine::Vec2 s = ui.screen_size();
+        EXPECT_NEAR(r.x * s.x, px.min.x, 0.5f);
+        EXPECT_NEAR(r.y * s.y, px.min.y, 0.5f);
+        EXPECT_NEAR(r.width * s.x, px.size.x, 0.5f);
+        EXPECT_NEAR(r.height * s.y, px.size.y, 0.5f);
+    };
+    for (engine::Vec2 screen : {engine::Vec2(1280.0f, 720.0f), engine::Vec2(2400.0f, 1080.0f), engine::Vec2(1024.0f, 768.0f)}) {
+        SCOPED_TRACE(screen.x);
+        ui.set_screen_size(screen);
+        profile::set_int(profile::kMissionId, 3);
+        open_menu();
+        expect_in_frame("MapCamera", "Map");
+        ASSERT_TRUE(tap("WeaponBTN", 2));
+        expect_in_frame("GunCamera", "GunCanves");
+    }
 }

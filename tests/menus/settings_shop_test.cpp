@@ -56,7 +56,7 @@ TEST_F(SettingsShop, ControlSideButtonsAndTicks) {
     EXPECT_TRUE(interactable("LeftScreenSetBTN"));
     EXPECT_TRUE(active("RighScreenSettTick"));
     EXPECT_FALSE(active("LeftScreenSetTick"));
-    EXPECT_FALSE(tap("RightScreenSetBTN"));  // the chosen side cannot be pressed again
+    EXPECT_THAT(press("RightScreenSetBTN"), HasSubstr("not interactable"));  // the chosen side
 }
 
 TEST_F(SettingsShop, StoredOddSideLeavesTheDisplayAlone) {

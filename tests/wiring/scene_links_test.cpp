@@ -522,10 +522,7 @@ const std::vector<std::pair<std::string, std::regex>>& known_gaps() {
     static const std::vector<std::pair<std::string, std::regex>> kGaps = [] {
         std::vector<std::pair<std::string, std::regex>> g;
         auto add = [&](const char* what, const char* pattern) { g.emplace_back(what, std::regex(pattern)); };
-        add("mission guns show their paint", ".*/WeaponRoot/Gun_[0-9]+: genericShooter\\.Gun_parts_Script .*");
         add("the country lookup", ".*: /CrossPromoLinker: LocationScript\\.ReverseGeocoder .*");
-        add("the grenade thrower wakes", ".* in play: .*/GrenadeThrower: throwgrenade never woke");
-        add("the venom zombie's thrown object", ".*/venom_zombie: EnmyMovement_Script\\.ThorwObjPrefab builds .*");
         return g;
     }();
     return kGaps;

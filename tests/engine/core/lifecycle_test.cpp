@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/hide_after_awake.h"
 #include "engine/engine.h"
 
 using namespace engine;
@@ -153,4 +154,34 @@ TEST_F(Lifecycle, ComponentDestroyedAloneLeavesItsObject) {
     EXPECT_FALSE(r);
     EXPECT_EQ(go->get_component<Tracer>(), nullptr);
     EXPECT_NE(world.find("g"), nullptr);
+}
+
+// Hidden inside a build, an object starts inactive and wakes at its first showing; a rig
+// that must wake first and then hide asks for it with hide_after_awake, which holds inside
+// nested builds and under a parent hidden by the build.
+TEST_F(Lifecycle, HideAfterAwakeWakesTheObjectThenHidesItWheneverItsBuildEnds) {
+    world.begin_batch();
+    auto* hidden = GameObject::create("hidden");
+    hidden->add_component<Tracer>("hidden");
+    world.begin_batch();  // a prefab built inside a scene build
+    auto* rig = GameObject::create("rig");
+    rig->add_component<Tracer>("rig");
+    hide_after_awake(rig);
+    world.end_batch();
+    hidden->set_active(false);
+    auto* parent = GameObject::create("parent");
+    auto* nested = GameObject::create("nested", parent->transform());
+    nested->add_component<Tracer>("nested");
+    hide_after_awake(nested);
+    parent->set_active(false);
+    EXPECT_TRUE(g_trace.empty());
+    world.end_batch();
+
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"rig.awake", "rig.enable", "rig.disable"}));
+    EXPECT_FALSE(rig->active_self());
+    parent->set_active(true);
+    EXPECT_FALSE(nested->active_self());
+    EXPECT_EQ(g_trace.back(), "nested.disable");
+    rig->set_active(true);
+    EXPECT_TRUE(rig->active_self()) << "hides once, not at every showing";
 }

@@ -165,6 +165,25 @@ TEST_F(GlRender, LitSceneWithHudPanelWritesAPngThatShowsIt) {
     stbi_image_free(img);
 }
 
+// A long thin bar turned a quarter stands upright on screen.
+TEST_F(GlRender, TurnedUiRectsAreDrawnTurned) {
+    camera(Vec3(0, 0, -5), Vec4(0, 0, 0, 1));
+    auto* canvas = GameObject::create("Canvas");
+    canvas->add_component<Canvas>();
+    auto* bar = GameObject::create("Bar", canvas->transform());
+    bar->add_component<RectTransform>()->place(Anchor::Center, Vec2(0), Vec2(400, 40));
+    bar->add_component<Image>()->color = Vec4(1, 1, 1, 1);
+    auto lit = [&](float fx, float fy) { return luminance(at_frac(fx, fy)) > 0.5f; };
+    frame();
+    EXPECT_TRUE(lit(0.5f + 150.0f / 1280.0f, 0.5f)) << "lying: reaches out sideways";
+    EXPECT_FALSE(lit(0.5f, 0.5f - 150.0f / 720.0f));
+    bar->transform()->set_local_euler_angles(Vec3(0, 0, 90));
+    frame();
+    EXPECT_FALSE(lit(0.5f + 150.0f / 1280.0f, 0.5f)) << "turned: no longer sideways";
+    EXPECT_TRUE(lit(0.5f, 0.5f - 150.0f / 720.0f)) << "turned: reaches up";
+    EXPECT_TRUE(lit(0.5f, 0.5f + 150.0f / 720.0f)) << "turned: reaches down";
+}
+
 TEST_F(GlRender, DrawCallsGrowWithMeshesAndTexturesNotObjects) {
     camera(Vec3(0, 10, -40));
     auto tex_a = Texture::solid(Vec4(1, 0, 0, 1), 2), tex_b = Texture::solid(Vec4(0, 1, 0, 1), 2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ui_fixture.h"
 
 namespace engine {
@@ -171,6 +173,44 @@ TEST_F(PointerTest, DrawListIsBackToFrontWithAlpha) {
     EXPECT_FLOAT_EQ(list[2].color.a, 0.5f);
     EXPECT_EQ(list[2].sort_order, 5);
     EXPECT_EQ(list[1].rect, (Rect{{1270, 710}, {20, 20}}));
+}
+
+// A turned rect is drawn turned, and a child turns about its parent's pivot with it: an
+// arrow at the bottom of a square marker ends up at its side once the marker turns.
+TEST_F(PointerTest, TurnedRectsAreDrawnTurnedAndHitWhereTheyShow) {
+    GameObject* marker = make_rect("marker", {640, 360}, {200, 200});
+    marker->get_component<RectTransform>()->pivot = Vec2(0.5f);
+    marker->get_component<RectTransform>()->anchored_position = Vec2(640, 360);
+    GameObject* arrow = make_rect("arrow", {0, 0}, {40, 20}, marker);
+    arrow->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0, 10), Vec2(40, 20));
+    auto* img = arrow->add_component<Image>();
+    auto item_of = [&]() {
+        for (const auto& d : ui.build_draw_list())
+            if (d.graphic == img) return d;
+        ADD_FAILURE() << "arrow not drawn";
+        return UiSystem::DrawItem{};
+    };
+    struct Case {
+        float turn;     // the marker's turn, degrees anticlockwise
+        Vec2 centre;    // where the arrow shows
+    };
+    for (const Case& c : {Case{0, {640, 280}}, Case{90, {720, 360}}, Case{180, {640, 440}}, Case{-90, {560, 360}}}) {
+        marker->transform()->set_local_euler_angles(Vec3(0, 0, c.turn));
+        const auto d = item_of();
+        EXPECT_NEAR(std::remainder(d.rotation - c.turn, 360.0f), 0.0f, 1e-3f) << c.turn;
+        EXPECT_NEAR(d.rect.center().x, c.centre.x, 1e-3f) << c.turn;
+        EXPECT_NEAR(d.rect.center().y, c.centre.y, 1e-3f) << c.turn;
+        EXPECT_EQ(d.rect.size, Vec2(40, 20));
+        EXPECT_EQ(ui.raycast(c.centre), arrow) << c.turn;
+    }
+    // Turned back by its own opposite turn about its own pivot (its bottom edge): upright
+    // again, at the marker's side, half its height above its pivot.
+    marker->transform()->set_local_euler_angles(Vec3(0, 0, 90));
+    arrow->transform()->set_local_euler_angles(Vec3(0, 0, -90));
+    const auto d = item_of();
+    EXPECT_NEAR(d.rotation, 0.0f, 1e-3f);
+    EXPECT_NEAR(d.rect.center().x, 730.0f, 1e-3f);
+    EXPECT_NEAR(d.rect.center().y, 370.0f, 1e-3f);
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ TEST_F(EndFlowTest, FiguresCountUpOneAfterAnotherWhileTheButtonsStayLocked) {
     EXPECT_EQ(s.RewardsTEXT->text, "0");  // starts at 1.4 s
     run_seconds(0.6);
     // Taps during the sequence do nothing.
-    EXPECT_FALSE(s.HomeBTN->click());
-    EXPECT_FALSE(s.NextBTN->click());
+    EXPECT_EQ(refusal(s.HomeBTN), "'EndHomeBTN' is not interactable");
+    EXPECT_EQ(refusal(s.NextBTN), "'EndNextBTN' is not interactable");
+    world.system<engine::UiSystem>().finger_click(*s.HomeBTN);
     EXPECT_EQ(mission(), 2);
 
     // The buttons open 2.1 s in; a large reward may still be counting then.
@@ -115,7 +116,7 @@ TEST_F(EndFlowTest, NextMovesTheMissionNumberAndLoadsItsScene) {
         finish_figures();
         log.clear();
         clear_events();
-        EXPECT_TRUE(ui.complete->NextBTN->click());
+        press(ui.complete->NextBTN);
         settle();
         EXPECT_EQ(mission(), c.after) << "after mission " << c.m;
         if (c.scene < 0) {
@@ -150,7 +151,7 @@ TEST_F(EndFlowTest, HomeAndRestartByScreen) {
         clear_events();
         facade->gameOverRestart = facade->gameOverHome = 1;
         engine::Button* b = c.restart ? screen(c.won).RestartBTN.get() : screen(c.won).HomeBTN.get();
-        EXPECT_TRUE(b->click());
+        press(b);
         settle();
         EXPECT_EQ(mission(), c.after) << c.won << c.restart << c.m;
         if (c.restart) {
@@ -172,7 +173,7 @@ TEST_F(EndFlowTest, HomeAtTheLastNumberKeepsIt) {
     enter_mission(9, 10);
     end_mission(true);
     finish_figures();
-    ui.complete->HomeBTN->click();
+    press(ui.complete->HomeBTN);
     settle();
     EXPECT_EQ(mission(), 10);
     EXPECT_EQ(active_index(), kMenuIndex);
@@ -201,7 +202,7 @@ TEST_F(EndFlowTest, RemovedAdsSilenceTheFacadeButNotTheSecondService) {
         finish_figures();
         clear_events();
         facade->gameOverNext = 1;
-        ui.complete->NextBTN->click();
+        press(ui.complete->NextBTN);
         EXPECT_EQ(facade_heard("Game_Complete_Next"), removed == 0);
         EXPECT_EQ(facade->gameOverNext, removed == 0 ? 2 : 1);  // the ad placement was counted
         EXPECT_TRUE(second_heard("Game_Complete_Next"));
@@ -213,12 +214,12 @@ TEST_F(EndFlowTest, TheSceneIsLeftOnlyOnceWhileTheMenusLoad) {
     enter_mission(3, 3);
     end_mission(true);
     finish_figures();
-    EXPECT_TRUE(ui.complete->HomeBTN->click());
+    press(ui.complete->HomeBTN);
     world.run_frames(1);  // the menus are loading behind the loading screen
     ASSERT_TRUE(ui.header->BackToMainBTN);
     ASSERT_EQ(active_index(), scene_of(3));
-    ui.header->BackToMainBTN->click();
-    ui.complete->NextBTN->click();
+    press(ui.header->BackToMainBTN);
+    press(ui.complete->NextBTN);
     settle();
     EXPECT_EQ(mission(), 4);
     EXPECT_EQ(active_index(), kMenuIndex);
@@ -229,7 +230,7 @@ TEST_F(EndFlowTest, AMissingCatalogueEntrySendsThePlayerToTheMenus) {
     enter_mission(3, 5);
     end_mission(true);
     finish_figures();
-    ui.complete->NextBTN->click();
+    press(ui.complete->NextBTN);
     settle();
     EXPECT_EQ(mission(), 6);
     EXPECT_EQ(active_index(), kMenuIndex);
@@ -251,7 +252,7 @@ TEST_F(EndFlowTest, HeaderBackToTheMenus) {
         end_mission(c.won);
         world.run_frames(1);
         log.clear();
-        EXPECT_TRUE(ui.header->BackToMainBTN->click());  // open during the figures too
+        press(ui.header->BackToMainBTN);  // open during the figures too
         settle();
         EXPECT_EQ(mission(), c.after) << c.won << " " << c.m;
         EXPECT_EQ(log.contains("Cannot Shift Scene EOM"), c.eom);
@@ -271,7 +272,7 @@ TEST_F(EndFlowTest, HeaderOpensTheShopOnEitherPageAndComesBack) {
     EXPECT_FALSE(h.BackToMPBTN->game_object()->active_self());
 
     for (bool cash : {true, false, true}) {
-        EXPECT_TRUE((cash ? h.CashBTN : h.GoldBTN)->click());
+        press(cash ? h.CashBTN : h.GoldBTN);
         world.run_frames(1);
         EXPECT_TRUE(ui.shop_screen->active_self());
         EXPECT_EQ(ui.shop->CashScreen->active_self(), cash);
@@ -282,7 +283,7 @@ TEST_F(EndFlowTest, HeaderOpensTheShopOnEitherPageAndComesBack) {
         EXPECT_FALSE(h.CashBTN->interactable());
         EXPECT_FALSE(h.GoldBTN->interactable());
 
-        EXPECT_TRUE(h.BackToMPBTN->click());
+        press(h.BackToMPBTN);
         EXPECT_FALSE(ui.shop_screen->active_self());
         EXPECT_TRUE(ui.footer->active_self());
         EXPECT_TRUE(h.BackToMainBTN->game_object()->active_self());

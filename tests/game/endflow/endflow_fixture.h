@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/controller/controller_scene.h"
 #include "content/mission_ui/mission_ui.h"
 #include "engine/core/log.h"
 #include "ads/RemoteValues.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionCanves_Manager_script.h"
 #include "game/mission/MissionData_Loader_Script.h"
@@ -62,6 +64,7 @@ struct EndFlowTest : ::testing::Test {
     GameObject* rage_left = nullptr;
     GameObject* rage_right = nullptr;
     RageMode_Script* rage = nullptr;
+    GameObject* controller = nullptr;  // the touch controls' canvas
     int builds = 0;  // mission scenes built so far
     RemoteValues* facade = nullptr;
 
@@ -147,6 +150,8 @@ struct EndFlowTest : ::testing::Test {
         in.audio = audio;
         pause = content::mission_ui::build_pause_menu(in);
         hud = content::mission_ui::add_pause_button(hud_canvas, pause, fps);
+        // Every mission adds the touch controls on top (here in the same scene).
+        controller = content::build_controller();
     }
 
     /// Loads mission m's scene with "Mission_ID_" at `id` and lets it start.
@@ -167,6 +172,20 @@ struct EndFlowTest : ::testing::Test {
     void finish_figures() { run_seconds(3.5); }
     /// Long enough for a direct or a loading-screen load to finish.
     void settle() { world.run_frames(20); }
+
+    /// Why a finger at the button's centre would not press it; empty when it would.
+    std::string refusal(engine::Button* b) {
+        if (!b) return "no button";
+        return world.system<engine::UiSystem>().finger_refusal(*b);
+    }
+    std::string refusal(const engine::Ref<engine::Button>& b) { return refusal(b.get()); }
+    /// Presses the button as a finger would; a refused press fails the test with its reason.
+    bool press(engine::Button* b) {
+        const std::string why = b ? world.system<engine::UiSystem>().finger_click(*b) : "no button";
+        EXPECT_EQ(why, "") << "a finger cannot press " << (b ? b->game_object()->name() : "it");
+        return why.empty();
+    }
+    bool press(const engine::Ref<engine::Button>& b) { return press(b.get()); }
 
     MissionProgression_Script& screen(bool won) { return won ? *ui.complete : *ui.failed; }
     int mission() { return keys::get_int(keys::kMissionId, -100); }

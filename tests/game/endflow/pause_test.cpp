@@ -8,7 +8,7 @@ struct PauseTest : EndFlowTest {
     void open(int m = 4) {
         enter_mission(m, m);
         p = pause.settings;
-        EXPECT_TRUE(hud->PauseBTN->click());
+        press(hud->PauseBTN);
         world.run_frames(1);  // the menu starts on its first showing
     }
 };
@@ -22,7 +22,7 @@ TEST_F(PauseTest, PauseStopsTheClockAndResumeRestartsIt) {
     world.run_frames(30);
     EXPECT_EQ(engine::Time::time(), t);
 
-    EXPECT_TRUE(p->ResumeBTN->click());
+    press(p->ResumeBTN);
     EXPECT_FLOAT_EQ(engine::Time::time_scale(), 1.0f);
     EXPECT_FALSE(pause.screen->active_self());
     EXPECT_TRUE(fps->active_self());
@@ -37,7 +37,7 @@ TEST_F(PauseTest, RestartAndHomeRunTheClockAndKeepTheMission) {
     for (bool restart : {true, false}) {
         open(6);
         const int before = builds;
-        EXPECT_TRUE((restart ? p->RestartBTN : p->HomeBTN)->click());
+        press(restart ? p->RestartBTN : p->HomeBTN);
         settle();
         EXPECT_FLOAT_EQ(engine::Time::time_scale(), 1.0f);
         EXPECT_EQ(mission(), 6);
@@ -108,12 +108,18 @@ TEST_F(PauseTest, ControlSideAtMissionStartAndFromTheButtons) {
 
     keys::set_int(keys::kPlayerControlSet, 0);
     open();
-    EXPECT_TRUE(p->RightScreenSetBTN->click());
+    press(p->RightScreenSetBTN);
     EXPECT_EQ(keys::get_int(keys::kPlayerControlSet), 1);
     EXPECT_TRUE(right_set->active_self());
     EXPECT_FALSE(left_set->active_self());
+    // The touch controls are part of the sets: the stick moves to the right.
+    auto* pad = controller->get_component<content::ControlsFollowPlayer>();
+    EXPECT_TRUE(pad->right_set->active_self());
+    EXPECT_FALSE(pad->left_set->active_self());
+    world.run_frames(1);
+    EXPECT_GT(pad->stick->canvas_rect(engine::Vec2(1280, 720)).center().x, 640.0f);
     EXPECT_FALSE(p->RightScreenSetBTN->interactable());
-    EXPECT_TRUE(p->LeftScreenSetBTN->click());
+    press(p->LeftScreenSetBTN);
     EXPECT_EQ(keys::get_int(keys::kPlayerControlSet), 0);
     EXPECT_FALSE(right_set->active_self());
 
@@ -127,15 +133,15 @@ TEST_F(PauseTest, UsedRageButtonsStayHiddenAcrossSideSwitches) {
     rage->HasRaged = true;
     rage_left->set_active(false);
     rage_right->set_active(false);
-    p->RightScreenSetBTN->click();
-    p->LeftScreenSetBTN->click();
+    press(p->RightScreenSetBTN);
+    press(p->LeftScreenSetBTN);
     EXPECT_FALSE(rage_left->active_self());
     EXPECT_FALSE(rage_right->active_self());
 
     // Unused, they come and go with their sets (only the sets' own flags change).
     rage->HasRaged = false;
     rage_left->set_active(true);
-    p->RightScreenSetBTN->click();
+    press(p->RightScreenSetBTN);
     EXPECT_TRUE(rage_left->active_self());
 }
 

@@ -13,7 +13,7 @@ struct ShopTest : EndFlowTest {
         enter_mission(2, 2);
         end_mission(true);
         world.run_frames(1);
-        ui.header->GoldBTN->click();  // the shop starts on its first showing
+        press(ui.header->GoldBTN);  // the shop starts on its first showing
         world.run_frames(1);
         shop = ui.shop;
     }
@@ -29,7 +29,7 @@ TEST_F(ShopTest, GoldButtonShowsTheGoldPageWithOnlyItsTabSelected) {
     for (auto* b : {&shop->CashBTN, &shop->OfferBTN, &shop->ItemsBTN}) EXPECT_EQ(sprite(*b), shop->DisableIMG);
 
     // A tab inside the shop switches pages and leaves the header's buttons alone.
-    EXPECT_TRUE(shop->ItemsBTN->click());
+    press(shop->ItemsBTN);
     EXPECT_TRUE(shop->ItemsScreen->active_self());
     EXPECT_FALSE(shop->GoldScreen->active_self());
     EXPECT_EQ(sprite(shop->ItemsBTN), shop->SelectedIMG);
@@ -40,27 +40,32 @@ TEST_F(ShopTest, GoldButtonShowsTheGoldPageWithOnlyItsTabSelected) {
 TEST_F(ShopTest, EachPackGrantsItsAmountOncePerTap) {
     struct Case {
         const char* button;  // the pack's object name in the shop
+        const char* tab;     // the tab that opens its page
         std::string_view key;
         int amount;
     };
     const std::vector<Case> cases = {
-        {"ShopCashPack1", keys::kPlayerCash, 10000},    {"ShopCashPack2", keys::kPlayerCash, 25000},
-        {"ShopCashPack3", keys::kPlayerCash, 60000},    {"ShopCashPack4", keys::kPlayerCash, 110000},
-        {"ShopGoldPack1", keys::kPlayerGold, 100},      {"ShopGoldPack2", keys::kPlayerGold, 300},
-        {"ShopGoldPack3", keys::kPlayerGold, 1100},     {"ShopGoldPack4", keys::kPlayerGold, 2200},
-        {"ShopGrenades3", keys::kPlayerGernades, 3},    {"ShopGrenades5", keys::kPlayerGernades, 5},
-        {"ShopFirstAid1", keys::kPlayerHeals, 1},       {"ShopFirstAid2", keys::kPlayerHeals, 2},
+        {"ShopCashPack1", "ShopCashTab", keys::kPlayerCash, 10000},
+        {"ShopCashPack2", "ShopCashTab", keys::kPlayerCash, 25000},
+        {"ShopCashPack3", "ShopCashTab", keys::kPlayerCash, 60000},
+        {"ShopCashPack4", "ShopCashTab", keys::kPlayerCash, 110000},
+        {"ShopGoldPack1", "ShopGoldTab", keys::kPlayerGold, 100},
+        {"ShopGoldPack2", "ShopGoldTab", keys::kPlayerGold, 300},
+        {"ShopGoldPack3", "ShopGoldTab", keys::kPlayerGold, 1100},
+        {"ShopGoldPack4", "ShopGoldTab", keys::kPlayerGold, 2200},
+        {"ShopGrenades3", "ShopItemsTab", keys::kPlayerGernades, 3},
+        {"ShopGrenades5", "ShopItemsTab", keys::kPlayerGernades, 5},
+        {"ShopFirstAid1", "ShopItemsTab", keys::kPlayerHeals, 1},
+        {"ShopFirstAid2", "ShopItemsTab", keys::kPlayerHeals, 2},
     };
     for (const Case& c : cases) {
-        // Show every page so each pack button is pressable as a finger would press it.
-        for (GameObject* page : {shop->CashScreen.get(), shop->GoldScreen.get(), shop->ItemsScreen.get()})
-            page->set_active(true);
+        press(world.find(c.tab)->get_component<engine::Button>());
         GameObject* g = world.find(c.button);
         ASSERT_NE(g, nullptr) << c.button;
         const int before = keys::get_int(c.key);
-        EXPECT_TRUE(g->get_component<engine::Button>()->click());
+        press(g->get_component<engine::Button>());
         EXPECT_EQ(keys::get_int(c.key), before + c.amount) << c.button;
-        EXPECT_TRUE(g->get_component<engine::Button>()->click());
+        press(g->get_component<engine::Button>());
         EXPECT_EQ(keys::get_int(c.key), before + 2 * c.amount) << c.button;
     }
     // Cash and gold packs refresh the header at once.

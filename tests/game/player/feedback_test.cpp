@@ -4,6 +4,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/layers_and_tags.h"
 #include "game/player/DI_System.h"
 #include "game/player/DamageIndicator.h"
@@ -13,14 +14,17 @@
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "player_fixture.h"
-#include "tests/support/finger.h"
 
 using namespace engine;
 using player_test::PlayerWorld;
 
-using test_support::finger;
-
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 class Feedback : public PlayerWorld {
 protected:
@@ -52,18 +56,18 @@ TEST_F(Feedback, HealRefusedAtFullHealthWithoutKitsAndDuringAHeal) {
     start(1);
     Health_up_script* kit = r.heal;
     ASSERT_EQ(kit->HealCount, 1);
-    EXPECT_EQ(finger(*r.heal_button), "");
+    EXPECT_EQ(finger(r.heal_button), "");
     EXPECT_EQ(kit->HealCount, 1) << "full health";
 
     pc->hitpoints = 1.0f;
-    EXPECT_EQ(finger(*r.heal_button), "");
+    EXPECT_EQ(finger(r.heal_button), "");
     EXPECT_FLOAT_EQ(pc->hitpoints, pc->maxhitpoints) << "a heal restores everything at once";
     EXPECT_EQ(kit->HealCount, 0);
     EXPECT_EQ(game::profile::get_int(game::profile::kPlayerHeals), 0);
     EXPECT_FALSE(kit->CanHeal);
 
     pc->hitpoints = 10.0f;
-    EXPECT_EQ(finger(*r.heal_button), "");
+    EXPECT_EQ(finger(r.heal_button), "");
     EXPECT_FLOAT_EQ(pc->hitpoints, 10.0f) << "no kits left";
 }
 

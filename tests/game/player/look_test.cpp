@@ -3,17 +3,21 @@
 #include <cmath>
 
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/player/camerarotate.h"
 #include "game/player/playerrotate.h"
 #include "player_fixture.h"
-#include "tests/support/finger.h"
 
 using namespace engine;
 using player_test::PlayerWorld;
 
-using test_support::finger;
-
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 float signed_angle(float deg) { return deg > 180.0f ? deg - 360.0f : deg; }
 
@@ -45,7 +49,7 @@ TEST_F(Look, TwistsCycleThroughFocusPointsAndAimBoth) {
     r.look->FocusPoints = {Vec3(0, 0, 0), Vec3(90, 10, 0), Vec3(-45, -5, 0)};
     const int expected[] = {1, 2, 0};
     for (int want : expected) {
-        ASSERT_EQ(finger(*r.twist_button), "");
+        ASSERT_EQ(finger(r.twist_button), "");
         EXPECT_EQ(r.look->FocusI, want);
         frames(2);
         EXPECT_EQ(r.look->FocusX, want);

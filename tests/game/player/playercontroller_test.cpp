@@ -154,7 +154,7 @@ TEST(HealthText, RoundsHalvesToEven) {
     struct Case {
         float hp;
         const char* shown;
-    } cases[] = {{1000, "100"}, {5, "0"}, {15, "2"}, {25, "2"}, {35, "4"}, {999, "100"}, {-3, "0"}};
+    } cases[] = {{1000, "100"}, {5, "0"}, {15, "2"}, {25, "2"}, {35, "4"}, {999, "100"}, {-3, "0"}, {-20, "0"}};
     for (const Case& c : cases) {
         char buf[24];
         playercontroller::format_health(c.hp, buf, sizeof buf);

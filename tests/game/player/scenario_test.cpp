@@ -3,20 +3,24 @@
 // and heal.
 
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/player/Health_up_script.h"
 #include "game/player/genericShooter.h"
 #include "game/player/playercontroller.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
 #include "player_fixture.h"
-#include "tests/support/finger.h"
 
 using namespace engine;
 using player_test::PlayerWorld;
 
-using test_support::finger;
-
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 class Scenario : public PlayerWorld {};
 
@@ -67,7 +71,7 @@ TEST_F(Scenario, WalkJumpFireReloadSwitchThrowHeal) {
     EXPECT_EQ(r.selector->ammotext->text, std::to_string(magazine));
 
     // Switch guns: 3 -> 0 (the owned ones).
-    ASSERT_EQ(finger(*r.switch_button), "");
+    ASSERT_EQ(finger(r.switch_button), "");
     seconds(1.0f);
     EXPECT_EQ(r.selector->currentweapon, 0);
     EXPECT_TRUE(r.weapons[0]->active_self());
@@ -84,7 +88,7 @@ TEST_F(Scenario, WalkJumpFireReloadSwitchThrowHeal) {
     pc->regen = 0.0f;
     pc->Damage(600.0f, nullptr);
     frames(1);
-    ASSERT_EQ(finger(*r.heal_button), "");
+    ASSERT_EQ(finger(r.heal_button), "");
     frames(1);
     EXPECT_FLOAT_EQ(pc->hitpoints, pc->maxhitpoints);
     EXPECT_EQ(game::profile::get_int(game::profile::kPlayerHeals), 0);

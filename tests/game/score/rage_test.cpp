@@ -5,6 +5,9 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/graphic.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/player/camerarotate.h"
@@ -13,13 +16,14 @@
 #include "game/zombies/DismemberOnShot.h"
 #include "game/zombies/EnmyMovement_Script.h"
 #include "game/zombies/Enmy_Stats_Script.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
-#include "tests/support/finger.h"
-
-using test_support::finger;
 
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 struct RageTest : ::testing::Test {
     engine::World world;
@@ -42,17 +46,17 @@ struct RageTest : ::testing::Test {
         rage->PlayerObj = player;
         rage->CameraObj = cam;
         rage->FrezeTimeDelay = 10;
-        // The two rage buttons on a screen canvas, one per control side, where a finger reaches them.
-        engine::GameObject* canvas = engine::GameObject::create("Controls");
+        // The two rage buttons on a canvas, one in each lower corner, for a finger to press.
+        engine::GameObject* canvas = engine::GameObject::create("Canvas");
         canvas->add_component<engine::Canvas>();
-        auto on_screen = [&](const char* name, engine::Vec2 corner) {
+        auto rage_button = [canvas](const char* name, engine::Anchor corner, engine::Vec2 at) {
             engine::GameObject* g = engine::GameObject::create(name, canvas->transform());
-            g->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, corner, engine::Vec2(90, 90));
+            g->add_component<engine::RectTransform>()->place(corner, at, engine::Vec2(80.0f));
             g->add_component<engine::Image>();
             return g->add_component<engine::Button>();
         };
-        left = on_screen("RageL", engine::Vec2(40, 300));
-        right = on_screen("RageR", engine::Vec2(1150, 300));
+        left = rage_button("RageL", engine::Anchor::BottomLeft, engine::Vec2(40.0f, 300.0f));
+        right = rage_button("RageR", engine::Anchor::BottomRight, engine::Vec2(-40.0f, 300.0f));
         rage->RageLeftSetBTN = left;
         rage->RageRightSetBTN = right;
         for (int i = 0; i < 2; ++i) {
@@ -73,7 +77,7 @@ struct RageTest : ::testing::Test {
     double run_rage() {
         make_available();
         const double t0 = world.clock().unscaled_time();
-        EXPECT_EQ(finger(*left), "");
+        EXPECT_EQ(finger(left), "");
         while (rage->IsRageSystem && world.clock().unscaled_time() - t0 < 30.0) world.run_frames(1);
         return world.clock().unscaled_time() - t0;
     }
@@ -125,7 +129,7 @@ TEST_F(RageTest, MovesOnOnlyAfterABulletKill) {
     for (auto* z : {a, b}) z->get_component<EnmyMovement_Script>()->set_enabled(false);
     world.run_frames(1);
     make_available();
-    ASSERT_EQ(finger(*left), "");
+    ASSERT_EQ(finger(left), "");
     world.run_frames(90);
     const engine::Vec3 f1 = rage->transform()->forward();
     EXPECT_GT(f1.z, 0.9f);  // turned to the first zombie

@@ -16,6 +16,9 @@
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/graphic.h"
 #include "game/cutscenes/BridgeCut_Scene_Script.h"
 #include "game/cutscenes/CityCut_Scene_Script.h"
@@ -26,16 +29,16 @@
 #include "game/cutscenes/Tutorial_CutScene_script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "shell/Audio_Manager.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
-#include "tests/support/finger.h"
 
 using engine::GameObject;
 
-using test_support::finger;
-
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 engine::ClipRef clip(const std::string& name) {
     return std::make_shared<engine::AudioClip>(name, 8000, 1, std::vector<std::int16_t>(8000 * 60));
@@ -111,14 +114,12 @@ class IntroTest : public ::testing::Test {
         canvas->set_active(false);
         line = GameObject::create("Line", canvas->transform())->add_component<engine::Text>();
         line->game_object()->set_active(false);
-        canvas->add_component<engine::Canvas>();
-        {
-            GameObject* b = GameObject::create("Skip", canvas->transform());
-            b->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, engine::Vec2(1100, 600),
-                                                            engine::Vec2(140, 60));
-            b->add_component<engine::Image>();
-            skip = b->add_component<engine::Button>();
-        }
+        canvas->add_component<engine::Canvas>();  // a finger reaches the Skip button there
+        GameObject* skip_go = GameObject::create("Skip", canvas->transform());
+        skip_go->add_component<engine::RectTransform>()->place(engine::Anchor::TopRight, engine::Vec2(-30.0f),
+                                                               engine::Vec2(140.0f, 64.0f));
+        skip_go->add_component<engine::Image>();
+        skip = skip_go->add_component<engine::Button>();
         player = GameObject::create("Player");
         spawner = GameObject::create("Spawner");
         marker = GameObject::create("IntroProps");
@@ -322,7 +323,7 @@ TEST_F(IntroTest, SkipDuringTheFirstLineEndsTheIntroAtOnce) {
     boot->StartCutScene_Helper(1);
     run_recording(kFirst + 1.0f);
     ASSERT_EQ(shown(), "OMG, Am i the only one alive left ?|W");
-    ASSERT_EQ(finger(*skip), "");
+    ASSERT_EQ(finger(skip), "");
     expect_ended("LV2");
     run_recording(40.0f);
     EXPECT_EQ(line->text, "OMG, Am i the only one alive left ?");

@@ -368,10 +368,10 @@ TEST_F(MapTest, DragKeepsTheGrabbedPointUnderTheFinger) {
 
 TEST_F(MapTest, ScrollWheelZooms) {
     engine::InputSystem& in = engine::input();
-    in.add_scroll(Vec2(0, 0.5f));
+    in.add_scroll(Vec2(0, 1.0f));  // one notch: a tenth of the 100-unit range
     world.run_frames(1);
-    EXPECT_NEAR(cam->orthographic_size, 450.0f, 1e-3);
-    in.add_scroll(Vec2(0, -3.0f));
+    EXPECT_NEAR(cam->orthographic_size, 490.0f, 1e-3);
+    in.add_scroll(Vec2(0, -30.0f));
     world.run_frames(1);
     EXPECT_FLOAT_EQ(cam->orthographic_size, 540.0f);
     world.run_frames(1);

@@ -14,19 +14,23 @@
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_system.h"
 #include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "shell/Audio_Manager.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect_transform.h"
-#include "tests/support/finger.h"
 
 using engine::GameObject;
 
-using test_support::finger;
-
 namespace {
+
+// Presses the button as a finger at its centre would: "" when it clicked, else why not.
+std::string finger(engine::Button* b) {
+    return b ? engine::World::current().system<engine::UiSystem>().finger_click(*b) : "no button";
+}
+
 
 engine::ClipRef clip(const std::string& name) {
     return std::make_shared<engine::AudioClip>(name, 8000, 1, std::vector<std::int16_t>(8000 * 30));
@@ -67,14 +71,12 @@ class RunInTest : public ::testing::Test {
 
         canvas = GameObject::create("RunInCanvas");
         canvas->set_active(false);
-        canvas->add_component<engine::Canvas>();
-        {
-            GameObject* b = GameObject::create("Skip", canvas->transform());
-            b->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, engine::Vec2(1100, 600),
-                                                            engine::Vec2(140, 60));
-            b->add_component<engine::Image>();
-            skip = b->add_component<engine::Button>();
-        }
+        canvas->add_component<engine::Canvas>();  // a finger reaches the Skip button there
+        GameObject* skip_go = GameObject::create("Skip", canvas->transform());
+        skip_go->add_component<engine::RectTransform>()->place(engine::Anchor::TopRight, engine::Vec2(-30.0f),
+                                                               engine::Vec2(140.0f, 64.0f));
+        skip_go->add_component<engine::Image>();
+        skip = skip_go->add_component<engine::Button>();
         player = GameObject::create("Player");
         spawner = GameObject::create("Spawner");
         marker = GameObject::create("RunInMarker");
@@ -166,17 +168,17 @@ TEST_F(RunInTest, SkipEndsAtOnceWithTheSameSteps) {
     start_run_in("RLV2");
     world.run_frames(3);
     ASSERT_TRUE(anim->get_bool("RLV2"));
-    ASSERT_EQ(finger(*skip), "");
+    ASSERT_EQ(finger(skip), "");
     expect_ended("RLV2");
     const engine::ClipRef picked = theme_clip();
-    skip->invoke_click();  // not a finger (the button is hidden): a second end call must not restart anything
+    skip->invoke_click();  // hidden by now; even a forced click must not restart anything
     EXPECT_EQ(theme_clip(), picked);
 
     // A second run in the same scene: one Skip listener, one ending.
     start_run_in("RLV2");
     EXPECT_EQ(theme_clip(), run_in_music);
     EXPECT_EQ(skip->on_click().listener_count(), 1);
-    ASSERT_EQ(finger(*skip), "");
+    ASSERT_EQ(finger(skip), "");
     expect_ended("RLV2");
 }
 
