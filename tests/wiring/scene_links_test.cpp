@@ -85,7 +85,11 @@
 #include "menus/Mode_Selection_manager.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
+#include "ads/RemoteValues.h"
+#include "server/AdsLinker.h"
 #include "server/CrossPromoLinker.h"
+#include "server/CrossPromotion.h"
+#include "server/CrossPromotionServer.h"
 #include "server/LocationScript.h"
 #include "server/PublisherConfig.h"
 #include "server/ReverseGeocoder.h"
@@ -116,6 +120,7 @@ bool linked(const engine::Prefab& p) { return static_cast<bool>(p); }
 
 struct Report {
     bool in_play = false;
+    std::string scene;  // the active scene's name
     std::vector<std::string> missing;           // "object path: Class.field reason"
     std::vector<const engine::Prefab*> templates;  // built and checked after the walk
     std::vector<std::string> template_owner;
@@ -150,6 +155,11 @@ public:
         checks_.push_back({field, false, std::move(why)});
         return *this;
     }
+    /// The links hold only in this scene (a panel the menus give to an object that lives on).
+    Links& in_scene(const char* scene) {
+        scene_ = scene;
+        return *this;
+    }
     /// The spawner's templates: each set one is built and its behaviours checked too.
     Links& templates(std::function<std::vector<const engine::Prefab*>(T&)> f) {
         templates_ = std::move(f);
@@ -157,10 +167,10 @@ public:
     }
 
     operator Rule() const {
-        return Rule{[cls = cls_, checks = checks_, templates = templates_, wakes = wakes_](Component& c, GameObject& go,
-                                                                                           Report& r) {
+        return Rule{[cls = cls_, checks = checks_, templates = templates_, wakes = wakes_, scene = scene_](
+                        Component& c, GameObject& go, Report& r) {
             T* t = dynamic_cast<T*>(&c);
-            if (!t) return;
+            if (!t || (scene && r.scene != scene)) return;
             if (wakes && r.in_play && !t->awoken())
                 r.missing.push_back(engine::object_path(go) + ": " + cls + " never woke");
             for (const Check& k : checks) {
@@ -187,6 +197,7 @@ private:
     std::vector<Check> checks_;
     std::function<std::vector<const engine::Prefab*>(T&)> templates_;
     bool wakes_ = false;
+    const char* scene_ = nullptr;
 };
 
 #define NEED(C, f) need(#f, &C::f)
@@ -445,6 +456,22 @@ const std::vector<Rule>& rules() {
                         .NEED(Shop_manager, CashBTN).NEED(Shop_manager, GoldBTN).NEED(Shop_manager, OfferBTN)
                         .NEED(Shop_manager, ItemsBTN).NEED(Shop_manager, CashScreen).NEED(Shop_manager, GoldScreen)
                         .NEED(Shop_manager, OfferScreen).NEED(Shop_manager, ItemsScreen));
+        // Ads, and the publisher's other games on the menus and their loading screen
+        r.push_back(Links<AdsLinker>("AdsLinker")
+                        .NEED(AdsLinker, AdsScript).NEED(AdsLinker, AdManager).NEED(AdsLinker, RemoteScript)
+                        .NEED(AdsLinker, RandomSequence));
+        r.push_back(Links<RemoteValues>("RemoteValues").NEED(RemoteValues, AdManager));
+        r.push_back(Links<CrossPromotion>("CrossPromotion")
+                        .in_scene("UI_Screen")
+                        .NEED(CrossPromotion, HomeCrossPromotionGameObject).NEED(CrossPromotion, HomeVideoPlayer)
+                        .NEED(CrossPromotion, HomeImage).NEED(CrossPromotion, HomeGameNameText)
+                        .NEED(CrossPromotion, HomeButton).NEED(CrossPromotion, LoadingCrossPromotionGameObject)
+                        .NEED(CrossPromotion, LoadingVideoPlayer).NEED(CrossPromotion, LoadingImage)
+                        .NEED(CrossPromotion, LoadingGameNameText).NEED(CrossPromotion, LoadingButton));
+        r.push_back(Links<CrossPromotionServer>("CrossPromotionServer")
+                        .in_scene("UI_Screen")
+                        .NEED(CrossPromotionServer, HomeImage).NEED(CrossPromotionServer, HomeGameNameText)
+                        .NEED(CrossPromotionServer, HomeButton));
         // Server side of the menus
         r.push_back(Links<CrossPromoLinker>("CrossPromoLinker").NEED(CrossPromoLinker, LocRef));
         r.push_back(Links<LocationScript>("LocationScript").check("ReverseGeocoder", [](LocationScript& l) {
@@ -478,6 +505,7 @@ void subtree(GameObject* g, std::vector<GameObject*>& out) {
 void check_world(engine::World& w, const std::string& label, bool in_play, std::set<std::string>& missing) {
     Report r;
     r.in_play = in_play;
+    r.scene = w.scenes().active_scene().name;
     walk(all_objects(w), r);
     for (auto& m : r.missing) missing.insert(label + ": " + m);
     // Templates met on the way, and the templates those carry (a grenade's blast), once each.
@@ -496,6 +524,7 @@ void check_world(engine::World& w, const std::string& label, bool in_play, std::
         std::vector<GameObject*> objs;
         subtree(g, objs);
         Report inner;
+        inner.scene = r.scene;
         walk(objs, inner);
         for (auto& m : inner.missing) missing.insert(label + ": " + owner + ": " + m);
         for (std::size_t k = 0; k < inner.templates.size(); ++k) {
