@@ -19,6 +19,8 @@ void register_mission_commands(engine::ScriptRunner& runner);
 void register_view_commands(engine::ScriptRunner& runner);
 /// Fight as a thumb does: aim the view at tagged objects, wait for a text to change.
 void register_combat_commands(engine::ScriptRunner& runner);
+/// Wait for what arrives over the network, in wall-clock time.
+void register_net_commands(engine::ScriptRunner& runner);
 /// `screenshot FILE`. Registered in every run, so that a headless run can name the line
 /// it refuses (refuse_window_commands).
 void register_window_commands(engine::ScriptRunner& runner);

@@ -551,7 +551,6 @@ const std::vector<std::pair<std::string, std::regex>>& known_gaps() {
     static const std::vector<std::pair<std::string, std::regex>> kGaps = [] {
         std::vector<std::pair<std::string, std::regex>> g;
         auto add = [&](const char* what, const char* pattern) { g.emplace_back(what, std::regex(pattern)); };
-        add("the country lookup", ".*: /CrossPromoLinker: LocationScript\\.ReverseGeocoder .*");
         return g;
     }();
     return kGaps;
