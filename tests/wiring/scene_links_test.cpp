@@ -550,7 +550,10 @@ struct SceneCase {
 const std::vector<std::pair<std::string, std::regex>>& known_gaps() {
     static const std::vector<std::pair<std::string, std::regex>> kGaps = [] {
         std::vector<std::pair<std::string, std::regex>> g;
-        auto add = [&](const char* what, const char* pattern) { g.emplace_back(what, std::regex(pattern)); };
+        // add("what is awaited", "pattern over the whole line"); none at present.
+        [[maybe_unused]] auto add = [&](const char* what, const char* pattern) {
+            g.emplace_back(what, std::regex(pattern));
+        };
         return g;
     }();
     return kGaps;
@@ -627,7 +630,7 @@ TEST_F(SceneLinks, EveryShippedSceneHasEveryRequiredLink) {
         const std::string plain = [&] {
             std::string s = m;
             auto at = s.find(" in play: ");
-            if (at != std::string::npos) s.replace(at, 9, ":");
+            if (at != std::string::npos) s.erase(at, 8);  // " in play"
             return s;
         }();
         if (plain != m && missing.count(plain)) continue;
