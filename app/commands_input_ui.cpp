@@ -16,6 +16,7 @@
 // active object so named that has the widget (else the first inactive one, for its refusal);
 // two active candidates are an error naming both paths.
 
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -45,7 +46,7 @@ bool parse_float(const std::string& s, float& out) {
     char* end = nullptr;
     errno = 0;
     const float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || v != v) return false;
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -10,6 +10,7 @@
 #include "app/app_options.h"
 #include "engine/automation/script_runner.h"
 #include "engine/core/world.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 
 namespace app {
@@ -30,6 +31,7 @@ private:
     /// --bench: one line of JSON with the frame-step times of the run.
     void print_bench(engine::World& world, std::chrono::steady_clock::duration wall);
 
+    std::unique_ptr<engine::FolderLock> lock_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::ScriptRunner> script_;
     long frames_ = 0;
