@@ -28,6 +28,7 @@ struct AppOptions {
     bool gles = false;          // --gles (and every --platform android|ios run): an OpenGL ES 3.0 context
     float safe_area[4] = {0, 0, 0, 0};  // --safe-area L,T,R,B: insets in window pixels (a notch)
     float dpi = 0.0f;           // --dpi N: the display's density; 0 sizes the UI by the window alone
+    std::string store_auto;     // --store-auto buy|cancel|fail: the test store answers its own dialog
 };
 
 }  // namespace app

@@ -46,6 +46,7 @@ const OptionInfo kOptions[] = {
     {"--gles", nullptr, "an OpenGL ES 3.0 context, as on a phone (android and ios runs always use one)"},
     {"--safe-area", "L,T,R,B", "keep the UI out of these window-pixel insets (a notch, rounded corners)"},
     {"--dpi", "N", "the display's density in dots per inch: controls keep their size in millimetres"},
+    {"--store-auto", "ANSWER", "buy, cancel or fail: the test store answers each purchase so, without a tap"},
 };
 
 void print_help() {
@@ -156,6 +157,13 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         }
         else if (a == "--dpi") { if (!need_number(1, 2000)) return 2; o.dpi = static_cast<float>(n); }
         else if (a == "--publisher-url") o.publisher_url = v;
+        else if (a == "--store-auto") {
+            if (v != "buy" && v != "cancel" && v != "fail") {
+                err = "--store-auto expects buy, cancel or fail, got '" + shown(v) + "'";
+                return 2;
+            }
+            o.store_auto = v;
+        }
         else if (a == "--screenshot") o.screenshot = v;
         else if (a == "--scene") o.scene = v;
         else if (a == "--autoplay") o.autoplay = true;

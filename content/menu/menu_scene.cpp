@@ -436,13 +436,16 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
         for (const ShopPackRow& p : packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
-            Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
+            Button* b =
+                button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.caption());
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });
         }
         page->game_object()->set_active(false);
     }
+    // How the last purchase ended, under the packs.
+    shop->PurchaseMessage = text(t, "ShopMessage", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(1100.0f, 48.0f), "", 24);
 }
 
 void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_manager* header, Audio_Manager* audio) {
@@ -471,6 +474,11 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
+    st->RestorePurchasesBTN =
+        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(-200.0f, -200.0f), Vec2(320.0f, 64.0f), "Restore purchases");
+    st->RestorePurchasesText =
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(230.0f, -200.0f), Vec2(480.0f, 56.0f), "", 22);
+    st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;
