@@ -51,13 +51,15 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
                               : opt.store_auto == "fail"   ? AutoAnswer::Fail
                                                            : AutoAnswer::None;
     sdk::store::install(std::make_unique<sdk::store::TestStore>(folder->path() / "test_store.json", answer));
-    game::resume_store_purchases();
 
     install_lifecycle(world);
     engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
-    if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes
+    if (opt.bench_wave > 0 || opt.autoplay) {
+        game::resume_store_purchases();
+        return true;  // they load their own scenes
+    }
 
     if (!opt.script.empty()) {
         script_ = std::make_unique<engine::ScriptRunner>(world);
@@ -71,6 +73,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_lifecycle_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
+    // Purchases left ungranted by the last run, before any scene (and where a script sees it).
+    game::resume_store_purchases();
     std::string scene = first_scene(opt, world);
     if (!world.scenes().has_scene(scene)) {
         err = "no scene named '" + scene + "'";

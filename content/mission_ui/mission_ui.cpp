@@ -175,7 +175,9 @@ GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Ma
         const float x = -390.0f + 260.0f * static_cast<float>(i);
         const game::ShopProduct* product = game::find_shop_product(packs[i].operation);
         Button* b = button(page->transform(), packs[i].name, Anchor::Center, Vec2(x, 0.0f), Vec2(230.0f, 260.0f),
-                           product ? product->caption() : packs[i].operation, colour);
+                           product ? product->label : packs[i].operation, colour);
+        text(b->transform(), std::string(packs[i].name) + "Price", Anchor::Bottom, Vec2(0.0f, 28.0f),
+             Vec2(210.0f, 40.0f), product ? product->price : "", 26);
         auto grant = packs[i].grant;
         b->on_click().add_listener([s, grant] {
             if (s) (s.get()->*grant)();

@@ -90,9 +90,8 @@ std::optional<nlohmann::json> read_grant_record(std::string* why) {
     return rec;
 }
 
-enum class Grant { Granted, AlreadyGranted, RecordUnreadable, NotSaved };
+using Grant = StoreGrant;
 
-// The grant and its record, in one transaction: both are kept or neither.
 Grant grant_purchase(const std::string& purchase_id, int pack, std::string* why) {
     std::optional<nlohmann::json> rec = read_grant_record(why);
     if (!rec) return Grant::RecordUnreadable;
@@ -114,6 +113,15 @@ Grant grant_purchase(const std::string& purchase_id, int pack, std::string* why)
 std::string file_label(const std::filesystem::path& file) { return file.filename().string(); }
 
 }  // namespace
+
+StoreGrant grant_store_purchase(const std::string& purchase_id, std::string_view operation, std::string* why) {
+    const int pack = pack_of(operation);
+    if (pack < 0) {
+        *why = "no pack \"" + std::string(operation) + "\"";
+        return StoreGrant::NotSaved;
+    }
+    return grant_purchase(purchase_id, pack, why);
+}
 
 std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file) {
     const std::string name = file_label(file);

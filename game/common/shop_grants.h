@@ -32,8 +32,6 @@ struct ShopProduct {
     std::string label;
     std::string price;      // as the store shows it
     bool non_consumable = false;  // the offers: owned, restorable
-    /// What a pack button shows: the label and, below it, the price.
-    std::string caption() const { return label + "\n" + price; }
 };
 
 /// Reads the product table. Every grant must be listed once with a price; throws
@@ -42,6 +40,12 @@ std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file);
 /// data/shop.json, read once.
 const std::vector<ShopProduct>& shop_products();
 const ShopProduct* find_shop_product(std::string_view operation);
+
+enum class StoreGrant { Granted, AlreadyGranted, RecordUnreadable, NotSaved };
+/// The grant of a completed purchase and the record of its id, in one profile
+/// transaction: both are kept or neither. A purchase id already recorded grants nothing.
+/// `why` says what went wrong for the last two results.
+StoreGrant grant_store_purchase(const std::string& purchase_id, std::string_view operation, std::string* why);
 
 /// At start: hands the products to the store, then grants each purchase the store
 /// completed that the game never granted (it stopped in between), and finishes it.

@@ -57,13 +57,14 @@ TestStore::TestStore(std::filesystem::path account_file, AutoAnswer answer)
 }
 
 TestStore::~TestStore() {
-    if (canvas_)
-        if (auto* t = canvas_->get_component<TestStoreTicker>()) t->store = nullptr;
+    if (!canvas_) return;
+    if (auto* t = canvas_->get_component<TestStoreTicker>()) t->store = nullptr;
+    destroy(canvas_.get());
 }
 
 bool TestStore::load(std::string* why) {
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return true;  // a new account
+    if (file_.empty() || !std::filesystem::exists(file_, ec)) return true;  // a new account
     std::ifstream in(file_, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -89,6 +90,7 @@ bool TestStore::load(std::string* why) {
 }
 
 bool TestStore::save(std::string* why) {
+    if (file_.empty()) return true;
     nlohmann::json list = nlohmann::json::array();
     for (const Entry& e : entries_)
         list.push_back({{"id", e.id}, {"product", e.product}, {"consumable", e.consumable}, {"finished", e.finished}});
@@ -226,8 +228,10 @@ void TestStore::show_dialog(const Product& p) {
         sheet->add_component<Image>()->color = Vec4(0.95f, 0.95f, 0.97f, 1.0f);
         label("TestStoreTitle", sheet->transform(), Anchor::Top, Vec2(0.0f, -50.0f), Vec2(700.0f, 60.0f), 32,
               "Test store: no money is charged");
-        text_ = label("TestStoreText", sheet->transform(), Anchor::Center, Vec2(0.0f, 20.0f), Vec2(700.0f, 140.0f), 30, "")
+        text_ = label("TestStoreText", sheet->transform(), Anchor::Center, Vec2(0.0f, 40.0f), Vec2(700.0f, 90.0f), 30, "")
                     ->game_object();
+        price_ = label("TestStorePrice", sheet->transform(), Anchor::Center, Vec2(0.0f, -40.0f), Vec2(400.0f, 60.0f), 36, "")
+                     ->game_object();
         auto add_button = [&](const char* name, const char* caption, float x, AutoAnswer answer) {
             GameObject* b = node(name, sheet->transform(), Anchor::Bottom, Vec2(x, 60.0f), Vec2(260.0f, 80.0f));
             auto* img = b->add_component<Image>();
@@ -242,7 +246,8 @@ void TestStore::show_dialog(const Product& p) {
         add_button("TestStoreCancelBTN", "Cancel", -150.0f, AutoAnswer::Cancel);
         dialog_ = shade;
     }
-    if (auto* t = text_->get_component<Text>()) t->text = p.title + "\n" + p.price;
+    if (auto* t = text_->get_component<Text>()) t->text = p.title;
+    if (auto* t = price_->get_component<Text>()) t->text = p.price;
     dialog_->set_active(true);
 }
 

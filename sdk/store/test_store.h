@@ -4,8 +4,10 @@
 // Cancel. Its account is a JSON file of its own (beside the profile, never in it), so a
 // fresh profile on the same account can restore what was bought. In auto mode
 // (--store-auto) it answers its own dialog a frame after it opens: buy, cancel or fail.
+// An empty account path keeps the account in memory (tests).
 //
-// Names: "TestStoreCanvas", "TestStoreDialog", "TestStoreTitle", "TestStoreText",
+// Names: "TestStoreCanvas", "TestStoreDialog", "TestStoreTitle", "TestStoreText" (the
+// product), "TestStorePrice",
 // the buttons "TestStoreBuyBTN" and "TestStoreCancelBTN".
 
 #include <filesystem>
@@ -63,6 +65,7 @@ private:
     engine::Ref<engine::GameObject> canvas_;
     engine::Ref<engine::GameObject> dialog_;
     engine::Ref<engine::GameObject> text_;
+    engine::Ref<engine::GameObject> price_;
 };
 
 }  // namespace sdk::store
