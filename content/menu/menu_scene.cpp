@@ -437,7 +437,7 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
             Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
-            text(b->transform(), p.operation + "Price", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
+            text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });
@@ -475,9 +475,9 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
     st->RestorePurchasesBTN =
-        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(-200.0f, -200.0f), Vec2(320.0f, 64.0f), "Restore purchases");
+        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(-200.0f, -186.0f), Vec2(320.0f, 64.0f), "Restore purchases");
     st->RestorePurchasesText =
-        text(t, "RestorePurchasesText", Anchor::Center, Vec2(230.0f, -200.0f), Vec2(480.0f, 56.0f), "", 22);
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(230.0f, -186.0f), Vec2(480.0f, 56.0f), "", 22);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;

@@ -176,7 +176,7 @@ GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Ma
         const game::ShopProduct* product = game::find_shop_product(packs[i].operation);
         Button* b = button(page->transform(), packs[i].name, Anchor::Center, Vec2(x, 0.0f), Vec2(230.0f, 260.0f),
                            product ? product->label : packs[i].operation, colour);
-        text(b->transform(), std::string(packs[i].name) + "Price", Anchor::Bottom, Vec2(0.0f, 28.0f),
+        text(b->transform(), std::string(packs[i].name) + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 28.0f),
              Vec2(210.0f, 40.0f), product ? product->price : "", 26);
         auto grant = packs[i].grant;
         b->on_click().add_listener([s, grant] {

@@ -123,7 +123,7 @@ TEST_F(SettingsShop, EveryPackButtonShowsItsPrice) {
     open_menu();
     for (const game::ShopProduct& p : game::shop_products()) {
         EXPECT_EQ(text_of(p.operation + "Label"), p.label) << p.operation;
-        EXPECT_EQ(text_of(p.operation + "Price"), p.price) << p.operation;
+        EXPECT_EQ(text_of(p.operation + "PriceLabel"), p.price) << p.operation;
         EXPECT_FALSE(p.price.empty()) << p.operation;
     }
 }
