@@ -13,6 +13,7 @@ void Progress_Backup::awake() {
     if (RestoreBTN) RestoreBTN->on_click().add_listener([this] { AskRestore(); });
     if (RestoreYesBTN) RestoreYesBTN->on_click().add_listener([this] { IF_yes(); });
     if (RestoreNoBTN) RestoreNoBTN->on_click().add_listener([this] { IF_no(); });
+    if (MessageOkBTN) MessageOkBTN->on_click().add_listener([this] { IF_no(); });
 }
 
 // Leaving the settings closes the question: an answer given later would act on a stale read.
@@ -21,15 +22,22 @@ void Progress_Backup::on_disable() {
     asked_ = {};
 }
 
-void Progress_Backup::Say(const std::string& message) {
-    engine::log::info("Progress_Backup: " + message);
-    if (StatusText) StatusText->text = message;
+void Progress_Backup::Show(const std::string& message, bool asking) {
+    std::string line = message;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    if (!asking) engine::log::info("Progress_Backup: " + line);
+    if (RestoreText) RestoreText->text = message;
+    if (RestoreYesBTN) RestoreYesBTN->game_object()->set_active(asking);
+    if (RestoreNoBTN) RestoreNoBTN->game_object()->set_active(asking);
+    if (MessageOkBTN) MessageOkBTN->game_object()->set_active(!asking);
+    menus::set_active(RestorePanal, true);
 }
 
 void Progress_Backup::BackUp() {
     std::string why;
     if (!backup::write_backup(backup::backup_path(), &why)) {
-        Say("Progress could not be backed up: " + why);
+        Say("Progress could not be backed up:\n" + why);
         return;
     }
     Say("Progress backed up.");
@@ -38,24 +46,23 @@ void Progress_Backup::BackUp() {
 void Progress_Backup::AskRestore() {
     std::error_code ec;
     if (!std::filesystem::exists(backup::backup_path(), ec)) {
-        Say("There is no backup yet: press \"Back up progress\" first.");
+        Say("There is no backup yet:\npress \"Back up progress\" first.");
         return;
     }
     backup::Decoded d = backup::read_backup(backup::backup_path());
     if (!d.ok()) {
-        Say("Backup refused: " + d.error + " Nothing was changed.");
+        Say("Backup refused:\n" + d.error + "\nNothing was changed.");
         return;
     }
     const backup::Summary now = backup::summarize(engine::Prefs::store().entries());
     const backup::Summary then = backup::summarize(d.entries);
     const std::string change = backup::describe_replacement(now, then);
-    if (RestoreText) RestoreText->text = "Replace your progress with the backup?\n" + change;
     std::string line = change;
     for (char& c : line)
         if (c == '\n') c = ' ';
     engine::log::info("Progress_Backup: asks to replace " + line);
     asked_ = std::move(d);
-    menus::set_active(RestorePanal, true);
+    Show("Replace your progress with the backup?\n" + change, true);
 }
 
 void Progress_Backup::IF_yes() {
@@ -64,7 +71,7 @@ void Progress_Backup::IF_yes() {
     const bool ok = backup::restore(asked_, backup::replaced_path(), &why);
     asked_ = {};
     if (!ok) {
-        Say("Backup refused: " + why + " Nothing was changed.");
+        Say("Backup refused:\n" + why + "\nNothing was changed.");
         return;
     }
     Say("Progress restored.");

@@ -13,11 +13,11 @@ class Progress_Backup : public engine::Behaviour {
   public:
     engine::Ref<engine::Button> BackupBTN;
     engine::Ref<engine::Button> RestoreBTN;
-    engine::Ref<engine::Text> StatusText;
-    engine::Ref<engine::GameObject> RestorePanal;  // the question
+    engine::Ref<engine::GameObject> RestorePanal;  // the question, or what was done
     engine::Ref<engine::Text> RestoreText;
     engine::Ref<engine::Button> RestoreYesBTN;
     engine::Ref<engine::Button> RestoreNoBTN;
+    engine::Ref<engine::Button> MessageOkBTN;  // closes a message
 
     void awake() override;
     void on_disable() override;
@@ -27,6 +27,8 @@ class Progress_Backup : public engine::Behaviour {
     void IF_no();
 
   private:
-    void Say(const std::string& message);
+    /// The dialog with `message` and OK, or (asking) with Yes and No.
+    void Show(const std::string& message, bool asking);
+    void Say(const std::string& message) { Show(message, false); }
     game::backup::Decoded asked_;  // the backup the open question is about
 };

@@ -474,27 +474,29 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
             Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
+            text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });
         }
         page->game_object()->set_active(false);
     }
+    // How the last purchase ended, under the packs.
+    shop->PurchaseMessage = text(t, "ShopMessage", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(1100.0f, 48.0f), "", 24);
 }
 
 void build_progress_backup(Transform* t) {
     auto* pb = t->game_object()->add_component<Progress_Backup>();
     // The right-hand column, under the press modes.
-    // The right-hand column, under the press modes and clear of the footer; what they did is
-    // said on the free line above the sliders.
-    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(490.0f, -100.0f), Vec2(260.0f, 60.0f), "Back up progress");
-    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(490.0f, -180.0f), Vec2(260.0f, 60.0f), "Restore progress");
-    pb->StatusText = text(t, "BackupStatusText", Anchor::Center, Vec2(0.0f, 262.0f), Vec2(1240.0f, 36.0f), "", 20);
+    // The free row above the sliders; what they did is said in their dialog.
+    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(-160.0f, 262.0f), Vec2(280.0f, 60.0f), "Back up progress");
+    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(160.0f, 262.0f), Vec2(280.0f, 60.0f), "Restore progress");
     Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
-    Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 340.0f), kBarBack);
-    pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 200.0f), "", 24);
+    Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 340.0f), kBarBack);
+    pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(860.0f, 200.0f), "", 22);
     pb->RestoreYesBTN = button(box->transform(), "RestoreYesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
     pb->RestoreNoBTN = button(box->transform(), "RestoreNoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
+    pb->MessageOkBTN = button(box->transform(), "BackupOkBTN", Anchor::Bottom, Vec2(0.0f, 20.0f), Vec2(200.0f, 72.0f), "OK");
     ask->game_object()->set_active(false);
     pb->RestorePanal = ask->game_object();
 }
@@ -552,6 +554,12 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     palette->ColoursBTN =
         button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
+    // Restore purchases, right of the control side, with how it ended under it.
+    st->RestorePurchasesBTN =
+        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Restore purchases");
+    st->RestorePurchasesText =
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", 18);
+    st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
