@@ -86,6 +86,18 @@ TEST(AutoplayRange, ParsesMissionRanges) {
     }
 }
 
+// A bad range is echoed with its control bytes escaped, so it cannot drive the terminal.
+TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
+    for (const std::string text : {std::string("5\x1b]0;x\x07"), std::string("x\n"), std::string("5-\x7f"),
+                                   std::string("3-99\r")}) {
+        int a = -1, b = -1;
+        std::string err;
+        EXPECT_FALSE(app::parse_mission_range(text, a, b, err));
+        for (char c : err) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
+        EXPECT_NE(err.find("\\x"), std::string::npos) << err;
+    }
+}
+
 TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     for (std::uint64_t seed : {1, 2, 3}) {
         const AutoplayRun r = autoplay("5", seed);
