@@ -98,6 +98,21 @@ TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
     }
 }
 
+// Seeds whose mission never ended: the wave's last zombie stood in reach beside or behind
+// the player, beyond the mission's turn arc, where it could not be shot and, alone, never
+// outdid the player's regeneration (in the tutorial the player cannot die at all).
+TEST(Autoplay, SeedsThatStalledEndEveryMission) {
+    struct Case {
+        const char* missions;
+        std::uint64_t seed;
+    };
+    for (const Case& c : {Case{"0", 9}, Case{"0", 42}, Case{"0-2", 77}, Case{"0-3", 56}, Case{"0-7", 48}}) {
+        const AutoplayRun r = autoplay(c.missions, c.seed);
+        EXPECT_EQ(r.rc, 0) << c.missions << " seed " << c.seed << ": " << r.text;
+        EXPECT_EQ(r.text.find("timeout"), std::string::npos) << c.missions << " seed " << c.seed << ": " << r.text;
+    }
+}
+
 TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     for (std::uint64_t seed : {1, 2, 3}) {
         const AutoplayRun r = autoplay("5", seed);
