@@ -292,7 +292,15 @@ void EnmyMovement_Script::KeepInFront() {
     aside_time_ += engine::Time::delta_time();
     if (aside_time_ < kAsideSeconds) return;
     aside_time_ = 0.0f;
-    if (NavAgent->warp(front)) asked_ = false;
+    // The mesh may not come close in front (a raised post): further out until the spot is in the arc.
+    const engine::Vec3 p = PlayerOBJ->position();
+    const engine::Vec3 dir = front - engine::Vec3(p.x, front.y, p.z);
+    for (float k : {1.0f, 2.0f, 3.0f}) {
+        if (!NavAgent->warp(engine::Vec3(p.x, front.y, p.z) + dir * k)) continue;
+        asked_ = false;
+        engine::Vec3 again;
+        if (!OutsideTurnArc(transform()->position(), again)) break;
+    }
 }
 
 Audio_Manager* EnmyMovement_Script::AudioManager() {
