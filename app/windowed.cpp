@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/devices/devices.h"
 #include "engine/platform/data_folder.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/window/window.h"
 
@@ -41,7 +43,10 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
 
     engine::OpenAlOutput sound;
     if (sound.open()) engine::Audio::install(&sound);
-    world.system<engine::AudioSync>();
+    world.system<engine::AudioSync>().listener = []() -> const engine::Transform* {
+        engine::Camera* cam = engine::Camera::main();
+        return cam ? cam->transform() : nullptr;
+    };
 
     bool shot_wanted = false;
     {
