@@ -905,6 +905,13 @@ Prefab thrown_object_prefab() {
                       // zombie's throwing distance the burst reaches the player wherever it lands.
                       th->Impact_radius = 6.5f;
                       th->DustParticle = dust_prefab();
+                      // The throw's splat flies with it.
+                      if (auto clip = Sounds::get("Venom_Throw")) {
+                          AudioSource* a = audio(g);
+                          a->clip = clip;
+                          a->spatial_blend = 1.0f;
+                          a->play_on_awake = true;
+                      }
                       return g;
                   }};
 }

@@ -13,7 +13,7 @@ void GernadeLauncher_GernadeOBJ::Explode() {
     if (exploded_) return;  // first contact only
     exploded_ = true;
     if (!(myAudioSource && myAudioSource->is_playing()))
-        player_links::play_sound("Projectile_Impact", ExplodeSound, false);
+        player_links::play_sound_at("Projectile_Impact", ExplodeSound, false, transform()->position());
     Transform* t = transform();
     if (explosion) instantiate(explosion, t->position(), t->rotation());
 

@@ -14,7 +14,7 @@ void Barrel_script::Barrel_hit(float HitDamageX) {
         // Untagged first, so neither this blast nor a neighbour's treats it as a barrel again.
         game_object()->set_tag(std::string(game::tags::kUntagged));
         if (Audio_Manager* am = engine::find_object_of_type<Audio_Manager>())
-            am->PlaySound_Clip("Projectile_Impact", ExplodeSound, false);
+            am->PlaySound_Clip_At("Projectile_Impact", ExplodeSound, false, transform()->position());
         Explode();
     }
 }

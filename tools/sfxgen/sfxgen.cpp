@@ -458,6 +458,7 @@ int main(int argc, char** argv) {
         {"Flesh_Impact", [] { return thud(0.2f, 70, 900); }},
         {"Knife_Swing", [] { return whoosh(0.3f, 800, 3000); }},
         {"Grenade_Throw", [] { return whoosh(0.5f, 400, 1600); }},
+        {"Venom_Throw", [] { return whoosh(0.45f, 200, 900); }},
         {"Footstep_1", [] { return thud(0.14f, 60, 700); }},
         {"Footstep_2", [] { return thud(0.12f, 70, 900); }},
         {"Footstep_3", [] { return thud(0.15f, 55, 600); }},
