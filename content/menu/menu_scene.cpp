@@ -39,6 +39,7 @@
 #include "content/menu/menu_ui.h"
 #include "game/cutscenes/CameraRotate.h"
 #include "game/cutscenes/PanAndZoom.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -89,10 +90,10 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
 
     GameObject* back_group = node("HeaderBackGroup", t);
     menu_ui::place(back_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
-    h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Back");
+    h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.back"));
     GameObject* exit_group = node("HeaderExitGroup", t);
     menu_ui::place(exit_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
-    Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Exit");
+    Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.exit"));
 
     cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(160.0f, 0.0f), Vec2(300.0f, 64.0f), "", 30);
     cm->ScreenNameTXT->alignment = TextAlignment::MiddleLeft;
@@ -107,7 +108,7 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
     h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
     h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
-    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), "Set");
+    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), game::tr("menu.settings_short"));
     cm->SettingsBTN = h->SettingsBTN;
     cm->Header_Screen = h;
     out = h;
@@ -198,24 +199,24 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
         catalogue[i].MissionBuildingOnMap = marker->game_object();
         catalogue[i].MissionBuildingIconOnMap = icon;
     }
-    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), "Play");
-    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), "Weapons");
-    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), "Shop");
+    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"));
+    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
+    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
     cm->Main_Screen = mm;
 }
 
 void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* loading) {
     auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", "Mode");
-    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), "Story");
+    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), game::tr("menu.story"));
 
     auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", "Mission");
     Transform* t = ms->transform();
-    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), "Mission rewards", 34);
-    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), "Cash", 28);
+    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), game::tr("menu.mission_rewards"), 34);
+    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), game::tr("menu.cash"), 28);
     ms->RewardCashTEXT = text(t, "RewardCashTEXT", Anchor::Center, Vec2(120.0f, 80.0f), Vec2(240.0f, 56.0f), "0", 28);
-    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), "Gold", 28);
+    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), game::tr("menu.gold"), 28);
     ms->RewardGoldTEXT = text(t, "RewardGoldTEXT", Anchor::Center, Vec2(120.0f, 10.0f), Vec2(240.0f, 56.0f), "0", 28);
-    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), "Start");
+    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), game::tr("menu.start"));
     ms->LoadingScreen = loading;
     (void)cm;
 }
@@ -338,44 +339,45 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
                          Vec4(0.0f, 0.0f, 0.0f, 0.5f));
     gs->GunSpecsPanal = stats_panel->game_object();
     struct Row {
-        const char* label;
+        const char* label;  // names the object, whatever the language
+        const char* id;
         const char* bar;
         const char* pct;
         Ref<Image>* s;
         Ref<Text>* tx;
-    } rows[] = {{"Magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
-                {"Damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
-                {"Fire rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
+    } rows[] = {{"Magazine", "gun.magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
+                {"Damage", "gun.damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
+                {"Fire rate", "gun.fire_rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
     float y = 100.0f;
     for (Row& r : rows) {
         text(stats_panel->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
-             r.label, 22)->alignment = TextAlignment::MiddleLeft;
+             game::tr(r.id), 22)->alignment = TextAlignment::MiddleLeft;
         *r.s = menu_ui::bar(stats_panel->transform(), r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
                             Vec4(0.95f, 0.6f, 0.15f, 1.0f), 0.0f);
         *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", 22);
         y -= 60.0f;
     }
-    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), "Price", 22)
+    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), 22)
         ->alignment = TextAlignment::MiddleLeft;
     gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
                             "0", 24);
 
-    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Play");
-    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Buy");
+    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"));
+    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"));
     gs->BuyGUNBTN->game_object()->set_active(false);
-    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Paint");
+    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
     // Above the specs, clear of Paint and Play: on their row it covered Paint.
-    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), "Upgrade");
+    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), game::tr("gun.upgrade"));
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
                           Vec4(0.6f, 0.1f, 0.1f, 0.8f));
     locked->raycast_target = false;
-    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Locked", 24);
+    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("gun.locked"), 24);
     locked->game_object()->set_active(false);
     gs->LockedSystem = locked->game_object();
 
     // The paint panel's controls, hidden on the weapon panel.
-    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Weapons");
+    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
     gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Use");
     gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Buy");
     gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),
