@@ -7,6 +7,7 @@
 #include "engine/audio/openal_output.h"
 #include "engine/core/log.h"
 #include "engine/devices/devices.h"
+#include "engine/devices/haptics.h"
 #include "engine/platform/data_folder.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
@@ -48,6 +49,10 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
         return cam ? cam->transform() : nullptr;
     };
 
+    engine::SdlRumble rumble;
+    rumble.open();
+    engine::Haptics::install(&rumble);
+
     bool shot_wanted = false;
     {
         engine::Devices devices(world, &window);
@@ -88,6 +93,7 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
 
     int code = 0;
     if (!opt.screenshot.empty() && !render.save_screenshot(opt.screenshot)) code = 1;
+    engine::Haptics::install(nullptr);
     engine::Audio::install(nullptr);
     sound.close();
     render.attach(nullptr);

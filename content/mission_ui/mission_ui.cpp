@@ -19,6 +19,7 @@
 #include "game/mission/Score_Script.h"
 #include "game/common/profile_keys.h"
 #include "shell/Audio_Manager.h"
+#include "shell/HapticsToggle.h"
 #include "shell/GenericCheckPlayfabStatus.h"
 #include "game/common/strings.h"
 
@@ -337,6 +338,12 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
                                   Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
     for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
         tick->get_component<Image>()->raycast_target = false;
+    text(t, "PauseVibrationLabel", Anchor::Center, Vec2(-250.0f, -120.0f), Vec2(220.0f, 48.0f),
+         game::tr("settings.vibration"), 24, engine::TextAlignment::MiddleLeft);
+    auto* vib = root->add_component<HapticsToggle>();
+    vib->ToggleBTN = button(t, "PauseVibrationBTN", Anchor::Center, Vec2(-20.0f, -120.0f), Vec2(180.0f, 56.0f),
+                            game::tr("settings.on"));
+    vib->StateText = vib->ToggleBTN->transform()->find("PauseVibrationBTNLabel")->game_object()->get_component<Text>();
 
     p->ResumeBTN = button(t, kPauseResume, Anchor::Bottom, Vec2(220.0f, 70.0f), kButtonSize, game::tr("button.resume"), kAccent);
     p->RestartBTN = button(t, kPauseRestart, Anchor::Bottom, Vec2(0.0f, 70.0f), kButtonSize, game::tr("button.restart"));

@@ -42,6 +42,7 @@ inline constexpr std::string_view kPlayerMoveSpeed = "Player_MoveSpeed";    // f
 inline constexpr std::string_view kPlayerControlSet = "Player_controlSet";  // int, 0 left 1 right
 inline constexpr std::string_view kMusic = "Music_";                        // float 0..1
 inline constexpr std::string_view kSounds = "Sounds_";                      // float 0..1
+inline constexpr std::string_view kHaptics = "Haptics_";                    // int, 1 rumble on hits and blasts
 
 // ---- hints
 inline constexpr std::string_view kInsulinTutorial = "insulinTutorial";  // int
@@ -58,6 +59,7 @@ inline constexpr std::string_view kDoubleDailyReward = "DoubleDailyReward";     
 // ---- defaults that are not 0
 inline constexpr float kMusicDefault = 0.5f;
 inline constexpr float kSoundsDefault = 1.0f;
+inline constexpr int kHapticsDefault = 1;
 inline constexpr float kMoveSpeedLookDefault = 0.3f;  // the look controls; the sliders read 0
 
 // ---- starting values written by the first-run set-up

@@ -2,6 +2,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
+#include "game/common/feedback.h"
 #include "game/common/layers_and_tags.h"
 #include "game/mission/Score_Script.h"
 #include "game/zombies/DismemberOnShot.h"
@@ -22,6 +23,7 @@ void Barrel_script::Barrel_hit(float HitDamageX) {
 void Barrel_script::Explode() {
     engine::Transform* t = transform();
     if (explosion) engine::instantiate(explosion, t->position(), t->rotation());
+    game::feedback::explosion(t->position());
     // A chain reaction runs a nested query, so each explosion keeps its own list.
     std::vector<engine::Collider*> hits;
     engine::Physics::overlap_sphere(t->position(), Blast_radius, hits);
