@@ -121,13 +121,13 @@ GameManager build_game_manager() {
     score->ZombieSpawner = sp;
     score->SoundGameWon = Sounds::get("Game_Won");
     score->SoundGameLost = Sounds::get("Game_Lost");
-    score->SoundSocreG3 = Sounds::get("Streak_3");
-    score->SoundSocreG5 = Sounds::get("Streak_5");
-    score->SoundSocreG7 = Sounds::get("Streak_7");
-    score->SoundSocreG10 = Sounds::get("Streak_10");
-    score->SoundSocreG13 = Sounds::get("Streak_13");
-    score->SoundSocreG15 = Sounds::get("Streak_15");
-    score->SoundSocreG17 = Sounds::get("Streak_17");
+    score->SoundSocreG3 = Sounds::get_or("Voice_Streak_3", "Streak_3");
+    score->SoundSocreG5 = Sounds::get_or("Voice_Streak_5", "Streak_5");
+    score->SoundSocreG7 = Sounds::get_or("Voice_Streak_7", "Streak_7");
+    score->SoundSocreG10 = Sounds::get_or("Voice_Streak_10", "Streak_10");
+    score->SoundSocreG13 = Sounds::get_or("Voice_Streak_13", "Streak_13");
+    score->SoundSocreG15 = Sounds::get_or("Voice_Streak_15", "Streak_15");
+    score->SoundSocreG17 = Sounds::get_or("Voice_Streak_17", "Streak_17");
     score->UITEXT = floating_text_prefab();
     return {gm, sp, score};
 }

@@ -44,6 +44,7 @@
 #include "game/player/playerrotate.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
+#include "shell/VoiceOnShow.h"
 
 namespace content {
 
@@ -494,9 +495,13 @@ void build_tutorial(Builder& b) {
     };
     GameObject* panels[6] = {};
     Button* targets[6] = {};
+    const char* spoken[6] = {"Voice_Tutorial_Look",  "Voice_Tutorial_Fire", "Voice_Tutorial_Reload",
+                             "Voice_Tutorial_Rage",  "Voice_Tutorial_Heal", "Voice_Tutorial_Grenade"};
     for (int i = 0; i < 6; ++i) {
         const Lesson& l = lessons[i];
         GameObject* p = node(std::string(l.name) + "Screen", r);
+        // The hint is spoken as it shows (silent when the build has no spoken lines).
+        if (ClipRef line = Sounds::get(spoken[i])) p->add_component<VoiceOnShow>()->Line = line;
         place(p, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
         Text* hint = text(p->transform(), std::string(l.name) + "Hint", Anchor::Center, Vec2(0.0f, 180.0f),
                           Vec2(900.0f, 60.0f), l.hint, 40);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/levels/story_level.h"
 #include "content/levels/street_level.h"
 #include "content/scenes.h"
 #include "content/zombies/zombie_prefabs.h"
@@ -18,6 +19,12 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+#include "game/mission/mission_tables.h"
+#include "game/mission/MissionData_Loader_Script.h"
+#include "game/mission/Score_Script.h"
+#include "game/mission/Tutorial_script.h"
 #include "game/player/playercontroller.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
@@ -182,4 +189,37 @@ TEST_F(PlacedSound, TheSoundSettingReachesSourcesOutsideTheTable) {
     Audio_Manager::SetVolume_Music();
     EXPECT_FLOAT_EQ(engine::Audio::bus_volume(engine::AudioBus::Music), 0.25f);
     EXPECT_FLOAT_EQ(am->find_row("Theme")->source->volume, 0.25f);
+}
+
+// The tutorial speaks each hint as it shows, on the voice bus; kill streaks are announced
+// by spoken lines.
+TEST_F(PlacedSound, TutorialHintsAndStreaksAreSpoken) {
+    engine::World w;
+    store->set_int("Mission_ID_", 0);
+    engine::GameObject::create("MissionCatalogue")->add_component<MissionData_Loader_Script>()->AllMissions =
+        game::load_mission_tables().catalogue;
+    content::register_scenes(w);
+    ASSERT_TRUE(w.scenes().load_scene(content::kStoryLevelBuildIndex));
+    w.scenes().apply_pending();
+    w.run_frames(120);
+    auto& ui = w.system<engine::UiSystem>();
+    ASSERT_EQ(ui.finger_click(*w.find(content::kIntroSkipButton)->get_component<engine::Button>()), "");
+    auto* tut = w.find_object_of_type<Tutorial_script>(true);
+    ASSERT_NE(tut, nullptr);
+    rec.played.clear();
+    const Played* line = nullptr;
+    for (int f = 0; f < 600 && !line; ++f) {
+        w.run_frames(1);
+        for (const Played& p : rec.played)
+            if (p.clip == "Voice_Tutorial_Look") line = &p;
+    }
+    ASSERT_NE(line, nullptr) << "the first hint is spoken";
+    EXPECT_EQ(line->source->bus, engine::AudioBus::Voice);
+    EXPECT_FALSE(line->spatial);
+    EXPECT_GT(line->source->clip->length(), 0.8f) << "a spoken sentence, not a blip";
+
+    auto* score = w.find_object_of_type<Score_Script>(true);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(score->SoundSocreG3->name(), "Voice_Streak_3");
+    EXPECT_EQ(score->SoundSocreG17->name(), "Voice_Streak_17");
 }
