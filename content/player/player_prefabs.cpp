@@ -775,6 +775,17 @@ Prefab impact_prefab(const std::string& surface) {
                       if (decal)
                           shape("mark", g->transform(), PrimitiveType::Box, Vec3(0.0f, 0.002f, 0.0f), Vec3(0.06f, 0.002f, 0.06f),
                                 colour * 0.3f);
+                      // The hit sounds where it lands; the voice goes after a second, the mark stays.
+                      if (ClipRef hit = Sounds::get(surface == "flesh" ? "Flesh_Impact" : "Bullet_Impact")) {
+                          GameObject* s = GameObject::create("ImpactSound", g->transform());
+                          AudioSource* a = audio(s);
+                          a->clip = hit;
+                          a->volume = 0.6f;
+                          a->spatial_blend = 1.0f;
+                          a->min_distance = 1.5f;
+                          a->play_on_awake = true;
+                          World::current().destroy(s, 1.0f);
+                      }
                       World::current().destroy(g, 10.0f);
                       return g;
                   }};

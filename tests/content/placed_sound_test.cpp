@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -222,4 +223,32 @@ TEST_F(PlacedSound, TutorialHintsAndStreaksAreSpoken) {
     ASSERT_NE(score, nullptr);
     EXPECT_EQ(score->SoundSocreG3->name(), "Voice_Streak_3");
     EXPECT_EQ(score->SoundSocreG17->name(), "Voice_Streak_17");
+}
+
+// A shot's hit sounds where it lands, not at the gun.
+TEST_F(PlacedSound, AShotsHitSoundsWhereItLands) {
+    engine::World w;
+    playercontroller* pc = enter(w);
+    ASSERT_NE(pc, nullptr);
+    engine::GameObject* z = w.instantiate(content::homeless_zombie(), ahead(pc, 6.0f), engine::math::identity());
+    z->get_component<Enmy_Stats_Script>()->Health = 5000.0f;
+    w.run_frames(2);
+    rec.played.clear();
+    bool heard = false;
+    engine::input().press("Aim");
+    for (int f = 0; f < 120 && !heard; ++f) {
+        if (f % 20 == 0) engine::input().press("Fire1");
+        if (f % 20 == 10) engine::input().release("Fire1");
+        w.run_frames(1);
+        for (const Played& p : rec.played)
+            if (p.clip == "Flesh_Impact" || p.clip == "Bullet_Impact") {
+                heard = true;
+                EXPECT_TRUE(p.spatial) << p.clip;
+                EXPECT_GT(flat_distance(p.at, pc->transform()->position()), 3.0f) << p.clip << " sounds at the gun";
+            }
+        rec.played.clear();
+    }
+    engine::input().release("Fire1");
+    engine::input().release("Aim");
+    EXPECT_TRUE(heard);
 }
