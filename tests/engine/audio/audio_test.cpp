@@ -132,7 +132,7 @@ TEST(Sounds, TheSynthesisedSetIsThereAndAudible) {
     for (const char* need : {"Pistol_Fire", "Rifle_Fire", "Shotgun_Fire", "Sniper_Fire", "Rifle_Reload", "Dry_Click",
                              "Button_Click_1", "Button_Click_2", "Zombie_Groan_1", "Zombie_Attack_1", "Zombie_Cry_1",
                              "Zombie_Death_1", "Explosion", "Projectile_Impact", "Footstep_1", "Player_Hurt_1",
-                             "Theme_Music", "Menu_Music", "Streak_3", "Streak_17", "Venom_Throw",
+                             "Theme_Music", "Menu_Music", "Mission_Music_2", "Streak_3", "Streak_17", "Venom_Throw",
                              // spoken at build time by espeak-ng
                              "Voice_Streak_3", "Voice_Streak_17", "Voice_Tutorial_Look", "Voice_Tutorial_Grenade"}) {
         ASSERT_TRUE(std::find(names.begin(), names.end(), need) != names.end()) << need << " in " << Sounds::dir();
