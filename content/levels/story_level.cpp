@@ -45,6 +45,7 @@
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/VoiceOnShow.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -486,12 +487,12 @@ void build_tutorial(Builder& b) {
     Button* rage_btn = right ? b.hud.rage_right : b.hud.rage_left;
     GameObject* rage = rage_btn ? rage_btn->game_object() : nullptr;
     const Lesson lessons[] = {
-        {"TutorialMoveAround", "SWIPE HERE TO LOOK AROUND", "", Vec2(-420.0f, 360.0f), "", nullptr},
-        {"TutorialFire", "TAP FIRE TO SHOOT", "FIRE", Vec2(0.0f), "Fire1", nullptr},
-        {"TutorialReload", "TAP RELOAD TO LOAD A NEW MAGAZINE", "RELOAD", Vec2(0.0f), "Reload", nullptr},
-        {"TutorialRage", "YOUR RAGE IS READY: TAP RAGE", "RAGE", Vec2(0.0f), "", rage},
-        {"TutorialHeal", "TAP HEAL TO USE A HEAL KIT", "HEAL", Vec2(0.0f), "", heal},
-        {"TutorialGrenade", "TAP GRENADE TO THROW ONE", "GRENADE", Vec2(0.0f), "ThrowGrenade", nullptr},
+        {"TutorialMoveAround", game::tr("tutorial.look").c_str(), "", Vec2(-420.0f, 360.0f), "", nullptr},
+        {"TutorialFire", game::tr("tutorial.fire").c_str(), game::tr("tutorial.fire_tap").c_str(), Vec2(0.0f), "Fire1", nullptr},
+        {"TutorialReload", game::tr("tutorial.reload").c_str(), game::tr("tutorial.reload_tap").c_str(), Vec2(0.0f), "Reload", nullptr},
+        {"TutorialRage", game::tr("tutorial.rage").c_str(), game::tr("tutorial.rage_tap").c_str(), Vec2(0.0f), "", rage},
+        {"TutorialHeal", game::tr("tutorial.heal").c_str(), game::tr("tutorial.heal_tap").c_str(), Vec2(0.0f), "", heal},
+        {"TutorialGrenade", game::tr("tutorial.grenade").c_str(), game::tr("tutorial.grenade_tap").c_str(), Vec2(0.0f), "ThrowGrenade", nullptr},
     };
     GameObject* panels[6] = {};
     Button* targets[6] = {};
