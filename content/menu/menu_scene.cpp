@@ -171,7 +171,7 @@ GameObject* build_map_world(GameObject*& camera_out) {
 
 void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
                      std::vector<MissionData_variables>& catalogue) {
-    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", "Overrun", kClearBack);
+    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), kClearBack);
     Transform* t = mm->transform();
     // The frame the map camera draws into; it takes the map's touches.
     Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), kClearBack);
@@ -207,10 +207,10 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
 }
 
 void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* loading) {
-    auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", "Mode");
+    auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", game::tr("screen.mode"));
     mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), game::tr("menu.story"));
 
-    auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", "Mission");
+    auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", game::tr("screen.mission"));
     Transform* t = ms->transform();
     text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), game::tr("menu.mission_rewards"), 34);
     text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), game::tr("menu.cash"), 28);
@@ -285,7 +285,7 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
 
 void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
                       const std::vector<GunCatalogueRow>& guns) {
-    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", "Weapons", kClearBack);
+    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", game::tr("screen.weapons"), kClearBack);
     Transform* t = gs->transform();
     gs->Header = header;
 
@@ -413,7 +413,7 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
 }
 
 void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
-    auto* shop = screen<Shop_manager>(canvas, "Shop", "Shop");
+    auto* shop = screen<Shop_manager>(canvas, "Shop", game::tr("screen.shop"));
     Transform* t = shop->transform();
     shop->SelectedIMG = "tab_selected";
     shop->DisableIMG = "tab_normal";
@@ -449,7 +449,7 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
 }
 
 void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_manager* header, Audio_Manager* audio) {
-    auto* st = screen<Settings_manager>(canvas, "Settings", "Settings");
+    auto* st = screen<Settings_manager>(canvas, "Settings", game::tr("screen.settings"));
     Transform* t = st->transform();
     auto slider = [&](const char* name, const char* label, float y) {
         text(t, (std::string(name) + "Label").c_str(), Anchor::Center, Vec2(-330.0f, y), Vec2(240.0f, 56.0f), label, 28);
