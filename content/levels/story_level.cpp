@@ -567,7 +567,7 @@ void build_intro_canvas(Builder& b, GameObject*& letterbox) {
     GameObject* root = canvas("IntroCanvas", 30);
     root->set_active(false);
     Transform* r = root->transform();
-    b.out.skip = button(r, kIntroSkipButton, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), "Skip");
+    b.out.skip = button(r, kIntroSkipButton, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), game::tr("button.skip"));
     // The hero's thoughts, bottom centre; the dialogue routines show and hide the line.
     Text* line = text(r, kIntroDialogueText, Anchor::Bottom, Vec2(0.0f, 120.0f), Vec2(1100.0f, 60.0f), "", 34);
     line->raycast_target = false;

@@ -53,6 +53,7 @@
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
 #include "menus/Gun_parts_Script.h"
+#include "game/common/strings.h"
 
 using namespace engine;
 
@@ -422,9 +423,9 @@ Hud build_hud() {
     h.knife_icon = knife->game_object();
     h.knife_icon->set_active(false);
 
-    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), "Reloading")->game_object();
+    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), game::tr("hud.reloading"))->game_object();
     h.reloading->set_active(false);
-    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), "Low Ammo")->game_object();
+    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"))->game_object();
     h.low_ammo->set_active(false);
     h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit")->game_object();
     h.heal_hint->set_active(false);
