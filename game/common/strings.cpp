@@ -132,9 +132,20 @@ Table parse(std::string_view file, std::string_view json, const Table* reference
         }
         out.emplace(id, std::move(value));
     }
-    if (reference)
+    if (reference) {
+        // One line for all the gaps: a half-done translation should not flood the log.
+        std::vector<std::string> missing;
         for (const auto& [id, text] : *reference)
-            if (!out.count(id) && !j.contains(id)) problems.push_back(f + ": \"" + id + "\" is missing");
+            if (!j.contains(id)) missing.push_back(id);
+        if (!missing.empty()) {
+            std::string line = f + ": " + std::to_string(missing.size()) + " ids missing:";
+            for (std::size_t i = 0; i < missing.size() && i < 8; ++i) {
+                line.append(" \"").append(missing[i]).append("\"");
+            }
+            if (missing.size() > 8) line += " ...";
+            problems.push_back(line);
+        }
+    }
     return out;
 }
 
@@ -182,7 +193,9 @@ const std::string& text(std::string_view id) {
 std::string format(std::string_view id, std::initializer_list<std::pair<std::string_view, std::string>> values) {
     std::string out = text(id);
     for (const auto& [name, value] : values) {
-        const std::string slot = "{" + std::string(name) + "}";
+        // Built by appends: GCC 12 warns falsely (-Wrestrict) about "{" + name + "}".
+        std::string slot(1, '{');
+        slot.append(name).push_back('}');
         for (std::size_t at = out.find(slot); at != std::string::npos; at = out.find(slot, at + value.size()))
             out.replace(at, slot.size(), value);
     }

@@ -100,7 +100,7 @@ TEST(Strings, ATranslationIsHeldToTheEnglishIdsAndSlots) {
                                        &en, problems);
     EXPECT_TRUE(mentions(problems, "\"hud.kills\" has other slots")) << "a renamed slot would never be filled";
     EXPECT_TRUE(mentions(problems, "\"menu.plya\" is not an id of the English table"));
-    EXPECT_TRUE(mentions(problems, "\"menu.shop\" is missing"));
+    EXPECT_TRUE(mentions(problems, "1 ids missing: \"menu.shop\""));
     EXPECT_EQ(ru.size(), 1u);
     EXPECT_EQ(ru.at("menu.play"), "Играть");
 }
@@ -127,7 +127,7 @@ TEST(Strings, AnotherLanguageLoadsWithoutACodeChangeAndFallsBackToEnglish) {
         EXPECT_EQ(tr("menu.play"), "Играть");
         EXPECT_EQ(strings::format("hud.kills", {{"n", "7"}}), "Убийства : 7");
         EXPECT_EQ(tr("menu.shop"), "Shop") << "an id the translation lacks keeps its English text";
-        EXPECT_TRUE(cap.contains("\"menu.shop\" is missing"));
+        EXPECT_EQ(cap.count("ids missing"), 1) << "one line for all the gaps";
     }
     {
         engine::log::Capture cap;
