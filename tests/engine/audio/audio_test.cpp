@@ -153,6 +153,25 @@ TEST(Sounds, TheSynthesisedSetIsThereAndAudible) {
     EXPECT_TRUE(sound_path("No_Such_Sound").empty());
 }
 
+// A build without espeak-ng has no spoken lines: the stinger plays, the missing line is
+// named once, and a file that cannot be read is named and stays silent.
+TEST(Sounds, AMissingSpokenLineFallsBackToItsStinger) {
+    fs::path d = temp_dir() / "partial";
+    fs::create_directories(d);
+    write(d / "Streak_3.wav", wav(1, 1, 16, 8000, 800, half_up));
+    write(d / "Voice_Broken.wav", "RIFF not a wave at all");
+    Sounds::set_dir(d.string());
+    log::Capture cap;
+    ClipRef c = Sounds::get_or("Voice_Streak_3", "Streak_3");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->name(), "Streak_3");
+    Sounds::get_or("Voice_Streak_3", "Streak_3");
+    EXPECT_EQ(cap.count("Voice_Streak_3"), 1) << "named once";
+    EXPECT_EQ(Sounds::get("Voice_Broken"), nullptr);
+    EXPECT_TRUE(cap.contains("Voice_Broken.wav")) << "the unreadable file is named";
+    Sounds::set_dir("");
+}
+
 TEST(OpenAlOutput, PlayedClipReachesTheDeviceAndVolumeChangesFollow) {
     fs::path d = temp_dir();
     fs::path out = d / "capture.wav";
