@@ -1083,38 +1083,8 @@ void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colou
                       TextVAlign valign, bool wrap) {
     if (!shaper_.ok() || s.empty() || size <= 0.0f || colour.a <= 0.0f) return;
     const FontFace face = face_;
-    auto width = [&](std::string_view part) { return shaper_.width(part, size, face); };
-    // Break into lines: explicit newlines, then greedy word wrap to the rect's width.
-    struct Line {
-        std::size_t begin, end;
-    };
-    Line lines[64];
-    int n = 0;
-    std::size_t start = 0;
-    while (start <= s.size() && n < 64) {
-        std::size_t nl = s.find('\n', start);
-        std::size_t stop = nl == std::string_view::npos ? s.size() : nl;
-        std::size_t ls = start;
-        while (n < 64) {
-            std::size_t best = stop;
-            if (wrap && r.w > 0 && width(s.substr(ls, stop - ls)) > r.w) {
-                best = ls;
-                for (std::size_t k = ls; k < stop; ++k)
-                    if (s[k] == ' ') {
-                        if (width(s.substr(ls, k - ls)) <= r.w)
-                            best = k;
-                        else
-                            break;
-                    }
-                if (best == ls) best = stop;  // one long word: let it overflow
-            }
-            lines[n++] = {ls, best};
-            if (best >= stop) break;
-            ls = best + 1;
-        }
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
+    const auto lines = shaper_.wrap(s, size, face, wrap ? r.w : 0.0f);
+    const int n = static_cast<int>(lines.size());
     const float line_h = size * 1.15f;
     const float total = line_h * static_cast<float>(n);
     const float scale = size / TextShaper::kBakeSize;

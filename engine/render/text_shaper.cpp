@@ -199,6 +199,52 @@ float TextShaper::width(std::string_view utf8, float size, FontFace face) {
     return shape(utf8, size, face).width;
 }
 
+namespace {
+// Scripts written without spaces: a line may break before any of their characters.
+bool breaks_before(std::uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x2FFFF);
+}
+// ...but not before closing punctuation.
+bool no_break_before(std::uint32_t cp) {
+    return cp == 0x3001 || cp == 0x3002 || cp == 0xFF0C || cp == 0xFF0E || cp == 0xFF01 || cp == 0xFF1F ||
+           cp == 0x300D || cp == 0x300F || cp == 0xFF09;
+}
+}  // namespace
+
+std::vector<TextShaper::LineRange> TextShaper::wrap(std::string_view s, float size, FontFace face, float max_width,
+                                                    std::size_t max_lines) {
+    std::vector<LineRange> lines;
+    std::size_t start = 0;
+    while (start <= s.size() && lines.size() < max_lines) {
+        const std::size_t nl = s.find('\n', start);
+        const std::size_t stop = nl == std::string_view::npos ? s.size() : nl;
+        std::size_t ls = start;
+        while (lines.size() < max_lines) {
+            std::size_t best = stop, next = stop;
+            if (max_width > 0 && width(s.substr(ls, stop - ls), size, face) > max_width) {
+                best = ls;
+                for (std::size_t k = ls; k < stop;) {
+                    const std::size_t at = k;
+                    const std::uint32_t cp = next_codepoint(s, k);
+                    const bool space = cp == ' ';
+                    if (!space && !(at > ls && breaks_before(cp) && !no_break_before(cp))) continue;
+                    if (width(s.substr(ls, at - ls), size, face) > max_width) break;
+                    best = at;
+                    next = space ? at + 1 : at;
+                }
+                if (best == ls) best = next = stop;  // one long word: let it overflow
+            }
+            lines.push_back({ls, best});
+            if (best >= stop) break;
+            ls = next;
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
 float TextShaper::ascent(float size, FontFace face) const {
     const int f = impl_->primary(face);
     if (f < 0) return size * 0.8f;

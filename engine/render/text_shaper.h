@@ -55,6 +55,14 @@ public:
     /// `size` is the line height in pixels.
     ShapedRun shape(std::string_view utf8, float size, FontFace face = FontFace::Body);
     float width(std::string_view utf8, float size, FontFace face = FontFace::Body);
+    /// Byte ranges [begin, end) of the lines of `utf8`: explicit newlines, then greedy
+    /// wrapping to `max_width` (<= 0: none) at spaces (dropped) or before a CJK character.
+    /// A word wider than the line overflows it. At most `max_lines` lines.
+    struct LineRange {
+        std::size_t begin, end;
+    };
+    std::vector<LineRange> wrap(std::string_view utf8, float size, FontFace face, float max_width,
+                                std::size_t max_lines = 64);
     /// Distance from a line's top to its baseline at `size`.
     float ascent(float size, FontFace face = FontFace::Body) const;
     /// The glyph as coverage, rendered for a line height of kBakeSize pixels.

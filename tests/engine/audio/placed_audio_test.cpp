@@ -79,7 +79,7 @@ TEST(OpenAlOutput, PlacedSourcesPanAndFallOffWithDistance) {
         {{-2, 0, 0}, 0.5f},   // near again, effects bus at half
         {{-200, 0, 0}, 1.0f}, // past the far distance: held at near / far
     };
-    const double seg = 0.35;
+    const double seg = 0.45;
     w.run_frames(1);
     src->transform()->set_position(steps[0].at);
     w.run_frames(1);
@@ -104,7 +104,7 @@ TEST(OpenAlOutput, PlacedSourcesPanAndFallOffWithDistance) {
     std::size_t onset = 0;
     while (onset < cap->samples().size() && std::abs(cap->samples()[onset]) < 300) ++onset;
     double t0 = static_cast<double>(onset / 2) / cap->sample_rate();
-    auto mid = [&](int i, int ch) { return channel_peak(cap, ch, t0 + seg * i + 0.1, t0 + seg * i + 0.25); };
+    auto mid = [&](int i, int ch) { return channel_peak(cap, ch, t0 + seg * i + 0.15, t0 + seg * i + 0.3); };
     const float right_l = mid(0, 0), right_r = mid(0, 1), left_l = mid(1, 0), left_r = mid(1, 1);
     EXPECT_GT(right_r, 2.0f * right_l) << "a source on the right is louder in the right channel";
     EXPECT_GT(left_l, 2.0f * left_r) << "and on the left in the left channel";

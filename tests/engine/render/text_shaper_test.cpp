@@ -87,3 +87,29 @@ TEST(TextShaper, MissingFontFilesAreNamedAndTheNextFaceDraws) {
     EXPECT_TRUE(none.shape("Ammo", 48.0f).glyphs.empty()) << "nothing to draw, and no crash";
     EXPECT_EQ(none.width("Ammo", 48.0f), 0.0f);
 }
+
+TEST(TextShaper, LinesWrapAtSpacesOrBetweenCjkCharacters) {
+    TextShaper& t = TextShaper::shared();
+    auto lines_of = [&](std::string_view s, float max_width) {
+        std::vector<std::string> out;
+        for (auto l : t.wrap(s, 24.0f, FontFace::Body, max_width)) out.emplace_back(s.substr(l.begin, l.end - l.begin));
+        return out;
+    };
+    const float w = t.width("Tap fire to", 24.0f) + 1.0f;
+    EXPECT_EQ(lines_of("Tap fire to shoot", w), (std::vector<std::string>{"Tap fire to", "shoot"}));
+    EXPECT_EQ(lines_of("One\nTwo", 0.0f), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(lines_of("Unbreakable", 10.0f), (std::vector<std::string>{"Unbreakable"})) << "a long word overflows";
+    // Chinese has no spaces: the line breaks between characters, never before a comma.
+    const std::string cjk = "点击开火射击，装填弹匣";
+    const float four = t.width("点击开火", 24.0f) + 1.0f;
+    std::vector<std::string> got = lines_of(cjk, four);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0], "点击开火");
+    std::string joined;
+    for (const auto& l : got) {
+        EXPECT_LE(t.width(l, 24.0f), four) << l;
+        EXPECT_NE(l.rfind("，", 0), 0u) << "a line starts with a comma";
+        joined += l;
+    }
+    EXPECT_EQ(joined, cjk) << "nothing lost between lines";
+}
