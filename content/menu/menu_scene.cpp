@@ -464,15 +464,15 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->MusicSlider = slider("MusicSlider", game::tr("settings.music").c_str(), 190.0f);
     st->SoundSlider = slider("SoundSlider", game::tr("settings.sounds").c_str(), 100.0f);
     st->SenstivitySlider = slider("SenstivitySlider", game::tr("settings.sensitivity").c_str(), 10.0f);
-    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), 28);
+    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -100.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), 28);
     st->LeftScreenSetBTN =
-        button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.left"));
+        button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -100.0f), Vec2(220.0f, 72.0f), game::tr("settings.left"));
     st->RightScreenSetBTN =
-        button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.right"));
+        button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -100.0f), Vec2(220.0f, 72.0f), game::tr("settings.right"));
     // Vibration on hits and blasts, stored in the profile.
-    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), 28);
+    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, -178.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), 28);
     auto* vib = st->game_object()->add_component<HapticsToggle>();
-    vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, -200.0f), Vec2(220.0f, 72.0f), game::tr("settings.on"));
+    vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, -178.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
     vib->StateText = vib->ToggleBTN->transform()->find("VibrationBTNLabel")->game_object()->get_component<Text>();
     Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
                       Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
