@@ -114,7 +114,7 @@ engine::ClipRef growl(const char* name, float tone, float seconds) {
 struct Voices {
     std::vector<engine::ClipRef> deploy, deaths, attacks;
     engine::ClipRef headshot, hit;
-    std::vector<engine::ClipRef> groans, steps;  // the synthesised set; missing ones are left out
+    std::vector<engine::ClipRef> groans, growls, screeches, steps;  // the synthesised set; missing ones are left out
 };
 const Voices& voices() {
     static const Voices v = [] {
@@ -126,6 +126,10 @@ const Voices& voices() {
         r.hit = growl("z_hit", 200, 0.25f);
         for (const char* n : {"Zombie_Groan_1", "Zombie_Groan_2", "Zombie_Groan_3"})
             if (auto c = engine::Sounds::get(n)) r.groans.push_back(c);
+        for (const char* n : {"Zombie_Attack_1", "Zombie_Attack_2"})
+            if (auto c = engine::Sounds::get(n)) r.growls.push_back(c);
+        for (const char* n : {"Zombie_Cry_1", "Zombie_Cry_2"})
+            if (auto c = engine::Sounds::get(n)) r.screeches.push_back(c);
         for (const char* n : {"Footstep_1", "Footstep_2", "Footstep_3", "Footstep_4"})
             if (auto c = engine::Sounds::get(n)) r.steps.push_back(c);
         return r;
@@ -356,9 +360,13 @@ GameObject* build_zombie(const ZombieKind& k) {
     root->add_component<Zombie_Handler>();
     auto* voice = root->add_component<ZombieVoice>();
     voice->Voice = root->add_component<engine::AudioSource>();
-    voice->Groans = v.groans;
-    voice->Steps = v.steps;
-    if (k.body != ZombieBody::Humanoid) voice->StepVolume = 0.3f;
+    // Humans groan, dogs growl low, bats screech high and make no steps.
+    switch (k.body) {
+        case ZombieBody::Humanoid: voice->Groans = v.groans; break;
+        case ZombieBody::Dog: voice->Groans = v.growls, voice->Pitch = 0.6f, voice->StepVolume = 0.3f; break;
+        case ZombieBody::Bat: voice->Groans = v.screeches, voice->Pitch = 1.6f, voice->StepVolume = 0.0f; break;
+    }
+    if (k.body != ZombieBody::Bat) voice->Steps = v.steps;
     return root;
 }
 

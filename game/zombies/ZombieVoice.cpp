@@ -41,7 +41,7 @@ void ZombieVoice::update() {
         next_groan_ = GroanEvery * (0.5f + uniform());
         if (!Groans.empty() && !Voice->is_playing()) {
             Voice->clip = Groans[static_cast<std::size_t>(uniform() * static_cast<float>(Groans.size())) % Groans.size()];
-            Voice->pitch = 0.85f + 0.3f * uniform();
+            Voice->pitch = Pitch * (0.85f + 0.3f * uniform());
             Voice->play();
         }
     }

@@ -22,6 +22,7 @@ public:
     float GroanEvery = 7.0f;   // mean seconds between groans
     float StepLength = 0.8f;   // metres per step
     float StepVolume = 0.5f;
+    float Pitch = 1.0f;        // the kind's voice; each groan is jittered ±15% around it
     engine::Ref<engine::AudioSource> Voice;  // spatial, on the zombie
 
     void awake() override;

@@ -252,3 +252,36 @@ TEST_F(PlacedSound, AShotsHitSoundsWhereItLands) {
     engine::input().release("Aim");
     EXPECT_TRUE(heard);
 }
+
+// Each kind has its own voice: humans groan, dogs growl low, bats screech high.
+TEST_F(PlacedSound, EachKindSoundsLikeItself) {
+    struct Case {
+        const char* kind;
+        engine::Prefab (*prefab)();
+        const char* clip;  // name prefix
+        float low, high;   // pitch range
+    };
+    const Case cases[] = {{"homeless", content::homeless_zombie, "Zombie_Groan_", 0.8f, 1.2f},
+                          {"dog", content::dog_zombie, "Zombie_Attack_", 0.45f, 0.75f},
+                          {"bat", content::bat_zombie, "Zombie_Cry_", 1.3f, 1.9f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        engine::World w;
+        playercontroller* pc = enter(w);
+        ASSERT_NE(pc, nullptr);
+        engine::GameObject* z = w.instantiate(c.prefab(), ahead(pc, 15.0f) + Vec3(0, 0.5f, 0), engine::math::identity());
+        z->get_component<Enmy_Stats_Script>()->Health = 5000.0f;
+        rec.played.clear();
+        const Played* voice = nullptr;
+        for (int f = 0; f < 20 * 60 && !voice; ++f) {
+            w.run_frames(1);
+            for (const Played& p : rec.played)
+                if (!p.one_shot && p.source->game_object() == z) voice = &p;
+            if (!voice) rec.played.clear();
+        }
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->clip.rfind(c.clip, 0), 0u) << voice->clip;
+        EXPECT_GE(voice->source->pitch, c.low);
+        EXPECT_LE(voice->source->pitch, c.high);
+    }
+}
