@@ -1095,15 +1095,16 @@ void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colou
     const float inv = 1.0f / static_cast<float>(GlyphAtlas::kSize);
     for (int li = 0; li < n; ++li) {
         std::string_view line = s.substr(lines[li].begin, lines[li].end - lines[li].begin);
-        ShapedRun run = shaper_.shape(line, size, face);
+        const ShapedRun& run = shaper_.shaped(line, face);
+        const float run_w = run.width * scale;
         float x = r.x;
-        if (align == TextAlign::Center) x = r.x + (r.w - run.width) * 0.5f;
-        if (align == TextAlign::Right) x = r.x + r.w - run.width;
+        if (align == TextAlign::Center) x = r.x + (r.w - run_w) * 0.5f;
+        if (align == TextAlign::Right) x = r.x + r.w - run_w;
         const float baseline = y + (line_h - size) * 0.5f + shaper_.ascent(size, face);
         for (const ShapedGlyph& g : run.glyphs) {
             const GlyphAtlas::Slot* sl = atlas_.get(shaper_, g.font, g.glyph);
             if (!sl || sl->w <= 0 || sl->h <= 0) continue;
-            rect(Rect2{x + g.x + static_cast<float>(sl->left) * scale, baseline + g.y - static_cast<float>(sl->top) * scale,
+            rect(Rect2{x + (g.x + static_cast<float>(sl->left)) * scale, baseline + (g.y - static_cast<float>(sl->top)) * scale,
                        sl->w * scale, sl->h * scale},
                  colour, atlas, Rect2{sl->u * inv, sl->v * inv, sl->w * inv, sl->h * inv});
         }

@@ -42,6 +42,7 @@ struct TextShaper::Impl {
     hb_buffer_t* buf = nullptr;
     // Lines shaped at kBakeSize, by face and text.
     std::unordered_map<std::string, ShapedRun> cache;
+    std::string key;
 
     int open(const std::string& path, const char* role) {
         std::error_code ec;
@@ -167,19 +168,22 @@ TextShaper::~TextShaper() {
 
 bool TextShaper::ok() const { return !impl_->fonts.empty(); }
 
-ShapedRun TextShaper::shape(std::string_view utf8, float size, FontFace face) {
+const ShapedRun& TextShaper::shaped(std::string_view utf8, FontFace face) {
     Impl& m = *impl_;
-    std::string key;
-    key.reserve(utf8.size() + 1);
-    key += face == FontFace::Display ? 'D' : 'B';
-    key += utf8;
-    auto it = m.cache.find(key);
+    // One key buffer, reused: drawing a frame's texts allocates nothing once they are cached.
+    m.key.assign(1, face == FontFace::Display ? 'D' : 'B');
+    m.key.append(utf8);
+    auto it = m.cache.find(m.key);
     if (it == m.cache.end()) {
         if (m.cache.size() > 4096) m.cache.clear();  // texts that change every frame (timers)
-        it = m.cache.emplace(std::move(key), m.shape(utf8, face)).first;
+        it = m.cache.emplace(m.key, m.shape(utf8, face)).first;
     }
+    return it->second;
+}
+
+ShapedRun TextShaper::shape(std::string_view utf8, float size, FontFace face) {
+    ShapedRun r = shaped(utf8, face);
     const float k = size / kBakeSize;
-    ShapedRun r = it->second;
     for (auto& g : r.glyphs) {
         g.x *= k;
         g.y *= k;
@@ -189,14 +193,8 @@ ShapedRun TextShaper::shape(std::string_view utf8, float size, FontFace face) {
 }
 
 float TextShaper::width(std::string_view utf8, float size, FontFace face) {
-    Impl& m = *impl_;
-    if (m.fonts.empty() || utf8.empty()) return 0.0f;
-    std::string key;
-    key += face == FontFace::Display ? 'D' : 'B';
-    key += utf8;
-    auto it = m.cache.find(key);
-    if (it != m.cache.end()) return it->second.width * size / kBakeSize;
-    return shape(utf8, size, face).width;
+    if (impl_->fonts.empty() || utf8.empty()) return 0.0f;
+    return shaped(utf8, face).width * size / kBakeSize;
 }
 
 namespace {

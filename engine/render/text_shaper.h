@@ -55,6 +55,9 @@ public:
     /// `size` is the line height in pixels.
     ShapedRun shape(std::string_view utf8, float size, FontFace face = FontFace::Body);
     float width(std::string_view utf8, float size, FontFace face = FontFace::Body);
+    /// The line shaped at kBakeSize, from the cache without copying (the renderer scales it).
+    /// Valid until the next shaping call.
+    const ShapedRun& shaped(std::string_view utf8, FontFace face = FontFace::Body);
     /// Byte ranges [begin, end) of the lines of `utf8`: explicit newlines, then greedy
     /// wrapping to `max_width` (<= 0: none) at spaces (dropped) or before a CJK character.
     /// A word wider than the line overflows it. At most `max_lines` lines.
