@@ -30,6 +30,9 @@
 #include "menus/Main_Menu_manager.h"
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
+#include "menus/Gyro_Settings.h"
+#include "menus/Palette_Settings.h"
+#include "menus/Press_Mode_Settings.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
@@ -464,15 +467,15 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->MusicSlider = slider("MusicSlider", game::tr("settings.music").c_str(), 190.0f);
     st->SoundSlider = slider("SoundSlider", game::tr("settings.sounds").c_str(), 100.0f);
     st->SenstivitySlider = slider("SenstivitySlider", game::tr("settings.sensitivity").c_str(), 10.0f);
-    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -100.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), 28);
+    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), 28);
     st->LeftScreenSetBTN =
-        button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -100.0f), Vec2(220.0f, 72.0f), game::tr("settings.left"));
+        button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.left"));
     st->RightScreenSetBTN =
-        button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -100.0f), Vec2(220.0f, 72.0f), game::tr("settings.right"));
-    // Vibration on hits and blasts, stored in the profile.
-    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, -178.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), 28);
+        button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.right"));
+    // Vibration on hits and blasts, stored in the profile: the top row, above the volumes.
+    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, 266.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), 28);
     auto* vib = st->game_object()->add_component<HapticsToggle>();
-    vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, -178.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
+    vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, 266.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
     vib->StateText = vib->ToggleBTN->transform()->find("VibrationBTNLabel")->game_object()->get_component<Text>();
     Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
                       Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
@@ -481,6 +484,33 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
+    // Gyro aim: a switch and its sensitivity on one row under the control side.
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Gyro aim", 28);
+    auto* gyro = st->game_object()->add_component<Gyro_Settings>();
+    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), "Off");
+    gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
+    {
+        Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
+                            Vec4(0.2f, 0.22f, 0.25f, 1.0f));
+        Image* fill = image(back->transform(), "GyroSensitivitySliderFill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
+        fill->raycast_target = false;
+        auto* s = back->game_object()->add_component<Slider>();
+        s->fill_rect = fill->game_object()->get_component<RectTransform>();
+        gyro->GyroSensitivitySlider = s;
+    }
+    // Hold or toggle for aim and crouch, right of the sliders.
+    auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
+    modes->CrouchModeBTN =
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+    modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
+    // The HUD's colours, standard or colour-blind safe.
+    auto* palette = st->game_object()->add_component<Palette_Settings>();
+    palette->ColoursBTN =
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+    palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

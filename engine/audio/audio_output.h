@@ -8,6 +8,7 @@
 namespace engine {
 
 class AudioSource;
+class World;
 
 /// The mixer's buses: each source sends to one; the settings' volumes set the bus gains.
 enum class AudioBus { Music, Effects, Voice };
@@ -35,6 +36,9 @@ public:
     virtual void sync() {}
     /// The listener moved (once per frame, before sync).
     virtual void set_listener(const AudioListenerPose&) {}
+    /// The app went to the background (true) or came back: cut one-shot voices and stay
+    /// silent until it is back.
+    virtual void suspend(bool on) {}
 };
 
 namespace Audio {
@@ -51,6 +55,14 @@ const char* bus_name(AudioBus bus);
 /// What the output multiplies a source's volume by: master, and the bus unless the
 /// source's own volume already carries the setting.
 float mix_gain(const AudioSource& s);
+
+/// The app goes to the background: every playing source of the world pauses, one-shot
+/// voices are cut and the output stays silent until resume(). Once only until resumed.
+void suspend(World& w);
+/// Unpauses the sources suspend() paused (not those stopped or played again since) and
+/// lets the output sound again.
+void resume();
+bool suspended();
 }  // namespace Audio
 
 }  // namespace engine
