@@ -485,9 +485,9 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
     // Gyro aim: a switch and its sensitivity on one row under the control side.
-    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Gyro aim", 28);
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), game::tr("settings.gyro_aim"), 28);
     auto* gyro = st->game_object()->add_component<Gyro_Settings>();
-    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), "Off");
+    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), game::tr("settings.off"));
     gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
     {
         Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
@@ -501,15 +501,15 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     }
     // Hold or toggle for aim and crouch, right of the sliders.
     auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
-    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), game::tr("settings.aim_hold"));
     modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
     modes->CrouchModeBTN =
-        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), game::tr("settings.crouch_toggle"));
     modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
     // The HUD's colours, standard or colour-blind safe.
     auto* palette = st->game_object()->add_component<Palette_Settings>();
     palette->ColoursBTN =
-        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), game::tr("settings.colours_standard"));
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
