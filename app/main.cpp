@@ -39,7 +39,7 @@ const OptionInfo kOptions[] = {
     {"--scene", "NAME", "start in this scene"},
     {"--autoplay", nullptr, "a bot plays (headless)"},
     {"--missions", "A-B", "missions the bot plays"},
-    {"--bench", nullptr, "print frame timings as JSON at the end of the run"},
+    {"--bench", nullptr, "print frame timings as JSON at the end of the run (not with --bench-wave)"},
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size, 320x240 to 16384x16384 (default 1280x720)"},
@@ -181,6 +181,10 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
         }
+    }
+    if (o.bench && o.bench_wave > 0) {
+        err = "--bench-wave prints its own timings; drop --bench";
+        return 2;
     }
     return 0;
 }
