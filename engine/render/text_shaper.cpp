@@ -39,6 +39,7 @@ struct TextShaper::Impl {
     FT_Library lib = nullptr;
     std::vector<LoadedFont> fonts;
     int body = -1, display = -1, fallback = -1;
+    std::vector<int> more;
     hb_buffer_t* buf = nullptr;
     // Lines shaped at kBakeSize, by face and text.
     std::unordered_map<std::string, ShapedRun> cache;
@@ -75,10 +76,21 @@ struct TextShaper::Impl {
     int primary(FontFace face) const {
         int p = face == FontFace::Display ? display : body;
         if (p < 0) p = face == FontFace::Display ? body : display;
-        return p >= 0 ? p : fallback;
+        if (p < 0) p = fallback;
+        return p >= 0 || more.empty() ? p : more.front();
     }
 
     bool has(int font, std::uint32_t cp) const { return font >= 0 && FT_Get_Char_Index(fonts[font].face, cp) != 0; }
+
+    // The first font of the chain (primary, fallback, more) that has the character; the
+    // primary's missing-glyph box when none has.
+    int first_with(int first, std::uint32_t cp) const {
+        if (has(first, cp)) return first;
+        if (has(fallback, cp)) return fallback;
+        for (int f : more)
+            if (has(f, cp)) return f;
+        return first;
+    }
 
     // Shapes at kBakeSize: runs of characters the primary font has, the rest from the
     // fallback (spaces and combining marks stay with the run before them).
@@ -120,10 +132,8 @@ struct TextShaper::Impl {
                                cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
             if (rides && run_font >= 0)
                 want = run_font;
-            else if (has(first, cp) || fallback < 0 || !has(fallback, cp))
-                want = first;
             else
-                want = fallback;
+                want = first_with(first, cp);
             if (want != run_font) {
                 flush(at);
                 run_font = want;
@@ -138,7 +148,8 @@ struct TextShaper::Impl {
 
 TextShaper::Files TextShaper::default_files() {
     const std::string d = asset_dir() + "/fonts/";
-    return Files{d + "OpenSans-Regular.ttf", d + "OpenSans-CondBold.ttf", d + "DejaVuSans.ttf"};
+    return Files{d + "OpenSans-Regular.ttf", d + "OpenSans-CondBold.ttf", d + "DejaVuSans.ttf",
+                 {d + "DroidSansFallbackFull.ttf"}};
 }
 
 TextShaper& TextShaper::shared() {
@@ -156,6 +167,8 @@ TextShaper::TextShaper(const Files& files) : impl_(std::make_unique<Impl>()) {
     m.body = m.open(files.body, "body");
     m.display = m.open(files.display, "display");
     m.fallback = m.open(files.fallback, "fallback");
+    for (const std::string& f : files.more)
+        if (int i = m.open(f, "fallback"); i >= 0) m.more.push_back(i);
     if (m.fonts.empty()) log::warning("text: no font could be read; texts are not drawn");
 }
 

@@ -39,6 +39,7 @@ public:
     /// Font files; an empty or missing one is skipped with one warning naming it.
     struct Files {
         std::string body, display, fallback;
+        std::vector<std::string> more;  // tried after `fallback`, in order (CJK)
     };
     /// The game's fonts in the build's fonts/ folder (copied there from Debian's packages).
     static Files default_files();

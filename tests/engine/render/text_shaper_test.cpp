@@ -38,6 +38,8 @@ TEST(TextShaper, ShapesNonLatinScriptsWithRealGlyphs) {
         // The second lam and alef join into one ligature glyph: six letters, five glyphs.
         {"Arabic, from the fallback", "السلام", 5, "DejaVuSans.ttf"},
         {"Hebrew, from the fallback", "שלום", 4, "DejaVuSans.ttf"},
+        {"Chinese, from the CJK fallback", "僵尸来了", 4, "DroidSansFallbackFull.ttf"},
+        {"Japanese kana", "ゾンビ", 3, "DroidSansFallbackFull.ttf"},
     };
     for (const Case& c : cases) {
         ShapedRun r = t.shape(c.text, 48.0f);
@@ -80,6 +82,7 @@ TEST(TextShaper, MissingFontFilesAreNamedAndTheNextFaceDraws) {
         EXPECT_EQ(t.font_name(r.glyphs[0].font), "DejaVuSans.ttf") << "both faces fall back";
     }
     f.fallback = "/nowhere/Fallback.ttf";
+    f.more = {"/nowhere/Cjk.ttf"};
     log::Capture cap;
     TextShaper none(f);
     EXPECT_FALSE(none.ok());
