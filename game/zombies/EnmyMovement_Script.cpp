@@ -248,7 +248,7 @@ engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
         // Never the last clip of the list, unless it is the only one.
         const int i = engine::Random::range(0, static_cast<int>(Attacking.size()) - 1);
         if (Audio_Manager* am = AudioManager())
-            am->PlaySound_Clip("Z_Attack", Attacking[static_cast<std::size_t>(i)], false);
+            am->PlaySound_Clip_At("Z_Attack", Attacking[static_cast<std::size_t>(i)], false, transform()->position());
     }
     if (Anim) Anim->set_trigger(crawl ? "IsCrawlAttacking" : "IsAttacking");
     IsAttacking = true;
