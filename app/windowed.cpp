@@ -9,10 +9,13 @@
 #include "engine/audio/openal_output.h"
 #include "engine/core/log.h"
 #include "engine/devices/devices.h"
+#include "engine/devices/haptics.h"
 #include "engine/devices/lifecycle_events.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/platform/system.h"
 #include "engine/platform/data_folder.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
@@ -69,7 +72,14 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
     if (sound.open()) engine::Audio::install(&sound);
     const bool watch = engine::Application::is_phone() && sound.is_open();
     if (watch) SDL_AddEventWatch(pause_sound_at_once, &sound);
-    world.system<engine::AudioSync>();
+    world.system<engine::AudioSync>().listener = []() -> const engine::Transform* {
+        engine::Camera* cam = engine::Camera::main();
+        return cam ? cam->transform() : nullptr;
+    };
+
+    engine::SdlRumble rumble;
+    rumble.open();
+    engine::Haptics::install(&rumble);
 
     bool shot_wanted = false;
     {
@@ -127,6 +137,7 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
 
     int code = 0;
     if (!opt.screenshot.empty() && !render.save_screenshot(opt.screenshot)) code = 1;
+    engine::Haptics::install(nullptr);
     if (watch) SDL_DelEventWatch(pause_sound_at_once, &sound);
     engine::Audio::install(nullptr);
     sound.close();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace profile = game::profile;
 
@@ -25,5 +26,5 @@ void Gyro_Settings::awake() {
 }
 
 void Gyro_Settings::Show() {
-    if (GyroAimText) GyroAimText->text = profile::get_int(profile::kGyroAim, 0) == 1 ? "On" : "Off";
+    if (GyroAimText) GyroAimText->text = profile::get_int(profile::kGyroAim, 0) == 1 ? game::tr("settings.on") : game::tr("settings.off");
 }

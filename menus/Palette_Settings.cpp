@@ -1,6 +1,7 @@
 #include "menus/Palette_Settings.h"
 
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace profile = game::profile;
 
@@ -15,5 +16,5 @@ void Palette_Settings::awake() {
 
 void Palette_Settings::Show() {
     if (ColoursText)
-        ColoursText->text = profile::get_int(profile::kHudPalette, 0) == 1 ? "Colours: Safe" : "Colours: Standard";
+        ColoursText->text = profile::get_int(profile::kHudPalette, 0) == 1 ? game::tr("settings.colours_safe") : game::tr("settings.colours_standard");
 }

@@ -1,6 +1,7 @@
 #include "menus/Press_Mode_Settings.h"
 
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace profile = game::profile;
 
@@ -23,7 +24,7 @@ void Press_Mode_Settings::awake() {
 }
 
 void Press_Mode_Settings::Show() {
-    if (AimModeText) AimModeText->text = profile::get_int(profile::kAimMode, 0) == 1 ? "Aim: Toggle" : "Aim: Hold";
+    if (AimModeText) AimModeText->text = profile::get_int(profile::kAimMode, 0) == 1 ? game::tr("settings.aim_toggle") : game::tr("settings.aim_hold");
     if (CrouchModeText)
-        CrouchModeText->text = profile::get_int(profile::kCrouchMode, 0) == 1 ? "Crouch: Hold" : "Crouch: Toggle";
+        CrouchModeText->text = profile::get_int(profile::kCrouchMode, 0) == 1 ? game::tr("settings.crouch_hold") : game::tr("settings.crouch_toggle");
 }

@@ -18,6 +18,13 @@ void warn_not_found(std::string_view name) {
     engine::log::warning(line);
 }
 
+// The mixer bus of a row, by its name.
+engine::AudioBus bus_of(std::string_view name) {
+    if (name == "Theme") return engine::AudioBus::Music;
+    if (name == "Score_Sound" || name == "Voice_Line") return engine::AudioBus::Voice;
+    return engine::AudioBus::Effects;
+}
+
 bool live(const engine::Ref<Audio_Manager>& m) { return m && !m->destroy_pending(); }
 
 // Below this a row counts as silent: the designed volume shifted by the slider can miss 0
@@ -47,6 +54,8 @@ void Audio_Manager::awake() {
         src->pitch = row.pitch;
         src->loop = row.loop;
         src->play_on_awake = row.awake;
+        src->bus = bus_of(row.name);
+        src->follows_bus = false;  // the row's volume holds the setting
         // The source may already have woken before the flag was set.
         if (row.awake && !src->is_playing()) src->play();
     }
@@ -72,7 +81,10 @@ Audio_Variables* Audio_Manager::find_row(std::string_view name) {
 
 void Audio_Manager::PlaySound(std::string_view Audio_OBJ_name) {
     Audio_Variables* row = find_row(Audio_OBJ_name);
-    if (row && row->source) row->source->play();
+    if (!row || !row->source) return;
+    row->source->clear_place();
+    row->source->spatial_blend = 0.0f;
+    row->source->play();
 }
 
 void Audio_Manager::StopSound(std::string_view Audio_OBJ_name) {
@@ -87,7 +99,19 @@ void Audio_Manager::PlaySound_Clip(std::string_view Audio_OBJ_name, const engine
     engine::AudioSource* src = row->source.get();
     if (Check_If_Playing && src->is_playing()) return;
     if (clip) src->clip = clip;  // stays for later plays of this name
+    src->clear_place();
+    src->spatial_blend = 0.0f;
     src->play();
+}
+
+void Audio_Manager::PlaySound_Clip_At(std::string_view Audio_OBJ_name, const engine::ClipRef& clip,
+                                      bool Check_If_Playing, engine::Vec3 where) {
+    Audio_Variables* row = find_row(Audio_OBJ_name);
+    if (!row || !row->source) return;
+    engine::AudioSource* src = row->source.get();
+    if (Check_If_Playing && src->is_playing()) return;
+    if (clip) src->clip = clip;
+    src->play_at(where);
 }
 
 void Audio_Manager::SetVolume_Music() {
@@ -100,6 +124,7 @@ void Audio_Manager::SetVolume_Music() {
                         ? m->MusicSlider->value()
                         : game::profile::get_float(game::profile::kMusic, game::profile::kMusicDefault);
     if (theme->source) theme->source->volume = v;
+    engine::Audio::set_bus_volume(engine::AudioBus::Music, v);
     game::profile::set_float(game::profile::kMusic, v);
 }
 
@@ -110,6 +135,8 @@ void Audio_Manager::SetVolume_Sounds() {
                         ? m->SoundSlider->value()
                         : game::profile::get_float(game::profile::kSounds, game::profile::kSoundsDefault);
     game::profile::set_float(game::profile::kSounds, s);
+    engine::Audio::set_bus_volume(engine::AudioBus::Effects, s);
+    engine::Audio::set_bus_volume(engine::AudioBus::Voice, s);
     for (Audio_Variables& row : m->Audios) {
         if (!row.Settings || !row.source) continue;
         float v = s - row.offsetvalue;

@@ -31,6 +31,7 @@
 #include "shell/AdditiveSceneLoader_Script.h"
 #include "shell/Audio_Manager.h"
 #include "shell/LeverLoader_Script.h"
+#include "game/common/strings.h"
 
 namespace content::level {
 
@@ -120,13 +121,13 @@ GameManager build_game_manager() {
     score->ZombieSpawner = sp;
     score->SoundGameWon = Sounds::get("Game_Won");
     score->SoundGameLost = Sounds::get("Game_Lost");
-    score->SoundSocreG3 = Sounds::get("Streak_3");
-    score->SoundSocreG5 = Sounds::get("Streak_5");
-    score->SoundSocreG7 = Sounds::get("Streak_7");
-    score->SoundSocreG10 = Sounds::get("Streak_10");
-    score->SoundSocreG13 = Sounds::get("Streak_13");
-    score->SoundSocreG15 = Sounds::get("Streak_15");
-    score->SoundSocreG17 = Sounds::get("Streak_17");
+    score->SoundSocreG3 = Sounds::get_or("Voice_Streak_3", "Streak_3");
+    score->SoundSocreG5 = Sounds::get_or("Voice_Streak_5", "Streak_5");
+    score->SoundSocreG7 = Sounds::get_or("Voice_Streak_7", "Streak_7");
+    score->SoundSocreG10 = Sounds::get_or("Voice_Streak_10", "Streak_10");
+    score->SoundSocreG13 = Sounds::get_or("Voice_Streak_13", "Streak_13");
+    score->SoundSocreG15 = Sounds::get_or("Voice_Streak_15", "Streak_15");
+    score->SoundSocreG17 = Sounds::get_or("Voice_Streak_17", "Streak_17");
     score->UITEXT = floating_text_prefab();
     return {gm, sp, score};
 }
@@ -178,7 +179,7 @@ GameObject* rage_set(Transform* parent, RageMode_Script& rage, int i) {
     rage.RageFlare[i] = image(t, std::string("RageFlare") + side, corner, Vec2(m * 30.0f, 400.0f), Vec2(92.0f, 92.0f),
                               Vec4(1, 0.4f, 0.0f, 0.4f));
     rage.RageFlare[i]->sprite = "circle";
-    Button* b = button(t, std::string("RageButton") + side, corner, Vec2(m * 40.0f, 410.0f), Vec2(72.0f, 72.0f), "RAGE");
+    Button* b = button(t, std::string("RageButton") + side, corner, Vec2(m * 40.0f, 410.0f), Vec2(72.0f, 72.0f), game::tr("hud.rage"));
     b->get_component<Image>()->sprite = "rounded";
     b->get_component<Image>()->color = Vec4(0.35f, 0.08f, 0.04f, 0.75f);
     (right ? rage.RageRightSetBTN : rage.RageLeftSetBTN) = b;
@@ -188,7 +189,7 @@ GameObject* rage_set(Transform* parent, RageMode_Script& rage, int i) {
                              Vec4(1, 0.5f, 0.1f, 1));
     rage.RageTEXT[i]->sprite = "rounded";
     text(rage.RageTEXT[i]->transform(), std::string("RageReadyLabel") + side, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
-         "READY", 16)
+         game::tr("hud.rage_ready"), 16)
         ->bold = true;
     // Round the fire button (another scene's control) while rage runs.
     Image* decor = image(t, std::string("RageFireDecor") + side, Anchor::Center, Vec2(0.0f), Vec2(160.0f),
@@ -220,22 +221,22 @@ MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject*
     Transform* r = root->transform();
     // The counters stack down the top right, left of the pause button's corner.
     const Vec2 counter(240.0f, 34.0f);
-    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-100.0f, -16.0f), counter, "Kills : 0", 26);
-    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-100.0f, -52.0f), counter, "Wave : 1", 26);
-    s.ZombiesToKill = text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-100.0f, -88.0f), counter, "Zombies : 0/0", 26);
+    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-100.0f, -16.0f), counter, game::strings::format("hud.kills", {{"n", "0"}}), 26);
+    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-100.0f, -52.0f), counter, game::strings::format("hud.wave", {{"n", "1"}}), 26);
+    s.ZombiesToKill = text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-100.0f, -88.0f), counter, game::strings::format("hud.zombies", {{"killed", "0"}, {"total", "0"}}), 26);
     // The mission's elapsed time, counting from the hand-over to play.
     auto* timer = root->add_component<Timer_Script>();
-    timer->Timee = text(r, "TimerText", Anchor::TopRight, Vec2(-100.0f, -124.0f), counter, "Time : 0", 26);
+    timer->Timee = text(r, "TimerText", Anchor::TopRight, Vec2(-100.0f, -124.0f), counter, game::strings::format("hud.time", {{"n", "0"}}), 26);
     for (Text* t : {s.ScoreText.get(), s.WaveText.get(), s.ZombiesToKill.get(), timer->Timee.get()})
         t->alignment = TextAlignment::MiddleRight;
     s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(200.0f, -20.0f), Vec2(240.0f, 40.0f), "", 32);
     s.NextWaveText =
-        text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), "Next Wave", 52)->game_object();
+        text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), game::tr("hud.next_wave"), 52)->game_object();
     GameObject* won = text(r, "MissionSuccessBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f),
-                           "Mission Complete", 60)
+                           game::tr("hud.mission_complete"), 60)
                           ->game_object();
     GameObject* lost =
-        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), "Mission Failed", 60)
+        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), game::tr("hud.mission_failed"), 60)
             ->game_object();
     won->set_active(false);
     lost->set_active(false);
@@ -293,7 +294,7 @@ Loader build_loader() {
     GameObject* screen = canvas("LoadingScreen", 60);
     Transform* r = screen->transform();
     image(r, "LoadingBackdrop", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.02f, 0.02f, 0.03f, 0.92f));
-    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), "Loading", 44);
+    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), game::tr("hud.loading"), 44);
     Image* fill = bar(r, "LoadingBar", Anchor::Center, Vec2(0.0f, -10.0f), Vec2(560.0f, 28.0f),
                       Vec4(0.75f, 0.12f, 0.08f, 1.0f), 0.0f);
     Text* pct = text(r, "LoadingText", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(200.0f, 40.0f), "0%", 30);

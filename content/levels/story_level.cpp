@@ -44,6 +44,8 @@
 #include "game/player/playerrotate.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
+#include "shell/VoiceOnShow.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -485,18 +487,22 @@ void build_tutorial(Builder& b) {
     Button* rage_btn = right ? b.hud.rage_right : b.hud.rage_left;
     GameObject* rage = rage_btn ? rage_btn->game_object() : nullptr;
     const Lesson lessons[] = {
-        {"TutorialMoveAround", "SWIPE HERE TO LOOK AROUND", "", Vec2(-420.0f, 360.0f), "", nullptr},
-        {"TutorialFire", "TAP FIRE TO SHOOT", "FIRE", Vec2(0.0f), "Fire1", nullptr},
-        {"TutorialReload", "TAP RELOAD TO LOAD A NEW MAGAZINE", "RELOAD", Vec2(0.0f), "Reload", nullptr},
-        {"TutorialRage", "YOUR RAGE IS READY: TAP RAGE", "RAGE", Vec2(0.0f), "", rage},
-        {"TutorialHeal", "TAP HEAL TO USE A HEAL KIT", "HEAL", Vec2(0.0f), "", heal},
-        {"TutorialGrenade", "TAP GRENADE TO THROW ONE", "GRENADE", Vec2(0.0f), "ThrowGrenade", nullptr},
+        {"TutorialMoveAround", game::tr("tutorial.look").c_str(), "", Vec2(-420.0f, 360.0f), "", nullptr},
+        {"TutorialFire", game::tr("tutorial.fire").c_str(), game::tr("tutorial.fire_tap").c_str(), Vec2(0.0f), "Fire1", nullptr},
+        {"TutorialReload", game::tr("tutorial.reload").c_str(), game::tr("tutorial.reload_tap").c_str(), Vec2(0.0f), "Reload", nullptr},
+        {"TutorialRage", game::tr("tutorial.rage").c_str(), game::tr("tutorial.rage_tap").c_str(), Vec2(0.0f), "", rage},
+        {"TutorialHeal", game::tr("tutorial.heal").c_str(), game::tr("tutorial.heal_tap").c_str(), Vec2(0.0f), "", heal},
+        {"TutorialGrenade", game::tr("tutorial.grenade").c_str(), game::tr("tutorial.grenade_tap").c_str(), Vec2(0.0f), "ThrowGrenade", nullptr},
     };
     GameObject* panels[6] = {};
     Button* targets[6] = {};
+    const char* spoken[6] = {"Voice_Tutorial_Look",  "Voice_Tutorial_Fire", "Voice_Tutorial_Reload",
+                             "Voice_Tutorial_Rage",  "Voice_Tutorial_Heal", "Voice_Tutorial_Grenade"};
     for (int i = 0; i < 6; ++i) {
         const Lesson& l = lessons[i];
         GameObject* p = node(std::string(l.name) + "Screen", r);
+        // The hint is spoken as it shows (silent when the build has no spoken lines).
+        if (ClipRef line = Sounds::get(spoken[i])) p->add_component<VoiceOnShow>()->Line = line;
         place(p, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
         Text* hint = text(p->transform(), std::string(l.name) + "Hint", Anchor::Center, Vec2(0.0f, 180.0f),
                           Vec2(900.0f, 60.0f), l.hint, 40);
@@ -561,7 +567,7 @@ void build_intro_canvas(Builder& b, GameObject*& letterbox) {
     GameObject* root = canvas("IntroCanvas", 30);
     root->set_active(false);
     Transform* r = root->transform();
-    b.out.skip = button(r, kIntroSkipButton, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), "Skip");
+    b.out.skip = button(r, kIntroSkipButton, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), game::tr("button.skip"));
     // The hero's thoughts, bottom centre; the dialogue routines show and hide the line.
     Text* line = text(r, kIntroDialogueText, Anchor::Bottom, Vec2(0.0f, 120.0f), Vec2(1100.0f, 60.0f), "", 34);
     line->raycast_target = false;

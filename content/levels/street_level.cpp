@@ -50,6 +50,7 @@
 #include "shell/AdditiveSceneLoader_Script.h"
 #include "shell/Audio_Manager.h"
 #include "shell/LeverLoader_Script.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -359,7 +360,7 @@ void build_run_in_canvas(Builder& b, Button*& skip, GameObject*& letterbox) {
     using namespace ui;
     GameObject* root = canvas("RunInCanvas", 30);
     root->set_active(false);
-    skip = button(root->transform(), "SkipButton", Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), "Skip");
+    skip = button(root->transform(), "SkipButton", Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), game::tr("button.skip"));
     // Letterbox bars flush with the screen's top and bottom edges (a stretched edge's
     // pivot sits on that edge): shown only during the run-in.
     letterbox = node("Letterbox", nullptr);

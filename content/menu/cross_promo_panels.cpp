@@ -15,6 +15,7 @@
 #include "server/CrossPromotion.h"
 #include "server/CrossPromotionServer.h"
 #include "shell/LoadingManager.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -130,7 +131,7 @@ void build_loading_panel(Transform* overlay, CrossPromotion* cp) {
     name->alignment = TextAlignment::MiddleLeft;
     Text* account = text(t, "LoadingPromoAccount", Anchor::Left, Vec2(510.0f, 10.0f), Vec2(330.0f, 32.0f), "", 18);
     account->alignment = TextAlignment::MiddleLeft;
-    Button* get = button(t, "LoadingPromoBTN", Anchor::BottomRight, Vec2(-16.0f, 16.0f), Vec2(200.0f, 60.0f), "Get it");
+    Button* get = button(t, "LoadingPromoBTN", Anchor::BottomRight, Vec2(-16.0f, 16.0f), Vec2(200.0f, 60.0f), game::tr("promo.get_it"));
     p->game_object()->set_active(false);
 
     auto* hook = overlay->game_object()->add_component<LoadingPromoHook>();
@@ -177,9 +178,9 @@ void build_cross_promo_panels(Transform* main_menu, Transform* loading_overlay) 
     World& w = World::current();
     // Right-hand column of the main menu: the server's list above Play, the descriptor's
     // games below Shop.
-    HomeRow server = build_row(main_menu, "ServerMoreGames", "ServerGame", "More games", Vec2(-40.0f, 252.0f),
+    HomeRow server = build_row(main_menu, "ServerMoreGames", "ServerGame", game::tr("promo.more_games"), Vec2(-40.0f, 252.0f),
                                Vec2(280.0f, 110.0f), 56.0f);
-    HomeRow home = build_row(main_menu, "MoreGames", "MoreGames", "Our other games", Vec2(-40.0f, -226.0f),
+    HomeRow home = build_row(main_menu, "MoreGames", "MoreGames", game::tr("promo.our_games"), Vec2(-40.0f, -226.0f),
                              Vec2(280.0f, 160.0f), 96.0f);
 
     auto* cp = w.find_object_of_type<CrossPromotion>(true);

@@ -39,11 +39,13 @@
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
+#include "shell/HapticsToggle.h"
 #include "shell/ExitingGame_script.h"
 #include "content/menu/menu_map.h"
 #include "content/menu/menu_ui.h"
 #include "game/cutscenes/CameraRotate.h"
 #include "game/cutscenes/PanAndZoom.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -94,10 +96,10 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
 
     GameObject* back_group = node("HeaderBackGroup", t);
     menu_ui::place(back_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
-    h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Back");
+    h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.back"));
     GameObject* exit_group = node("HeaderExitGroup", t);
     menu_ui::place(exit_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
-    Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Exit");
+    Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.exit"));
 
     cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(160.0f, 0.0f), Vec2(300.0f, 64.0f), "", 30);
     cm->ScreenNameTXT->alignment = TextAlignment::MiddleLeft;
@@ -112,7 +114,7 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
     h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
     h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
-    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), "Set");
+    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), game::tr("menu.settings_short"));
     cm->SettingsBTN = h->SettingsBTN;
     cm->Header_Screen = h;
     out = h;
@@ -174,7 +176,7 @@ GameObject* build_map_world(GameObject*& camera_out) {
 
 void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
                      std::vector<MissionData_variables>& catalogue) {
-    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", "Overrun", kClearBack);
+    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), kClearBack);
     Transform* t = mm->transform();
     // The frame the map camera draws into; it takes the map's touches.
     Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), kClearBack);
@@ -203,24 +205,24 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
         catalogue[i].MissionBuildingOnMap = marker->game_object();
         catalogue[i].MissionBuildingIconOnMap = icon;
     }
-    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), "Play");
-    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), "Weapons");
-    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), "Shop");
+    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"));
+    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
+    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
     cm->Main_Screen = mm;
 }
 
 void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* loading) {
-    auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", "Mode");
-    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), "Story");
+    auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", game::tr("screen.mode"));
+    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), game::tr("menu.story"));
 
-    auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", "Mission");
+    auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", game::tr("screen.mission"));
     Transform* t = ms->transform();
-    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), "Mission rewards", 34);
-    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), "Cash", 28);
+    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), game::tr("menu.mission_rewards"), 34);
+    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), game::tr("menu.cash"), 28);
     ms->RewardCashTEXT = text(t, "RewardCashTEXT", Anchor::Center, Vec2(120.0f, 80.0f), Vec2(240.0f, 56.0f), "0", 28);
-    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), "Gold", 28);
+    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), game::tr("menu.gold"), 28);
     ms->RewardGoldTEXT = text(t, "RewardGoldTEXT", Anchor::Center, Vec2(120.0f, 10.0f), Vec2(240.0f, 56.0f), "0", 28);
-    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), "Start");
+    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), game::tr("menu.start"));
     ms->LoadingScreen = loading;
     (void)cm;
 }
@@ -318,7 +320,7 @@ void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
 
 void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
                       const std::vector<GunCatalogueRow>& guns) {
-    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", "Weapons", kClearBack);
+    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", game::tr("screen.weapons"), kClearBack);
     Transform* t = gs->transform();
     gs->Header = header;
 
@@ -373,44 +375,45 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
                          Vec4(0.0f, 0.0f, 0.0f, 0.5f));
     gs->GunSpecsPanal = stats_panel->game_object();
     struct Row {
-        const char* label;
+        const char* label;  // names the object, whatever the language
+        const char* id;
         const char* bar;
         const char* pct;
         Ref<Image>* s;
         Ref<Text>* tx;
-    } rows[] = {{"Magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
-                {"Damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
-                {"Fire rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
+    } rows[] = {{"Magazine", "gun.magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
+                {"Damage", "gun.damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
+                {"Fire rate", "gun.fire_rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
     float y = 100.0f;
     for (Row& r : rows) {
         text(stats_panel->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
-             r.label, 22)->alignment = TextAlignment::MiddleLeft;
+             game::tr(r.id), 22)->alignment = TextAlignment::MiddleLeft;
         *r.s = menu_ui::bar(stats_panel->transform(), r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
                             Vec4(0.95f, 0.6f, 0.15f, 1.0f), 0.0f);
         *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", 22);
         y -= 60.0f;
     }
-    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), "Price", 22)
+    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), 22)
         ->alignment = TextAlignment::MiddleLeft;
     gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
                             "0", 24);
 
-    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Play");
-    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Buy");
+    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"));
+    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"));
     gs->BuyGUNBTN->game_object()->set_active(false);
-    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Paint");
+    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
     // Above the specs, clear of Paint and Play: on their row it covered Paint.
-    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), "Upgrade");
+    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), game::tr("gun.upgrade"));
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
                           Vec4(0.6f, 0.1f, 0.1f, 0.8f));
     locked->raycast_target = false;
-    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "Locked", 24);
+    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("gun.locked"), 24);
     locked->game_object()->set_active(false);
     gs->LockedSystem = locked->game_object();
 
     // The paint panel's controls, hidden on the weapon panel.
-    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), "Weapons");
+    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
     gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Use");
     gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Buy");
     gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),
@@ -447,7 +450,7 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
 }
 
 void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
-    auto* shop = screen<Shop_manager>(canvas, "Shop", "Shop");
+    auto* shop = screen<Shop_manager>(canvas, "Shop", game::tr("screen.shop"));
     Transform* t = shop->transform();
     shop->SelectedIMG = "tab_selected";
     shop->DisableIMG = "tab_normal";
@@ -488,9 +491,9 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
 void build_progress_backup(Transform* t) {
     auto* pb = t->game_object()->add_component<Progress_Backup>();
     // The right-hand column, under the press modes.
-    // The free row above the sliders; what they did is said in their dialog.
-    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(-160.0f, 262.0f), Vec2(280.0f, 60.0f), "Back up progress");
-    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(160.0f, 262.0f), Vec2(280.0f, 60.0f), "Restore progress");
+    // The top row, right of the vibration switch; what they did is said in their dialog.
+    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(235.0f, 266.0f), Vec2(250.0f, 60.0f), "Back up progress");
+    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(505.0f, 266.0f), Vec2(250.0f, 60.0f), "Restore progress");
     Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
     Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 340.0f), kBarBack);
     pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(860.0f, 200.0f), "", 22);
@@ -502,7 +505,7 @@ void build_progress_backup(Transform* t) {
 }
 
 void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_manager* header, Audio_Manager* audio) {
-    auto* st = screen<Settings_manager>(canvas, "Settings", "Settings");
+    auto* st = screen<Settings_manager>(canvas, "Settings", game::tr("screen.settings"));
     Transform* t = st->transform();
     auto slider = [&](const char* name, const char* label, float y) {
         text(t, (std::string(name) + "Label").c_str(), Anchor::Center, Vec2(-330.0f, y), Vec2(240.0f, 56.0f), label, 28);
@@ -514,12 +517,19 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
         s->fill_rect = fill->game_object()->get_component<RectTransform>();
         return s;
     };
-    st->MusicSlider = slider("MusicSlider", "Music", 190.0f);
-    st->SoundSlider = slider("SoundSlider", "Sounds", 100.0f);
-    st->SenstivitySlider = slider("SenstivitySlider", "Sensitivity", 10.0f);
-    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), "Controls", 28);
-    st->LeftScreenSetBTN = button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -110.0f), Vec2(220.0f, 72.0f), "Left");
-    st->RightScreenSetBTN = button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -110.0f), Vec2(220.0f, 72.0f), "Right");
+    st->MusicSlider = slider("MusicSlider", game::tr("settings.music").c_str(), 190.0f);
+    st->SoundSlider = slider("SoundSlider", game::tr("settings.sounds").c_str(), 100.0f);
+    st->SenstivitySlider = slider("SenstivitySlider", game::tr("settings.sensitivity").c_str(), 10.0f);
+    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), 28);
+    st->LeftScreenSetBTN =
+        button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.left"));
+    st->RightScreenSetBTN =
+        button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.right"));
+    // Vibration on hits and blasts, stored in the profile: the top row, above the volumes.
+    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, 266.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), 28);
+    auto* vib = st->game_object()->add_component<HapticsToggle>();
+    vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, 266.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
+    vib->StateText = vib->ToggleBTN->transform()->find("VibrationBTNLabel")->game_object()->get_component<Text>();
     Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
                       Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
     Image* rt = image(st->RightScreenSetBTN->transform(), "RighScreenSettTick", Anchor::Right, Vec2(-8.0f, 0.0f),
@@ -528,9 +538,9 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
     // Gyro aim: a switch and its sensitivity on one row under the control side.
-    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Gyro aim", 28);
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), game::tr("settings.gyro_aim"), 28);
     auto* gyro = st->game_object()->add_component<Gyro_Settings>();
-    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), "Off");
+    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), game::tr("settings.off"));
     gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
     {
         Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
@@ -544,15 +554,15 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     }
     // Hold or toggle for aim and crouch, right of the sliders.
     auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
-    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), game::tr("settings.aim_hold"));
     modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
     modes->CrouchModeBTN =
-        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), game::tr("settings.crouch_toggle"));
     modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
     // The HUD's colours, standard or colour-blind safe.
     auto* palette = st->game_object()->add_component<Palette_Settings>();
     palette->ColoursBTN =
-        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), game::tr("settings.colours_standard"));
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     // Restore purchases, right of the control side, with how it ended under it.
     st->RestorePurchasesBTN =
@@ -568,7 +578,7 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     Image* bar = panel(canvas, "Footer", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
     auto* footer = bar->game_object()->add_component<Footer_manager>();
     footer->SetScreenName("Footer");
-    header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), "Done");
+    header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), game::tr("settings.done"));
     bar->game_object()->set_active(false);
     cm->Footer_Screen = footer;
 }

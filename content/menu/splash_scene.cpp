@@ -12,6 +12,7 @@
 #include "game/common/table_reader.h"
 #include "menus/Canves_Manager.h"
 #include "shell/SplashToGameScript.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -57,20 +58,18 @@ void build_splash_scene() {
 
     GameObject* canvas_go = menu_ui::canvas("SplashCanvas", 0);
     Transform* canvas = canvas_go->transform();
-    Text* title = text(canvas, "SplashTitle", Anchor::Center, Vec2(0.0f, 40.0f), Vec2(900.0f, 140.0f), "OVERRUN", 96);
+    Text* title = text(canvas, "SplashTitle", Anchor::Center, Vec2(0.0f, 40.0f), Vec2(900.0f, 140.0f), game::tr("splash.title"), 96);
     title->bold = true;
     auto* fade = title->game_object()->add_component<CanvasGroup>();
     fade->set_alpha(0.0f);
     Text* tagline = text(canvas, "SplashTagline", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(900.0f, 60.0f),
-                         "The city has fallen. Get out.", 30);
+                         game::tr("splash.tagline"), 30);
 
     Image* privacy = panel(canvas, "PrivacyPolicyScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
                            Vec4(0.06f, 0.07f, 0.09f, 1.0f));
     Transform* pt = privacy->transform();
     text(pt, "PrivacyText", Anchor::Center, Vec2(0.0f, 120.0f), Vec2(1000.0f, 200.0f),
-         "We use your device's data to show ads and count how the game is played.\n"
-         "Read our privacy policy to learn more.",
-         28);
+         game::tr("privacy.text"), 28);
 
     GameObject* splash_go = GameObject::create("Splash");
     auto* s = splash_go->add_component<SplashToGameScript>();
@@ -81,10 +80,10 @@ void build_splash_scene() {
     player->group = fade;
     player->splash = s;
 
-    Button* yes = button(pt, "PrivacyYesBTN", Anchor::Center, Vec2(-170.0f, -80.0f), Vec2(280.0f, 80.0f), "Accept");
-    Button* no = button(pt, "PrivacyNoBTN", Anchor::Center, Vec2(170.0f, -80.0f), Vec2(280.0f, 80.0f), "Decline");
+    Button* yes = button(pt, "PrivacyYesBTN", Anchor::Center, Vec2(-170.0f, -80.0f), Vec2(280.0f, 80.0f), game::tr("privacy.accept"));
+    Button* no = button(pt, "PrivacyNoBTN", Anchor::Center, Vec2(170.0f, -80.0f), Vec2(280.0f, 80.0f), game::tr("privacy.decline"));
     Button* policy = button(pt, "PrivacyPolicyBTN", Anchor::Center, Vec2(0.0f, -200.0f), Vec2(360.0f, 64.0f),
-                            "Privacy policy");
+                            game::tr("privacy.policy"));
     yes->on_click().add_listener([s] { s->DoOnYes(); });
     no->on_click().add_listener([s] { s->DoOnNo(); });
     policy->on_click().add_listener([s] { s->DoOnPrivacyBTN(); });

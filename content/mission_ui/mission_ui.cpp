@@ -19,7 +19,9 @@
 #include "game/mission/Score_Script.h"
 #include "game/common/profile_keys.h"
 #include "shell/Audio_Manager.h"
+#include "shell/HapticsToggle.h"
 #include "shell/GenericCheckPlayfabStatus.h"
+#include "game/common/strings.h"
 
 namespace content::mission_ui {
 
@@ -130,7 +132,7 @@ MissionProgression_Script* end_screen(Transform* parent, const std::string& name
     text(t, name + "Title", Anchor::Top, Vec2(0.0f, -50.0f), Vec2(600.0f, 70.0f), title, 48)->color = title_colour;
 
     auto* p = root->add_component<MissionProgression_Script>();
-    const char* labels[3] = {"Kills", "Kill Streak", "Reward"};
+    const std::string labels[3] = {game::tr("end.kills"), game::tr("end.kill_streak"), game::tr("end.reward")};
     const char* names[3] = {kKillsText, kKillStreakText, kRewardText};
     Ref<Text>* figures[3] = {&p->KillsTEXT, &p->KillStreaksTEXT, &p->RewardsTEXT};
     for (int i = 0; i < 3; ++i) {
@@ -143,12 +145,12 @@ MissionProgression_Script* end_screen(Transform* parent, const std::string& name
 
     const float y = 60.0f;
     if (with_next) {
-        p->NextBTN = button(t, kNextButton, Anchor::Bottom, Vec2(220.0f, y), kButtonSize, "Next", kAccent);
-        p->RestartBTN = button(t, kRestartButton, Anchor::Bottom, Vec2(0.0f, y), kButtonSize, "Restart");
-        p->HomeBTN = button(t, kHomeButton, Anchor::Bottom, Vec2(-220.0f, y), kButtonSize, "Home");
+        p->NextBTN = button(t, kNextButton, Anchor::Bottom, Vec2(220.0f, y), kButtonSize, game::tr("button.next"), kAccent);
+        p->RestartBTN = button(t, kRestartButton, Anchor::Bottom, Vec2(0.0f, y), kButtonSize, game::tr("button.restart"));
+        p->HomeBTN = button(t, kHomeButton, Anchor::Bottom, Vec2(-220.0f, y), kButtonSize, game::tr("button.home"));
     } else {
-        p->RestartBTN = button(t, kRestartButton, Anchor::Bottom, Vec2(115.0f, y), kButtonSize, "Restart", kAccent);
-        p->HomeBTN = button(t, kHomeButton, Anchor::Bottom, Vec2(-115.0f, y), kButtonSize, "Home");
+        p->RestartBTN = button(t, kRestartButton, Anchor::Bottom, Vec2(115.0f, y), kButtonSize, game::tr("button.restart"), kAccent);
+        p->HomeBTN = button(t, kHomeButton, Anchor::Bottom, Vec2(-115.0f, y), kButtonSize, game::tr("button.home"));
     }
     // Locked from the start: the screen unlocks them once its figures are shown.
     for (Button* b : {p->NextBTN.get(), p->RestartBTN.get(), p->HomeBTN.get()})
@@ -194,7 +196,8 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
     shop->DisableIMG = kTabDisabledSprite;
     Transform* t = root->transform();
     const char* tabs[4] = {"ShopCashTab", "ShopGoldTab", "ShopOfferTab", "ShopItemsTab"};
-    const char* tab_labels[4] = {"Cash", "Gold", "Offers", "Items"};
+    const std::string tab_labels[4] = {game::tr("shop.tab.cash"), game::tr("shop.tab.gold"), game::tr("shop.tab.offers"),
+                                       game::tr("shop.tab.items")};
     Ref<Button>* tab_fields[4] = {&shop->CashBTN, &shop->GoldBTN, &shop->OfferBTN, &shop->ItemsBTN};
     for (int i = 0; i < 4; ++i) {
         Button* b = button(t, tabs[i], Anchor::Top, Vec2(-330.0f + 220.0f * static_cast<float>(i), -45.0f),
@@ -242,8 +245,8 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBar);
     auto* h = root->add_component<MissionHeader_Manger>();
     Transform* t = root->transform();
-    h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Menu");
-    h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), "Back");
+    h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), game::tr("button.menu"));
+    h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), game::tr("button.back"));
     h->BackToMPBTN->game_object()->set_active(false);
 
     // From the right edge: icon, balance, "+" for cash, then the same for gold (a
@@ -264,9 +267,9 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
 GameObject* build_footer(Transform* parent, Button** more_apps, Button** privacy) {
     GameObject* root = panel(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 80.0f), kBar);
     *more_apps = button(root->transform(), "ShopMoreAppsBTN", Anchor::Left, Vec2(130.0f, 0.0f), Vec2(220.0f, 60.0f),
-                        "More Games");
+                        game::tr("button.more_games"));
     *privacy = button(root->transform(), "ShopPrivacyBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(220.0f, 60.0f),
-                      "Privacy");
+                      game::tr("button.privacy"));
     root->set_active(false);
     return root;
 }
@@ -279,8 +282,8 @@ MissionEndUi build_mission_end_ui() {
     ui.canvas = canvas(kEndCanvas, 20);
     Transform* t = ui.canvas->transform();
     // Sibling order is draw order: screens, then the shop over them, then the bars.
-    ui.complete = end_screen(t, kCompleteScreen, "MISSION COMPLETE", kCash, true, &ui.complete_screen);
-    ui.failed = end_screen(t, kFailedScreen, "MISSION FAILED", kAccent, false, &ui.failed_screen);
+    ui.complete = end_screen(t, kCompleteScreen, game::tr("end.complete"), kCash, true, &ui.complete_screen);
+    ui.failed = end_screen(t, kFailedScreen, game::tr("end.failed"), kAccent, false, &ui.failed_screen);
     ui.shop_screen = build_shop(t, &ui.shop);
     Button* more_apps = nullptr;
     Button* privacy = nullptr;
@@ -324,27 +327,33 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
     m.settings = p;
     GameObject* box = panel(root->transform(), "PausePanel", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 600.0f), kPanel);
     Transform* t = box->transform();
-    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -28.0f), Vec2(600.0f, 64.0f), "PAUSED", 46);
+    text(t, "PauseTitle", Anchor::Top, Vec2(0.0f, -28.0f), Vec2(600.0f, 64.0f), game::tr("pause.title"), 46);
 
-    p->MusicSlider = slider(t, "PauseMusicSlider", Vec2(0.0f, 170.0f), "Music");
-    p->SoundSlider = slider(t, "PauseSoundSlider", Vec2(0.0f, 100.0f), "Sound");
-    p->SenstivitySlider = slider(t, "PauseSensitivitySlider", Vec2(0.0f, 30.0f), "Sensitivity");
+    p->MusicSlider = slider(t, "PauseMusicSlider", Vec2(0.0f, 170.0f), game::tr("pause.music"));
+    p->SoundSlider = slider(t, "PauseSoundSlider", Vec2(0.0f, 100.0f), game::tr("pause.sound"));
+    p->SenstivitySlider = slider(t, "PauseSensitivitySlider", Vec2(0.0f, 30.0f), game::tr("pause.sensitivity"));
 
-    text(t, "PauseControlsLabel", Anchor::Center, Vec2(-250.0f, -50.0f), Vec2(220.0f, 48.0f), "Controls", 24,
+    text(t, "PauseControlsLabel", Anchor::Center, Vec2(-250.0f, -50.0f), Vec2(220.0f, 48.0f), game::tr("pause.controls"), 24,
          engine::TextAlignment::MiddleLeft);
-    p->LeftScreenSetBTN = button(t, kPauseLeftSide, Anchor::Center, Vec2(-20.0f, -50.0f), Vec2(180.0f, 56.0f), "Left");
+    p->LeftScreenSetBTN = button(t, kPauseLeftSide, Anchor::Center, Vec2(-20.0f, -50.0f), Vec2(180.0f, 56.0f), game::tr("pause.left"));
     p->LeftScreenSetTick = panel(p->LeftScreenSetBTN->transform(), "PauseLeftSideTick", Anchor::Right,
                                  Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
     p->RightScreenSetBTN =
-        button(t, kPauseRightSide, Anchor::Center, Vec2(200.0f, -50.0f), Vec2(180.0f, 56.0f), "Right");
+        button(t, kPauseRightSide, Anchor::Center, Vec2(200.0f, -50.0f), Vec2(180.0f, 56.0f), game::tr("pause.right"));
     p->RighScreenSettTick = panel(p->RightScreenSetBTN->transform(), "PauseRightSideTick", Anchor::Right,
                                   Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
     for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
         tick->get_component<Image>()->raycast_target = false;
+    text(t, "PauseVibrationLabel", Anchor::Center, Vec2(-250.0f, -120.0f), Vec2(220.0f, 48.0f),
+         game::tr("settings.vibration"), 24, engine::TextAlignment::MiddleLeft);
+    auto* vib = root->add_component<HapticsToggle>();
+    vib->ToggleBTN = button(t, "PauseVibrationBTN", Anchor::Center, Vec2(-20.0f, -120.0f), Vec2(180.0f, 56.0f),
+                            game::tr("settings.on"));
+    vib->StateText = vib->ToggleBTN->transform()->find("PauseVibrationBTNLabel")->game_object()->get_component<Text>();
 
-    p->ResumeBTN = button(t, kPauseResume, Anchor::Bottom, Vec2(220.0f, 70.0f), kButtonSize, "Resume", kAccent);
-    p->RestartBTN = button(t, kPauseRestart, Anchor::Bottom, Vec2(0.0f, 70.0f), kButtonSize, "Restart");
-    p->HomeBTN = button(t, kPauseHome, Anchor::Bottom, Vec2(-220.0f, 70.0f), kButtonSize, "Home");
+    p->ResumeBTN = button(t, kPauseResume, Anchor::Bottom, Vec2(220.0f, 70.0f), kButtonSize, game::tr("button.resume"), kAccent);
+    p->RestartBTN = button(t, kPauseRestart, Anchor::Bottom, Vec2(0.0f, 70.0f), kButtonSize, game::tr("button.restart"));
+    p->HomeBTN = button(t, kPauseHome, Anchor::Bottom, Vec2(-220.0f, 70.0f), kButtonSize, game::tr("button.home"));
 
     p->FPSScreen = in.fps_screen;
     for (GameObject* g : in.right_set) p->RightControlSetOBJs.emplace_back(g);

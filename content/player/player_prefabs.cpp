@@ -54,6 +54,7 @@
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
 #include "menus/Gun_parts_Script.h"
+#include "game/common/strings.h"
 
 using namespace engine;
 
@@ -423,9 +424,9 @@ Hud build_hud() {
     h.knife_icon = knife->game_object();
     h.knife_icon->set_active(false);
 
-    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), "Reloading")->game_object();
+    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), game::tr("hud.reloading"))->game_object();
     h.reloading->set_active(false);
-    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), "Low Ammo")->game_object();
+    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"))->game_object();
     h.low_ammo->set_active(false);
     h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit")->game_object();
     h.heal_hint->set_active(false);
@@ -786,6 +787,17 @@ Prefab impact_prefab(const std::string& surface) {
                       if (decal)
                           shape("mark", g->transform(), PrimitiveType::Box, Vec3(0.0f, 0.002f, 0.0f), Vec3(0.06f, 0.002f, 0.06f),
                                 colour * 0.3f);
+                      // The hit sounds where it lands; the voice goes after a second, the mark stays.
+                      if (ClipRef hit = Sounds::get(surface == "flesh" ? "Flesh_Impact" : "Bullet_Impact")) {
+                          GameObject* s = GameObject::create("ImpactSound", g->transform());
+                          AudioSource* a = audio(s);
+                          a->clip = hit;
+                          a->volume = 0.6f;
+                          a->spatial_blend = 1.0f;
+                          a->min_distance = 1.5f;
+                          a->play_on_awake = true;
+                          World::current().destroy(s, 1.0f);
+                      }
                       World::current().destroy(g, 10.0f);
                       return g;
                   }};
@@ -916,6 +928,13 @@ Prefab thrown_object_prefab() {
                       // zombie's throwing distance the burst reaches the player wherever it lands.
                       th->Impact_radius = 6.5f;
                       th->DustParticle = dust_prefab();
+                      // The throw's splat flies with it.
+                      if (auto clip = Sounds::get("Venom_Throw")) {
+                          AudioSource* a = audio(g);
+                          a->clip = clip;
+                          a->spatial_blend = 1.0f;
+                          a->play_on_awake = true;
+                      }
                       return g;
                   }};
 }

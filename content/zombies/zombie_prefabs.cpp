@@ -7,6 +7,8 @@
 #include "content/player/player_prefabs.h"
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/sounds.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -24,6 +26,7 @@
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/ZombiePropsEffectSetterScript.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
+#include "game/zombies/ZombieVoice.h"
 #include "game/zombies/Zombie_Handler.h"
 #include "shell/DisableTEXT.h"
 
@@ -111,6 +114,7 @@ engine::ClipRef growl(const char* name, float tone, float seconds) {
 struct Voices {
     std::vector<engine::ClipRef> deploy, deaths, attacks;
     engine::ClipRef headshot, hit;
+    std::vector<engine::ClipRef> groans, growls, screeches, steps;  // the synthesised set; missing ones are left out
 };
 const Voices& voices() {
     static const Voices v = [] {
@@ -120,6 +124,14 @@ const Voices& voices() {
         r.attacks = {growl("z_attack_0", 140, 0.5f), growl("z_attack_1", 160, 0.45f), growl("z_attack_2", 120, 0.5f)};
         r.headshot = growl("z_headshot", 880, 0.4f);
         r.hit = growl("z_hit", 200, 0.25f);
+        for (const char* n : {"Zombie_Groan_1", "Zombie_Groan_2", "Zombie_Groan_3"})
+            if (auto c = engine::Sounds::get(n)) r.groans.push_back(c);
+        for (const char* n : {"Zombie_Attack_1", "Zombie_Attack_2"})
+            if (auto c = engine::Sounds::get(n)) r.growls.push_back(c);
+        for (const char* n : {"Zombie_Cry_1", "Zombie_Cry_2"})
+            if (auto c = engine::Sounds::get(n)) r.screeches.push_back(c);
+        for (const char* n : {"Footstep_1", "Footstep_2", "Footstep_3", "Footstep_4"})
+            if (auto c = engine::Sounds::get(n)) r.steps.push_back(c);
         return r;
     }();
     return v;
@@ -346,6 +358,15 @@ GameObject* build_zombie(const ZombieKind& k) {
         move->ThorwObjPrefab = thrown_object_prefab();
     }
     root->add_component<Zombie_Handler>();
+    auto* voice = root->add_component<ZombieVoice>();
+    voice->Voice = root->add_component<engine::AudioSource>();
+    // Humans groan, dogs growl low, bats screech high and make no steps.
+    switch (k.body) {
+        case ZombieBody::Humanoid: voice->Groans = v.groans; break;
+        case ZombieBody::Dog: voice->Groans = v.growls, voice->Pitch = 0.6f, voice->StepVolume = 0.3f; break;
+        case ZombieBody::Bat: voice->Groans = v.screeches, voice->Pitch = 1.6f, voice->StepVolume = 0.0f; break;
+    }
+    if (k.body != ZombieBody::Bat) voice->Steps = v.steps;
     return root;
 }
 

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "engine/audio/audio_output.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -23,6 +25,8 @@ public:
 NullOutput g_null;
 AudioOutput* g_output = &g_null;
 float g_master = 1.0f;
+float g_bus[3] = {1.0f, 1.0f, 1.0f};
+float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 bool g_suspended = false;
 std::vector<Ref<AudioSource>> g_paused;  // what suspend() paused
 }  // namespace
@@ -32,6 +36,19 @@ void install(AudioOutput* out) { g_output = out ? out : &g_null; }
 AudioOutput& output() { return *g_output; }
 void set_master_volume(float v) { g_master = v < 0 ? 0 : (v > 1 ? 1 : v); }
 float master_volume() { return g_master; }
+void set_bus_volume(AudioBus bus, float v) { g_bus[static_cast<int>(bus)] = clamp01(v); }
+float bus_volume(AudioBus bus) { return g_bus[static_cast<int>(bus)]; }
+const char* bus_name(AudioBus bus) {
+    switch (bus) {
+        case AudioBus::Music: return "music";
+        case AudioBus::Effects: return "effects";
+        case AudioBus::Voice: return "voice";
+    }
+    return "?";
+}
+float mix_gain(const AudioSource& s) {
+    return g_master * (s.follows_bus ? bus_volume(s.bus) : 1.0f);
+}
 
 void suspend(World& w) {
     if (g_suspended) return;
@@ -125,6 +142,23 @@ float AudioSource::time() const {
     if (len <= 0) return 0.0f;
     if (loop) return static_cast<float>(std::fmod(played, len));
     return static_cast<float>(std::min(played, len));
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void AudioSource::play_at(Vec3 where) {
+    has_place_ = true;
+    place_ = where;
+    spatial_blend = 1.0f;
+    play();
+}
+
+Vec3 AudioSource::world_position() const {
+    if (has_place_) return place_;
+    const Transform* t = transform();
+    return t ? t->position() : Vec3(0.0f);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 
@@ -19,8 +20,8 @@ struct OpenAlOutput::Impl {
     struct Tracked {
         AudioSource* source;
         ALuint id;
-        float volume, pitch;
-        bool loop, mute;
+        float gain, pitch;
+        bool loop, spatial;
     };
     std::vector<Tracked> tracked;
     std::vector<ALuint> voices;  // one-shot pool
@@ -30,10 +31,11 @@ struct OpenAlOutput::Impl {
         ALuint id;
     };
     std::vector<Buffer> buffers;
-    float master = -1.0f;
     unsigned frames = 0;
 
-    static float gain(float volume, bool mute) { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * Audio::master_volume(); }
+    static float gain(const AudioSource& s, float volume) {
+        return s.mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * Audio::mix_gain(s);
+    }
 
     ALuint buffer_for(const ClipRef& c) {
         if (!c || c->samples().empty()) return 0;
@@ -53,11 +55,23 @@ struct OpenAlOutput::Impl {
         return b;
     }
 
+    // The game is left-handed (z forward), OpenAL right-handed: mirror z.
+    static void al_vec(ALuint id, ALenum what, Vec3 v) { alSource3f(id, what, v.x, v.y, -v.z); }
+
     static void plain(ALuint id) {
-        // Not positional: at the listener, no distance fall-off.
+        // At the listener, no distance fall-off.
         alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(id, AL_POSITION, 0, 0, 0);
         alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+
+    static void placed(ALuint id, const AudioSource& s) {
+        alSourcei(id, AL_SOURCE_RELATIVE, AL_FALSE);
+        float near = std::max(0.01f, s.min_distance);
+        alSourcef(id, AL_REFERENCE_DISTANCE, near);
+        alSourcef(id, AL_MAX_DISTANCE, std::max(near, s.max_distance));
+        alSourcef(id, AL_ROLLOFF_FACTOR, 1.0f);
+        al_vec(id, AL_POSITION, s.world_position());
     }
 
     Tracked* find(AudioSource& s) {
@@ -79,13 +93,19 @@ struct OpenAlOutput::Impl {
 
     void push(Tracked& t, bool force) {
         AudioSource& s = *t.source;
-        if (force || t.volume != s.volume || t.mute != s.mute) alSourcef(t.id, AL_GAIN, gain(s.volume, s.mute));
+        float g = gain(s, s.volume);
+        if (force || t.gain != g) alSourcef(t.id, AL_GAIN, g);
         if (force || t.pitch != s.pitch) alSourcef(t.id, AL_PITCH, std::clamp(s.pitch, 0.05f, 8.0f));
         if (force || t.loop != s.loop) alSourcei(t.id, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-        t.volume = s.volume;
+        bool sp = s.spatial();
+        if (sp)
+            placed(t.id, s);  // emitters move: every frame
+        else if (force || t.spatial)
+            plain(t.id);
+        t.gain = g;
         t.pitch = s.pitch;
         t.loop = s.loop;
-        t.mute = s.mute;
+        t.spatial = sp;
     }
 
     void sweep_buffers() {
@@ -125,6 +145,7 @@ bool OpenAlOutput::open(const std::string& name) {
     }
     impl_->device = dev;
     impl_->context = ctx;
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     impl_->voices.resize(24);
     alGenSources(static_cast<ALsizei>(impl_->voices.size()), impl_->voices.data());
     for (ALuint v : impl_->voices) Impl::plain(v);
@@ -207,7 +228,11 @@ void OpenAlOutput::play_one_shot(AudioSource& s, const ClipRef& c, float volume)
     }
     alSourceStop(voice);
     alSourcei(voice, AL_BUFFER, static_cast<ALint>(buf));
-    alSourcef(voice, AL_GAIN, Impl::gain(volume, s.mute));
+    alSourcef(voice, AL_GAIN, Impl::gain(s, volume));
+    if (s.spatial())
+        Impl::placed(voice, s);
+    else
+        Impl::plain(voice);
     alSourcef(voice, AL_PITCH, std::clamp(s.pitch, 0.05f, 8.0f));
     alSourcei(voice, AL_LOOPING, AL_FALSE);
     alSourcePlay(voice);
@@ -228,10 +253,15 @@ void OpenAlOutput::release(AudioSource& s) {
 void OpenAlOutput::sync() {
     Impl& m = *impl_;
     if (!m.device) return;
-    bool master_changed = m.master != Audio::master_volume();
-    m.master = Audio::master_volume();
-    for (auto& t : m.tracked) m.push(t, master_changed);
+    for (auto& t : m.tracked) m.push(t, false);
     if (++m.frames % 300 == 0) m.sweep_buffers();
+}
+
+void OpenAlOutput::set_listener(const AudioListenerPose& p) {
+    if (!impl_->device) return;
+    alListener3f(AL_POSITION, p.position.x, p.position.y, -p.position.z);
+    ALfloat ori[6] = {p.forward.x, p.forward.y, -p.forward.z, p.up.x, p.up.y, -p.up.z};
+    alListenerfv(AL_ORIENTATION, ori);
 }
 
 void OpenAlOutput::suspend(bool on) {
@@ -263,6 +293,17 @@ int OpenAlOutput::playing_voices() const {
     for (auto& t : impl_->tracked) count(t.id);
     for (ALuint v : impl_->voices) count(v);
     return n;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void AudioSync::run(Phase) {
+    if (listener) {
+        if (const Transform* t = listener()) Audio::output().set_listener({t->position(), t->forward(), t->up()});
+    }
+    Audio::output().sync();
 }
 
 }  // namespace engine

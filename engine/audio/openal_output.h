@@ -1,9 +1,11 @@
 #pragma once
-// The sound output on OpenAL Soft, for windowed runs. Sounds are not positional: every
-// source plays at the listener, at its own volume and pitch, scaled by the master volume.
+// The sound output on OpenAL Soft, for windowed runs. A spatial source sounds from its
+// place with inverse-distance fall-off (clamped to its min and max distance) and is panned
+// about the listener; others play at the listener. Gains are volume x bus x master.
 // Install with Audio::install(&output) after open(); add AudioSync to the world so that
-// field changes (volume, pitch, loop, mute) reach the device each frame.
+// field changes (volume, pitch, loop, mute, places) and the listener reach the device each frame.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +32,7 @@ public:
     void play_one_shot(AudioSource& s, const ClipRef& c, float volume) override;
     void release(AudioSource& s) override;
     void sync() override;
+    void set_listener(const AudioListenerPose& p) override;
     void suspend(bool on) override;
     /// Stops (or restarts) the device's mixing altogether. Safe from any thread: a phone's
     /// system thread calls it when the app leaves, before the game's loop hears of it.
@@ -44,11 +47,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Calls Audio::output().sync() once per frame (Phase::Render).
+/// Once per frame (Phase::Render): hands the listener's pose to the output, then syncs it.
 class AudioSync final : public System {
 public:
     explicit AudioSync(World& w) { w.subscribe(Phase::Render, this); }
-    void run(Phase) override { Audio::output().sync(); }
+    /// The object the player hears from (the app sets the main camera); none: the origin.
+    std::function<const Transform*()> listener;
+    void run(Phase) override;
 };
 
 }  // namespace engine

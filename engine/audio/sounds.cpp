@@ -79,6 +79,11 @@ ClipRef get(const std::string& name) {
     return c;
 }
 
+ClipRef get_or(const std::string& name, const std::string& fallback) {
+    if (ClipRef c = get(name)) return c;
+    return get(fallback);
+}
+
 std::vector<std::string> names() {
     std::vector<std::string> out;
     std::error_code ec;

@@ -16,6 +16,9 @@ std::string sound_path(const std::string& name);
 namespace Sounds {
 /// The clip by name, loaded once and shared; null (and one warning) when missing.
 ClipRef get(const std::string& name);
+/// `name`, else `fallback` (a spoken line missing from a build without espeak-ng plays
+/// its stinger); the missing one is warned about once, by name.
+ClipRef get_or(const std::string& name, const std::string& fallback);
 /// The folder sounds are read from: $OVERRUN_SOUND_DIR, else sounds/ in the asset folder.
 std::string dir();
 /// Overrides the folder (tests); clears the cache.

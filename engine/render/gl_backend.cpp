@@ -15,7 +15,6 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <stb_truetype.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +36,7 @@
 #include "engine/render/painter.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
+#include "engine/render/text_shaper.h"
 #include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
 
@@ -296,69 +296,65 @@ struct Item {
 
 // ============================================================ [SECTION] font
 
-struct Font {
-    static constexpr int kFirst = 32;
-    static constexpr int kCount = 224;  // Latin-1
-    static constexpr float kBakeSize = 48.0f;
-    static constexpr int kAtlas = 1024;
-    stbtt_bakedchar chars[kCount];
-    float ascent = 0.0f;  // at kBakeSize
-    TextureRef atlas;
-    bool ok = false;
+// Glyphs rendered by the shaper's fonts on demand into one atlas, at the bake size;
+// drawn scaled. A full atlas starts over (glyphs are re-rendered as they are next drawn).
+struct GlyphAtlas {
+    static constexpr int kSize = 1024;
+    struct Slot {
+        float u = 0, v = 0, w = 0, h = 0;  // atlas pixels
+        int left = 0, top = 0;
+    };
+    std::unordered_map<std::uint64_t, Slot> slots;
+    std::vector<std::uint8_t> rgba;
+    TextureRef texture;
+    int shelf_x = 1, shelf_y = 1, shelf_h = 0;
+    bool dirty = false;
 
-    void load() {
-        std::string paths[] = {asset_dir() + "/fonts/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-        std::vector<unsigned char> data;
-        for (auto& p : paths) {
-            std::ifstream in(p, std::ios::binary);
-            if (!in) continue;
-            data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            if (!data.empty()) break;
-        }
-        if (data.empty()) {
-            log::warning("render: DejaVuSans.ttf not found; texts are not drawn");
-            return;
-        }
-        std::vector<unsigned char> mono(static_cast<std::size_t>(kAtlas * kAtlas));
-        if (stbtt_BakeFontBitmap(data.data(), 0, kBakeSize, mono.data(), kAtlas, kAtlas, kFirst, kCount, chars) == 0) {
-            log::warning("render: font atlas too small");
-        }
-        stbtt_fontinfo info;
-        if (stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) {
-            int asc, desc, gap;
-            stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-            float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-            ascent = static_cast<float>(asc) * scale;
-        } else {
-            ascent = kBakeSize * 0.8f;
-        }
-        std::vector<std::uint8_t> rgba(mono.size() * 4);
-        for (std::size_t i = 0; i < mono.size(); ++i) {
-            rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-            rgba[i * 4 + 3] = mono[i];
-        }
-        atlas = std::make_shared<Texture>(kAtlas, kAtlas, std::move(rgba), "font");
-        ok = true;
+    void reset() {
+        slots.clear();
+        rgba.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+        shelf_x = shelf_y = 1;
+        shelf_h = 0;
+        dirty = true;
     }
-
-    static std::uint32_t next_codepoint(std::string_view s, std::size_t& i) {
-        unsigned char c = static_cast<unsigned char>(s[i++]);
-        if (c < 0x80) return c;
-        int extra = (c >= 0xf0) ? 3 : (c >= 0xe0) ? 2 : (c >= 0xc0) ? 1 : 0;
-        std::uint32_t cp = c & (0x3f >> extra);
-        for (int k = 0; k < extra && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3f);
-        return cp;
+    void init() {
+        reset();
+        texture = std::make_shared<Texture>(kSize, kSize, rgba, "font");
     }
-    int glyph(std::uint32_t cp) const {
-        if (cp >= static_cast<std::uint32_t>(kFirst) && cp < static_cast<std::uint32_t>(kFirst + kCount))
-            return static_cast<int>(cp) - kFirst;
-        return '?' - kFirst;
+    const Slot* get(TextShaper& shaper, int font, std::uint32_t glyph) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(font) << 32) | glyph;
+        auto it = slots.find(key);
+        if (it != slots.end()) return &it->second;
+        GlyphBitmap bm;
+        if (!shaper.render(font, glyph, bm)) return nullptr;
+        if (shelf_x + bm.width + 1 > kSize) {
+            shelf_x = 1;
+            shelf_y += shelf_h + 1;
+            shelf_h = 0;
+        }
+        if (shelf_y + bm.height + 1 > kSize) reset();
+        if (bm.width + 2 > kSize || bm.height + 2 > kSize) return nullptr;
+        Slot sl;
+        sl.u = static_cast<float>(shelf_x);
+        sl.v = static_cast<float>(shelf_y);
+        sl.w = static_cast<float>(bm.width);
+        sl.h = static_cast<float>(bm.height);
+        sl.left = bm.left;
+        sl.top = bm.top;
+        for (int y = 0; y < bm.height; ++y)
+            for (int x = 0; x < bm.width; ++x)
+                rgba[(static_cast<std::size_t>(shelf_y + y) * kSize + static_cast<std::size_t>(shelf_x + x)) * 4 + 3] =
+                    bm.alpha[static_cast<std::size_t>(y * bm.width + x)];
+        shelf_x += bm.width + 1;
+        shelf_h = std::max(shelf_h, bm.height);
+        dirty = true;
+        return &slots.emplace(key, sl).first->second;
     }
-    float advance(std::string_view s, float size) const {
-        if (!ok) return 0.0f;
-        float w = 0;
-        for (std::size_t i = 0; i < s.size();) w += chars[glyph(next_codepoint(s, i))].xadvance;
-        return w * size / kBakeSize;
+    void upload() {
+        if (!dirty || !texture) return;
+        texture->set_pixels(kSize, kSize, rgba.data());
+        dirty = false;
     }
 };
 
@@ -388,7 +384,8 @@ public:
                 const Texture* tex) override;
     void text(std::string_view utf8, const Rect2& r, float size, Vec4 colour, TextAlign align, TextVAlign valign,
               bool wrap) override;
-    float text_width(std::string_view utf8, float size) override { return font_.advance(utf8, size); }
+    float text_width(std::string_view utf8, float size) override { return shaper_.width(utf8, size, face_); }
+    void set_font(FontFace f) override { face_ = f; }
     void clip(const Rect2& r) override;
     void set_rotation(float degrees, Vec2 centre) override;
 
@@ -446,7 +443,9 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTex> textures_;
     TextureRef white_;
-    Font font_;
+    TextShaper& shaper_ = TextShaper::shared();
+    GlyphAtlas atlas_;
+    FontFace face_ = FontFace::Body;
 
     // Per-frame scratch, kept to avoid allocating every frame.
     std::vector<Item> items_;
@@ -517,7 +516,7 @@ bool GlRenderer::init() {
     glGenVertexArrays(1, &empty_vao_);
     glBindVertexArray(0);
     white_ = Texture::solid(Vec4(1.0f));
-    font_.load();
+    atlas_.init();
     log::info(str("render: ", gles_ ? "" : "OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
 }
@@ -1117,68 +1116,36 @@ void GlRenderer::radial(const Rect2& r, Vec4 colour, Vec2 c, float start_deg, fl
 
 void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colour, TextAlign align,
                       TextVAlign valign, bool wrap) {
-    if (!font_.ok || s.empty() || size <= 0.0f || colour.a <= 0.0f) return;
-    float scale = size / Font::kBakeSize;
-    // Break into lines: explicit newlines, then greedy word wrap to the rect's width.
-    struct Line {
-        std::size_t begin, end;
-    };
-    Line lines[64];
-    int n = 0;
-    std::size_t start = 0;
-    while (start <= s.size() && n < 64) {
-        std::size_t nl = s.find('\n', start);
-        std::size_t stop = nl == std::string_view::npos ? s.size() : nl;
-        std::size_t ls = start;
-        while (n < 64) {
-            std::size_t best = stop;
-            if (wrap && r.w > 0 && font_.advance(s.substr(ls, stop - ls), size) > r.w) {
-                best = ls;
-                for (std::size_t k = ls; k < stop; ++k)
-                    if (s[k] == ' ') {
-                        if (font_.advance(s.substr(ls, k - ls), size) <= r.w)
-                            best = k;
-                        else
-                            break;
-                    }
-                if (best == ls) best = stop;  // one long word: let it overflow
-            }
-            lines[n++] = {ls, best};
-            if (best >= stop) break;
-            ls = best + 1;
-        }
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    float line_h = size * 1.15f;
-    float total = line_h * static_cast<float>(n);
+    if (!shaper_.ok() || s.empty() || size <= 0.0f || colour.a <= 0.0f) return;
+    const FontFace face = face_;
+    const auto lines = shaper_.wrap(s, size, face, wrap ? r.w : 0.0f);
+    const int n = static_cast<int>(lines.size());
+    const float line_h = size * 1.15f;
+    const float total = line_h * static_cast<float>(n);
+    const float scale = size / TextShaper::kBakeSize;
     float y = r.y;
     if (valign == TextVAlign::Middle) y = r.y + (r.h - total) * 0.5f;
     if (valign == TextVAlign::Bottom) y = r.y + r.h - total;
-    const Texture* atlas = font_.atlas.get();
+    const Texture* atlas = atlas_.texture.get();
+    const float inv = 1.0f / static_cast<float>(GlyphAtlas::kSize);
     for (int li = 0; li < n; ++li) {
         std::string_view line = s.substr(lines[li].begin, lines[li].end - lines[li].begin);
-        float w = font_.advance(line, size);
+        const ShapedRun& run = shaper_.shaped(line, face);
+        const float run_w = run.width * scale;
         float x = r.x;
-        if (align == TextAlign::Center) x = r.x + (r.w - w) * 0.5f;
-        if (align == TextAlign::Right) x = r.x + r.w - w;
-        float baseline = y + (line_h - size) * 0.5f + font_.ascent * scale;
-        float pen = 0.0f;  // in bake units
-        for (std::size_t i = 0; i < line.size();) {
-            int g = font_.glyph(Font::next_codepoint(line, i));
-            const stbtt_bakedchar& b = font_.chars[g];
-            float gx0 = x + (pen + b.xoff) * scale, gy0 = baseline + b.yoff * scale;
-            float gw = static_cast<float>(b.x1 - b.x0) * scale, gh = static_cast<float>(b.y1 - b.y0) * scale;
-            if (gw > 0 && gh > 0) {
-                const float inv = 1.0f / static_cast<float>(Font::kAtlas);
-                rect(Rect2{gx0, gy0, gw, gh}, colour, atlas,
-                     Rect2{static_cast<float>(b.x0) * inv, static_cast<float>(b.y0) * inv,
-                           static_cast<float>(b.x1 - b.x0) * inv, static_cast<float>(b.y1 - b.y0) * inv});
-            }
-            pen += b.xadvance;
+        if (align == TextAlign::Center) x = r.x + (r.w - run_w) * 0.5f;
+        if (align == TextAlign::Right) x = r.x + r.w - run_w;
+        const float baseline = y + (line_h - size) * 0.5f + shaper_.ascent(size, face);
+        for (const ShapedGlyph& g : run.glyphs) {
+            const GlyphAtlas::Slot* sl = atlas_.get(shaper_, g.font, g.glyph);
+            if (!sl || sl->w <= 0 || sl->h <= 0) continue;
+            rect(Rect2{x + (g.x + static_cast<float>(sl->left)) * scale, baseline + (g.y - static_cast<float>(sl->top)) * scale,
+                       sl->w * scale, sl->h * scale},
+                 colour, atlas, Rect2{sl->u * inv, sl->v * inv, sl->w * inv, sl->h * inv});
         }
         y += line_h;
     }
+    atlas_.upload();
 }
 
 void GlRenderer::flush_2d() {

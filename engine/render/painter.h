@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/math/math.h"
+#include "engine/render/text_shaper.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -36,6 +37,8 @@ public:
                       bool wrap = true) = 0;
     /// Width of one line of text at `size` pixels.
     virtual float text_width(std::string_view utf8, float size) = 0;
+    /// The face later text calls use (body until changed).
+    virtual void set_font(FontFace) {}
     /// Clips later calls to r (w <= 0: no clip).
     virtual void clip(const Rect2& r) = 0;
     /// Turns the geometry of later calls by `degrees` clockwise on screen about `centre`

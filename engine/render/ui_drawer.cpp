@@ -99,12 +99,10 @@ void draw_text(Painter2D& p, const Text& t, const Rect2& r, Vec4 c, float scale)
         case TextAlignment::LowerRight: h = TextAlign::Right; v = TextVAlign::Bottom; break;
     }
     float size = static_cast<float>(t.font_size) * scale;
-    if (t.bold) {
-        // One font file: bold is the same glyphs drawn twice, a hair apart.
-        float d = std::max(1.0f, size / 24.0f);
-        p.text(t.text, Rect2{r.x + d, r.y, r.w, r.h}, size, c, h, v, true);
-    }
+    // Bold texts are the titles and numbers: the display face.
+    if (t.bold) p.set_font(FontFace::Display);
     p.text(t.text, r, size, c, h, v, true);
+    if (t.bold) p.set_font(FontFace::Body);
 }
 
 }  // namespace

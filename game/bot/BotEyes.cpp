@@ -14,6 +14,7 @@
 #include "game/common/layers_and_tags.h"
 #include "game/common/profile_keys.h"
 #include "game/player/playercontroller.h"
+#include "game/common/strings.h"
 
 namespace game::bot {
 
@@ -21,6 +22,11 @@ using engine::GameObject;
 using engine::Vec3;
 
 namespace {
+// The fixed part of a counter's text, before its number ("Kills : ").
+std::string label_of(std::string_view id) {
+    const std::string& t = game::tr(id);
+    return t.substr(0, t.find('{'));
+}
 
 bool icontains(std::string_view hay, std::string_view needle) {
     if (needle.size() > hay.size()) return false;
@@ -92,8 +98,8 @@ void BotEyes::rescan(engine::World& world) {
             else if (n == "ClipSizeText") reserve_ = t;
             else if (n == "GrenadeCountL") grenades_ = t;
             else if (n == "HealCountL") heals_ = t;
-            else if (starts_with(t->text, "Kills :")) kills_ = t;
-            else if (starts_with(t->text, "Wave :")) wave_ = t;
+            else if (starts_with(t->text, label_of("hud.kills"))) kills_ = t;
+            else if (starts_with(t->text, label_of("hud.wave"))) wave_ = t;
             else if (n.size() > 4 && n.compare(n.size() - 4, 4, "Hint") == 0) hints_.push_back(t);
         }
         if (auto* osb = go->get_component<engine::OnScreenButton>()) {

@@ -47,6 +47,7 @@ inline constexpr std::string_view kCrouchMode = "Crouch_Mode";  // int, 0 toggle
 inline constexpr std::string_view kHudPalette = "HUD_Palette";  // int, 0 standard (default) 1 colour-blind safe
 inline constexpr std::string_view kMusic = "Music_";                        // float 0..1
 inline constexpr std::string_view kSounds = "Sounds_";                      // float 0..1
+inline constexpr std::string_view kHaptics = "Haptics_";                    // int, 1 rumble on hits and blasts
 
 // ---- hints
 inline constexpr std::string_view kInsulinTutorial = "insulinTutorial";  // int
@@ -65,6 +66,7 @@ inline constexpr std::string_view kDoubleDailyReward = "DoubleDailyReward";     
 // ---- defaults that are not 0
 inline constexpr float kMusicDefault = 0.5f;
 inline constexpr float kSoundsDefault = 1.0f;
+inline constexpr int kHapticsDefault = 1;
 inline constexpr float kMoveSpeedLookDefault = 0.3f;  // the look controls; the sliders read 0
 
 // ---- starting values written by the first-run set-up

@@ -1,6 +1,7 @@
 #include "game/cutscenes/BridgeCut_Scene_Script.h"
 
 #include "game/cutscenes/level_intro.h"
+#include "game/common/strings.h"
 
 namespace {
 constexpr const char* kFlag = "LV4";
@@ -27,33 +28,33 @@ void BridgeCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge1() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "I think i am no that far from the main land");
+    intro::say(DialogeText, game::tr("intro.bridge.1"));
     co_await engine::seconds(3.0f);
     intro::show(DialogeText, false);
 }
 
 engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge2() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "The car is low on gas....");
+    intro::say(DialogeText, game::tr("intro.bridge.2"));
     co_await engine::seconds(4.0f);
-    intro::say(DialogeText, "One of these vehicle must have some gas left");
+    intro::say(DialogeText, game::tr("intro.bridge.3"));
     co_await engine::seconds(2.5f);
 }
 
 engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge3() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kGrey);
-    intro::say(DialogeText, " (Whimpering Noice) ");
+    intro::say(DialogeText, game::tr("intro.bridge.4"));
     co_await engine::seconds(2.5f);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "Hello is there someone??");
+    intro::say(DialogeText, game::tr("intro.bridge.5"));
     co_await engine::seconds(2.0f);
 }
 
 engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge4() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kRed);
-    intro::say(DialogeText, "UUUUURRRRGGGGGG");
+    intro::say(DialogeText, game::tr("intro.bridge.6"));
     co_await engine::seconds(1.5f);
     intro::colour(DialogeText, intro::kWhite);
 }
@@ -61,9 +62,9 @@ engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge4() {
 engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge5() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "Are you kidding me? Again ?");
+    intro::say(DialogeText, game::tr("intro.bridge.7"));
     co_await engine::seconds(2.5f);
-    intro::say(DialogeText, "Here we go again, Come on!");
+    intro::say(DialogeText, game::tr("intro.bridge.8"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
     StartGame();

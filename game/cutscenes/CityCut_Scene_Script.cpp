@@ -1,6 +1,7 @@
 #include "game/cutscenes/CityCut_Scene_Script.h"
 
 #include "game/cutscenes/level_intro.h"
+#include "game/common/strings.h"
 
 namespace {
 constexpr const char* kFlag = "LV3";
@@ -27,29 +28,29 @@ void CityCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine CityCut_Scene_Script::LV3_Dialoge1() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "Finally A view of the OutSide");
+    intro::say(DialogeText, game::tr("intro.city.1"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
     co_await engine::seconds(1.5f);
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "I forgot how the air Outside feels");
+    intro::say(DialogeText, game::tr("intro.city.2"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
 }
 
 engine::Coroutine CityCut_Scene_Script::LV3_Dialoge2() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "Yes!! A car i can finally escape from this area");
+    intro::say(DialogeText, game::tr("intro.city.3"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
 }
 
 engine::Coroutine CityCut_Scene_Script::LV3_Dialoge3() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "I hope this Car Works.....");
+    intro::say(DialogeText, game::tr("intro.city.4"));
     co_await engine::seconds(1.5f);
     intro::colour(DialogeText, intro::kRed);
-    intro::say(DialogeText, "UURRRRGGGGGGG");
+    intro::say(DialogeText, game::tr("intro.city.5"));
     co_await engine::seconds(1.5f);
     intro::show(DialogeText, false);
 }
@@ -57,7 +58,7 @@ engine::Coroutine CityCut_Scene_Script::LV3_Dialoge3() {
 engine::Coroutine CityCut_Scene_Script::LV3_Dialoge4() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "Not Again, Please Not Again");
+    intro::say(DialogeText, game::tr("intro.city.6"));
     co_await engine::seconds(1.5f);
     intro::show(DialogeText, false);
 }
@@ -65,9 +66,9 @@ engine::Coroutine CityCut_Scene_Script::LV3_Dialoge4() {
 engine::Coroutine CityCut_Scene_Script::LV3_Dialoge5() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "You want a peice of me, huh?");
+    intro::say(DialogeText, game::tr("intro.city.7"));
     co_await engine::seconds(2.0f);
-    intro::say(DialogeText, "Come and get your's !");
+    intro::say(DialogeText, game::tr("intro.city.8"));
     co_await engine::seconds(1.0f);
     intro::show(DialogeText, false);
     StartGame();

@@ -1,6 +1,7 @@
 #include "game/cutscenes/PrisonCut_Scene_Script.h"
 
 #include "game/cutscenes/level_intro.h"
+#include "game/common/strings.h"
 
 namespace {
 constexpr const char* kFlag = "LV2";
@@ -26,18 +27,18 @@ void PrisonCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge1() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "OMG, Am i the only one alive left ?");
+    intro::say(DialogeText, game::tr("intro.prison.1"));
     co_await engine::seconds(3.0f);
-    intro::say(DialogeText, "This is Unbelievable !");
+    intro::say(DialogeText, game::tr("intro.prison.2"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
 }
 
 engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge2() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "Where Am I ?");
+    intro::say(DialogeText, game::tr("intro.prison.3"));
     co_await engine::seconds(2.0f);
-    intro::say(DialogeText, " Prison Z01 ? Zombies are kept in a prison ? ....");
+    intro::say(DialogeText, game::tr("intro.prison.4"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
 }
@@ -45,7 +46,7 @@ engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge2() {
 engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge3() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kRed);
-    intro::say(DialogeText, "UURRRRGGGGGGG");
+    intro::say(DialogeText, game::tr("intro.prison.5"));
     co_await engine::seconds(1.0f);
     intro::show(DialogeText, false);
 }
@@ -53,9 +54,9 @@ engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge3() {
 engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge4() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "Okay Come on, Come on");
+    intro::say(DialogeText, game::tr("intro.prison.6"));
     co_await engine::seconds(1.0f);
-    intro::say(DialogeText, "I Am Ready");
+    intro::say(DialogeText, game::tr("intro.prison.7"));
     co_await engine::seconds(1.0f);
     intro::show(DialogeText, false);
     StartGame();

@@ -1,6 +1,7 @@
 #include "game/cutscenes/TrainCut_Scene_Script.h"
 
 #include "game/cutscenes/level_intro.h"
+#include "game/common/strings.h"
 
 namespace {
 constexpr const char* kFlag = "LV5";
@@ -27,45 +28,45 @@ void TrainCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge1() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "Finally i m out of there");
+    intro::say(DialogeText, game::tr("intro.train.1"));
     co_await engine::seconds(2.0f);
 }
 
 engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge2() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kGrey);
-    intro::say(DialogeText, "(Heli Carshing)");
+    intro::say(DialogeText, game::tr("intro.train.2"));
     co_await engine::seconds(2.5f);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "This is getting out of hands");
+    intro::say(DialogeText, game::tr("intro.train.3"));
     co_await engine::seconds(2.0f);
 }
 
 engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge3() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "I need to find a way out");
+    intro::say(DialogeText, game::tr("intro.train.4"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
     co_await engine::seconds(1.0f);
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "Here is an opening !");
+    intro::say(DialogeText, game::tr("intro.train.5"));
     co_await engine::seconds(2.0f);
 }
 
 engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge4() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kRed);
-    intro::say(DialogeText, "UUURRRGGGGGGGGG");
+    intro::say(DialogeText, game::tr("intro.train.6"));
     co_await engine::seconds(1.5f);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "Nope Nope Nope");
+    intro::say(DialogeText, game::tr("intro.train.7"));
     co_await engine::seconds(2.0f);
 }
 
 engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge5() {
     intro::show(DialogeText, true);
     intro::colour(DialogeText, intro::kWhite);
-    intro::say(DialogeText, "Feels like Déjà vu");
+    intro::say(DialogeText, game::tr("intro.train.8"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
     StartGame();

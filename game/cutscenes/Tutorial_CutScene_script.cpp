@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/cutscenes/CutSceneZombiePos.h"
 #include "game/cutscenes/level_intro.h"
+#include "game/common/strings.h"
 
 namespace {
 constexpr const char* kFlag = "LV1";
@@ -28,7 +29,7 @@ void Tutorial_CutScene_script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge1() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "I HOPE THIS DOOR WON'T OPEN....");
+    intro::say(DialogeText, game::tr("intro.tutorial.1"));
     co_await engine::seconds(3.0f);
     for (const auto& z : {Zombie1, Zombie2, Zombie3}) {
         CutSceneZombiePos* slide = z ? z->get_component<CutSceneZombiePos>() : nullptr;
@@ -37,25 +38,25 @@ engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge1() {
         else
             engine::log::warning("Tutorial_CutScene_script: a cut-scene zombie has no CutSceneZombiePos");
     }
-    intro::say(DialogeText, "OH NO!!");
+    intro::say(DialogeText, game::tr("intro.tutorial.2"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
 }
 
 engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge2() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "OMG WHAT IS GOING ON? THIS IS TERRIFING");
+    intro::say(DialogeText, game::tr("intro.tutorial.3"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
 }
 
 engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge3() {
     intro::show(DialogeText, true);
-    intro::say(DialogeText, "NO NO NO!!");
+    intro::say(DialogeText, game::tr("intro.tutorial.4"));
     co_await engine::seconds(1.7f);
-    intro::say(DialogeText, "THERE IS NO WAY OUT!!!");
+    intro::say(DialogeText, game::tr("intro.tutorial.5"));
     co_await engine::seconds(1.5f);
-    intro::say(DialogeText, "I GUESS I HAVE TO FIGHT MY WAY OUT");
+    intro::say(DialogeText, game::tr("intro.tutorial.6"));
     co_await engine::seconds(2.0f);
     intro::show(DialogeText, false);
     StartGame();

@@ -10,6 +10,7 @@
 #include "shell/Audio_Manager.h"
 
 #include "game/mission/MissionProgression_Script.h"
+#include "game/common/strings.h"
 
 Score_Script::Score_Script() {
     expose("NextWaveTextOff", [this] { NextWaveTextOff(); });
@@ -27,7 +28,8 @@ void Score_Script::start() {
 void Score_Script::RefreshZombiesToKill() {
     if (ZombiesToKill)
         ZombiesToKill->text =
-            engine::str("Zombies : ", CheckScore, "/", ZombieSpawner ? ZombieSpawner->TotalEnemyPerWave : 0);
+            game::strings::format("hud.zombies", {{"killed", std::to_string(CheckScore)},
+                                                   {"total", std::to_string(ZombieSpawner ? ZombieSpawner->TotalEnemyPerWave : 0)}});
 }
 
 void Score_Script::PlayScoreSound(const char* name, const engine::ClipRef& clip) {
@@ -38,8 +40,8 @@ void Score_Script::SetCountText() {
     Score += 1;
     CheckScore += 1;
     RefreshZombiesToKill();
-    if (ScoreText) ScoreText->text = engine::str("Kills : ", Score);
-    if (WaveText) WaveText->text = engine::str("Wave : ", levelno);
+    if (ScoreText) ScoreText->text = game::strings::format("hud.kills", {{"n", std::to_string(Score)}});
+    if (WaveText) WaveText->text = game::strings::format("hud.wave", {{"n", std::to_string(levelno)}});
     KillStreakTextSet(false);
 
     Zombie_Spawner* spawner = ZombieSpawner.get();
@@ -83,15 +85,15 @@ void Score_Script::KillStreakSound() {
     const char* text = nullptr;
     const engine::ClipRef* clip = nullptr;
     switch (killStreakCheck) {
-        case 3: text = "Mullti-Kill", clip = &SoundSocreG3; break;
-        case 5: text = "Kill-Spree", clip = &SoundSocreG5; break;
-        case 7: text = "Dominating", clip = &SoundSocreG7; break;
-        case 10: text = "Rampage", clip = &SoundSocreG10; break;
-        case 13: text = "Massacre", clip = &SoundSocreG13; break;
-        case 15: text = "Unstoppable", clip = &SoundSocreG15; break;
-        case 17: text = "GodLike", clip = &SoundSocreG17; break;
+        case 3: text = game::tr("streak.3").c_str(), clip = &SoundSocreG3; break;
+        case 5: text = game::tr("streak.5").c_str(), clip = &SoundSocreG5; break;
+        case 7: text = game::tr("streak.7").c_str(), clip = &SoundSocreG7; break;
+        case 10: text = game::tr("streak.10").c_str(), clip = &SoundSocreG10; break;
+        case 13: text = game::tr("streak.13").c_str(), clip = &SoundSocreG13; break;
+        case 15: text = game::tr("streak.15").c_str(), clip = &SoundSocreG15; break;
+        case 17: text = game::tr("streak.17").c_str(), clip = &SoundSocreG17; break;
         default:
-            if (killStreakCheck >= 20 && killStreakCheck % 5 == 0) text = "GodLike", clip = &SoundSocreG17;
+            if (killStreakCheck >= 20 && killStreakCheck % 5 == 0) text = game::tr("streak.17").c_str(), clip = &SoundSocreG17;
     }
     if (!text) return;
     ShowText(text);

@@ -1,9 +1,10 @@
 #include "game/mission/Timer_Script.h"
 
 #include "engine/core/log.h"
+#include "game/common/strings.h"
 
 void Timer_Script::start() {
-    if (Timee) Timee->text = engine::str("Time : ", TotalTime);
+    if (Timee) Timee->text = game::strings::format("hud.time", {{"n", std::to_string(TotalTime)}});
 }
 
 void Timer_Script::update() {
@@ -17,7 +18,7 @@ engine::Coroutine Timer_Script::Tick() {
     TimeCheck = true;
     co_await engine::seconds(1.0f);
     TotalTime += 1;
-    if (Timee) Timee->text = engine::str("Time : ", TotalTime);
+    if (Timee) Timee->text = game::strings::format("hud.time", {{"n", std::to_string(TotalTime)}});
     TimeCheck = false;
 }
 

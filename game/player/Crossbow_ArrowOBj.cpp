@@ -40,7 +40,7 @@ void Crossbow_ArrowOBj::Hit(GameObject* struck) {
     if (hit_ || !struck) return;  // first collision only
     hit_ = true;
     if (!(myAudioSource && myAudioSource->is_playing()))
-        player_links::play_sound("Projectile_Impact", ImpactSound, false);
+        player_links::play_sound_at("Projectile_Impact", ImpactSound, false, transform()->position());
     log::info(str("Arrow Hits : ", struck->name()));
 
     Transform* t = transform();

@@ -1,6 +1,7 @@
 #include "game/player/GernadeLauncher_GernadeOBJ.h"
 
 #include "engine/physics/physics.h"
+#include "game/common/feedback.h"
 #include "game/common/layers_and_tags.h"
 #include "game/player/Thrown_obj_Script.h"
 #include "game/player/player_links.h"
@@ -13,9 +14,10 @@ void GernadeLauncher_GernadeOBJ::Explode() {
     if (exploded_) return;  // first contact only
     exploded_ = true;
     if (!(myAudioSource && myAudioSource->is_playing()))
-        player_links::play_sound("Projectile_Impact", ExplodeSound, false);
+        player_links::play_sound_at("Projectile_Impact", ExplodeSound, false, transform()->position());
     Transform* t = transform();
     if (explosion) instantiate(explosion, t->position(), t->rotation());
+    game::feedback::explosion(t->position());
 
     // Each "Zombie" part in reach takes its own 150: a zombie with several parts in the
     // blast is hit several times. Heads are not tagged "Zombie" and are left alone.

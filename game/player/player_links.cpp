@@ -89,6 +89,10 @@ void play_sound(std::string_view name, const ClipRef& clip, bool check_if_playin
     if (Audio_Manager* am = scene_audio()) am->PlaySound_Clip(name, clip, check_if_playing);
 }
 
+void play_sound_at(std::string_view name, const ClipRef& clip, bool check_if_playing, Vec3 where) {
+    if (Audio_Manager* am = scene_audio()) am->PlaySound_Clip_At(name, clip, check_if_playing, where);
+}
+
 void set_cutscene_canrotate(bool on) {
     if (auto* c = find_object_of_type<CameraRotate>()) c->canrotate = on;
 }

@@ -27,6 +27,8 @@ void barrel_hit(engine::GameObject* barrel, float damage);
 bool enemy_life(engine::GameObject* hit, float& life);
 /// `PlaySound_Clip` of the scene's Audio_Manager.
 void play_sound(std::string_view name, const engine::ClipRef& clip, bool check_if_playing);
+/// The same, sounding from a place in the world.
+void play_sound_at(std::string_view name, const engine::ClipRef& clip, bool check_if_playing, engine::Vec3 where);
 /// `canrotate` of the scene's CameraRotate (the cut-scene orbit camera).
 void set_cutscene_canrotate(bool on);
 

@@ -16,6 +16,7 @@
 #include "game/player/player_links.h"
 #include "game/player/playerrotate.h"
 #include "game/player/weaponselector.h"
+#include "game/common/feedback.h"
 
 using namespace engine;
 
@@ -258,6 +259,7 @@ void playercontroller::Damage(float damage, Transform* HitingOBJ) {
         }
         if (damageScreen) damageScreen->set_trigger("isHit");
         player_links::score_player_hurt();
+        game::feedback::player_hit();
     }
     hitpoints -= damage;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/physics/physics.h"
+#include "game/common/feedback.h"
 #include "game/common/layers_and_tags.h"
 #include "game/mission/Score_Script.h"
 #include "game/zombies/DismemberOnShot.h"
@@ -14,7 +15,7 @@ void Barrel_script::Barrel_hit(float HitDamageX) {
         // Untagged first, so neither this blast nor a neighbour's treats it as a barrel again.
         game_object()->set_tag(std::string(game::tags::kUntagged));
         if (Audio_Manager* am = engine::find_object_of_type<Audio_Manager>())
-            am->PlaySound_Clip("Projectile_Impact", ExplodeSound, false);
+            am->PlaySound_Clip_At("Projectile_Impact", ExplodeSound, false, transform()->position());
         Explode();
     }
 }
@@ -22,6 +23,7 @@ void Barrel_script::Barrel_hit(float HitDamageX) {
 void Barrel_script::Explode() {
     engine::Transform* t = transform();
     if (explosion) engine::instantiate(explosion, t->position(), t->rotation());
+    game::feedback::explosion(t->position());
     // A chain reaction runs a nested query, so each explosion keeps its own list.
     std::vector<engine::Collider*> hits;
     engine::Physics::overlap_sphere(t->position(), Blast_radius, hits);

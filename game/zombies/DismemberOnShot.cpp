@@ -7,6 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "game/common/layers_and_tags.h"
 #include "game/zombies/Enmy_Stats_Script.h"
+#include "game/common/strings.h"
 
 void DismemberOnShot::start() {
     if (Rootparent) _animator = Rootparent->get_component_in_children<engine::Animator>(true);
@@ -60,7 +61,7 @@ void DismemberOnShot::Z_Death(float PushForceX) {
     if (ISHEAD && UITEXT) {
         engine::Transform* t = transform();
         engine::GameObject* pop = engine::instantiate(UITEXT, t->position(), t->rotation());
-        if (auto* text = pop->get_component_in_children<engine::Text>(true)) text->text = "Head Shot";
+        if (auto* text = pop->get_component_in_children<engine::Text>(true)) text->text = game::tr("hud.head_shot");
         pop->transform()->set_position_and_rotation(t->position(), engine::math::identity());
         if (engine::GameObject* canvas = engine::World::current().find_with_tag("HITCanves"))
             pop->transform()->set_parent(canvas->transform(), false);

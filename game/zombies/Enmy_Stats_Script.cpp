@@ -32,7 +32,7 @@ void Enmy_Stats_Script::awake() {
     Burnvalue = 1.0f;
     ApplyBurn();
     if (Audio_Manager* am = Audio()) {
-        if (!Deplying.empty()) am->PlaySound_Clip("Z_Deploy", PickButLast(Deplying), true);
+        if (!Deplying.empty()) am->PlaySound_Clip_At("Z_Deploy", PickButLast(Deplying), true, transform()->position());
     }
 }
 
@@ -42,7 +42,7 @@ void Enmy_Stats_Script::ApplyBurn() {
 }
 
 bool Enmy_Stats_Script::takeHIT(float HIT_rate) {
-    if (Audio_Manager* am = Audio()) am->PlaySound_Clip("Z_GettingHit", GettingHit, false);
+    if (Audio_Manager* am = Audio()) am->PlaySound_Clip_At("Z_GettingHit", GettingHit, false, transform()->position());
     Health -= HIT_rate;
     if (Health <= 0.0f && !(Anim && Anim->get_bool("DEAD"))) {
         DIE(false);
@@ -54,7 +54,7 @@ bool Enmy_Stats_Script::takeHIT(float HIT_rate) {
 void Enmy_Stats_Script::DIE(bool IsHeadshot) {
     if (Health > 0.0f) Health = -1.0f;
     Audio_Manager* am = Audio();
-    if (am && !Deaths.empty()) am->PlaySound_Clip("Z_Die", PickButLast(Deaths), false);
+    if (am && !Deaths.empty()) am->PlaySound_Clip_At("Z_Die", PickButLast(Deaths), false, transform()->position());
     if (IsHeadshot && am) am->PlaySound_Clip("Score_Sound", Headshot, true);
     if (Anim) Anim->set_bool("DEAD", true);
     DEAD = true;

@@ -256,70 +256,6 @@ Buf kick() {
     }
     return b;
 }
-Buf snare() {
-    Buf b = make(0.25f);
-    Biquad bp;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        float t = t_of(i);
-        b[i] = bp.run(rnd(), 1800.0f, 0.8f) * env(t, 0.001f, 0.07f) * 1.5f +
-               std::sin(2 * kPi * 190 * t) * env(t, 0.001f, 0.04f) * 0.4f;
-    }
-    return b;
-}
-Buf hat() {
-    Buf b = make(0.06f);
-    OnePole lp;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        float n = rnd();
-        b[i] = (n - lp.run(n, 6000.0f)) * env(t_of(i), 0.0005f, 0.015f) * 0.5f;
-    }
-    return b;
-}
-
-// A loop whose tails wrap round to its start, so it repeats without a seam.
-Buf theme(bool menu) {
-    const float beat = menu ? 0.75f : 0.6f;
-    const int bars = 8;
-    Buf b = make(beat * 4 * bars);
-    // A minor: Am, F, C, G / Am, F, Em, E
-    const float roots[bars] = {57, 53, 48, 55, 57, 53, 52, 52};
-    const float thirds[bars] = {60, 57, 52, 59, 60, 57, 55, 56};
-    for (int bar = 0; bar < bars; ++bar) {
-        float t0 = static_cast<float>(bar) * beat * 4;
-        float r = roots[bar];
-        // Pad chord.
-        for (float n : {r, thirds[bar], r + 7.0f})
-            add(b, note(midi(n), beat * 4, menu ? 900.0f : 1400.0f, beat * 6, menu ? 1 : 0), t0, 0.12f, true);
-        // Bass.
-        for (int k = 0; k < 4; ++k) {
-            if (!menu || k % 2 == 0)
-                add(b, note(midi(r - 12), beat * 0.9f, 500.0f, beat * 0.5f, 2), t0 + static_cast<float>(k) * beat, 0.35f, true);
-        }
-        if (!menu) {
-            for (int k = 0; k < 4; ++k) {
-                float tb = t0 + static_cast<float>(k) * beat;
-                add(b, kick(), tb, k % 2 == 0 ? 0.9f : 0.0f, true);
-                add(b, snare(), tb, k % 2 == 1 ? 0.6f : 0.0f, true);
-                add(b, hat(), tb + beat * 0.5f, 0.5f, true);
-                add(b, hat(), tb, 0.3f, true);
-            }
-            // Lead motif on the last two bars of each half.
-            if (bar % 4 >= 2) {
-                const float motif[4] = {0, 3, 7, 10};
-                for (int k = 0; k < 4; ++k)
-                    add(b, note(midi(r + 12 + motif[k]), beat * 0.8f, 2500.0f, beat * 0.4f, 1), t0 + static_cast<float>(k) * beat,
-                        0.18f, true);
-            }
-        } else {
-            const float arp[4] = {12, 19, 15, 24};
-            for (int k = 0; k < 8; ++k)
-                add(b, note(midi(r + arp[k % 4]), beat * 0.5f, 3000.0f, beat * 0.6f, 1), t0 + static_cast<float>(k) * beat * 0.5f,
-                    0.08f, true);
-        }
-    }
-    normalize(b, 0.7f);
-    return b;
-}
 
 Buf drone(float length) {
     Buf b = make(length);
@@ -458,6 +394,7 @@ int main(int argc, char** argv) {
         {"Flesh_Impact", [] { return thud(0.2f, 70, 900); }},
         {"Knife_Swing", [] { return whoosh(0.3f, 800, 3000); }},
         {"Grenade_Throw", [] { return whoosh(0.5f, 400, 1600); }},
+        {"Venom_Throw", [] { return whoosh(0.45f, 200, 900); }},
         {"Footstep_1", [] { return thud(0.14f, 60, 700); }},
         {"Footstep_2", [] { return thud(0.12f, 70, 900); }},
         {"Footstep_3", [] { return thud(0.15f, 55, 600); }},
@@ -467,8 +404,6 @@ int main(int argc, char** argv) {
         {"Game_Won", [] { return chime({72, 76, 79, 84, 79, 84}, 0.14f, 0.35f); }},
         {"Game_Lost", [] { return chime({69, 65, 62, 57}, 0.3f, 0.5f); }},
         {"Rage_Loop", [] { return drone(3.6f); }},
-        {"Theme_Music", [] { return theme(false); }},
-        {"Menu_Music", [] { return theme(true); }},
         {"Cutscene_Music", [] { return drone(7.2f); }},
     };
     const int levels[] = {3, 5, 7, 10, 13, 15, 17};

@@ -132,7 +132,9 @@ TEST(Sounds, TheSynthesisedSetIsThereAndAudible) {
     for (const char* need : {"Pistol_Fire", "Rifle_Fire", "Shotgun_Fire", "Sniper_Fire", "Rifle_Reload", "Dry_Click",
                              "Button_Click_1", "Button_Click_2", "Zombie_Groan_1", "Zombie_Attack_1", "Zombie_Cry_1",
                              "Zombie_Death_1", "Explosion", "Projectile_Impact", "Footstep_1", "Player_Hurt_1",
-                             "Theme_Music", "Menu_Music", "Streak_3", "Streak_17"}) {
+                             "Theme_Music", "Menu_Music", "Mission_Music_2", "Streak_3", "Streak_17", "Venom_Throw",
+                             // spoken at build time by espeak-ng
+                             "Voice_Streak_3", "Voice_Streak_17", "Voice_Tutorial_Look", "Voice_Tutorial_Grenade"}) {
         ASSERT_TRUE(std::find(names.begin(), names.end(), need) != names.end()) << need << " in " << Sounds::dir();
         ClipRef c = Sounds::get(need);
         ASSERT_TRUE(c) << need;
@@ -149,6 +151,25 @@ TEST(Sounds, TheSynthesisedSetIsThereAndAudible) {
     EXPECT_EQ(Sounds::get("No_Such_Sound"), nullptr);
     EXPECT_EQ(cap.count("No_Such_Sound"), 1) << "one warning per missing name";
     EXPECT_TRUE(sound_path("No_Such_Sound").empty());
+}
+
+// A build without espeak-ng has no spoken lines: the stinger plays, the missing line is
+// named once, and a file that cannot be read is named and stays silent.
+TEST(Sounds, AMissingSpokenLineFallsBackToItsStinger) {
+    fs::path d = temp_dir() / "partial";
+    fs::create_directories(d);
+    write(d / "Streak_3.wav", wav(1, 1, 16, 8000, 800, half_up));
+    write(d / "Voice_Broken.wav", "RIFF not a wave at all");
+    Sounds::set_dir(d.string());
+    log::Capture cap;
+    ClipRef c = Sounds::get_or("Voice_Streak_3", "Streak_3");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->name(), "Streak_3");
+    Sounds::get_or("Voice_Streak_3", "Streak_3");
+    EXPECT_EQ(cap.count("Voice_Streak_3"), 1) << "named once";
+    EXPECT_EQ(Sounds::get("Voice_Broken"), nullptr);
+    EXPECT_TRUE(cap.contains("Voice_Broken.wav")) << "the unreadable file is named";
+    Sounds::set_dir("");
 }
 
 TEST(OpenAlOutput, PlayedClipReachesTheDeviceAndVolumeChangesFollow) {

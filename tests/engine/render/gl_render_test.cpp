@@ -14,6 +14,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
+#include "engine/render/text_shaper.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -312,6 +313,48 @@ TEST_F(GlRender, TracersAndParticlesAreDrawn) {
     Vec3 puff = at_frac(0.5f, 0.5f + 0.5f * 1.0f / (5 * std::tan(30 * math::kDeg2Rad)));
     EXPECT_GT(puff.g, 0.5f);
     EXPECT_GT(puff.b, 0.5f);
+}
+
+// Cyrillic and Arabic reach the screen as shaped glyphs: the inked span matches the
+// shaper's width (a box or '?' per character would not).
+TEST_F(GlRender, NonLatinTextIsDrawnAtItsShapedWidth) {
+    camera(Vec3(0, 0, -5), Vec4(0, 0, 0, 1));
+    auto* canvas = GameObject::create("Canvas");
+    canvas->add_component<Canvas>();
+    struct Case {
+        const char* text;
+        float y;
+    };
+    const Case cases[] = {{"Привет, зомби", -40.0f}, {"السلام عليكم", -160.0f}};
+    std::vector<GameObject*> labels;
+    for (const Case& c : cases) {
+        auto* label = GameObject::create("Label", canvas->transform());
+        label->add_component<RectTransform>()->place(Anchor::TopLeft, Vec2(20, c.y), Vec2(600, 80));
+        auto* t = label->add_component<Text>();
+        t->text = c.text;
+        t->font_size = 48;
+        labels.push_back(label);
+    }
+    frame();
+    auto& ui = world->system<UiSystem>();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const Rect r = ui.screen_rect(labels[i]);
+        int left = pw, right = -1, inked = 0;
+        for (int y = ph - static_cast<int>(r.min.y + r.size.y); y < ph - static_cast<int>(r.min.y); ++y)
+            for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.min.x + r.size.x); ++x)
+                if (luminance(at(x, y)) > 0.5f) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    ++inked;
+                }
+        ASSERT_GT(inked, 300);
+        const float scale = ui.scale();
+        const float shaped = TextShaper::shared().width(cases[i].text, 48.0f * scale);
+        // The ink stops short of the advance by the outer side bearings.
+        EXPECT_LE(static_cast<float>(right - left), shaped + 1.0f);
+        EXPECT_GE(static_cast<float>(right - left), shaped * 0.92f);
+    }
 }
 
 // Low memory: what the last frame did not draw leaves the GPU; what it drew stays, and a
