@@ -45,6 +45,9 @@ struct BotTuning {
     float search_time = 4.0f;       // seconds of walking per search
     float leash = 14.0f;            // metres: how far from its start the bot walks of its own accord
     float scan_pitch_high = 12.0f;  // degrees: every other sweep looks up (walkways, roofs)
+    /// A player who puts the phone down: only what a lesson asks for (the tutorial holds the
+    /// game until it is done), nothing else: no look, no walk, no fire, no heal.
+    bool idle = false;
 };
 
 /// What to feed this frame. Look values are look-pad input (degrees / sensitivity).

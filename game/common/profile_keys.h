@@ -42,6 +42,8 @@ inline constexpr std::string_view kPlayerMoveSpeed = "Player_MoveSpeed";    // f
 inline constexpr std::string_view kPlayerControlSet = "Player_controlSet";  // int, 0 left 1 right
 inline constexpr std::string_view kMusic = "Music_";                        // float 0..1
 inline constexpr std::string_view kSounds = "Sounds_";                      // float 0..1
+inline constexpr std::string_view kDifficulty = "Game_Difficulty";          // int, 0 Easy 1 Normal 2 Hard
+inline constexpr int kDifficultyDefault = 1;
 
 // ---- hints
 inline constexpr std::string_view kInsulinTutorial = "insulinTutorial";  // int
