@@ -1,6 +1,7 @@
 #include "ads/RandomAds.h"
 
 #include <cstdio>
+#include <string>
 
 #include "ads/AdMobAds.h"
 #include "ads/RemoteValues.h"
@@ -15,22 +16,37 @@ void RandomAds::awake() {
 
 void RandomAds::start() {
     failed = false;
-    if (RemoteValues::Instance)
-        levelTimer = RemoteValues::Instance->RandomTime;
-    else
-        engine::log::warning("RandomAds: no RemoteValues; the timer keeps its own value");
+    if (!RemoteValues::Instance) engine::log::warning("RandomAds: no RemoteValues; the timer keeps its own value");
     StartTimer();
     Timer();
 }
 
-void RandomAds::StartTimer() {
+void RandomAds::ReadInterval() {
+    // The placement answer that switches timed ads on may land before the ad configuration
+    // that carries the interval: read it afresh each time a cycle starts.
+    if (RemoteValues::Instance) levelTimer = RemoteValues::Instance->RandomTime;
     minutes = levelTimer / 60;
     seconds = levelTimer % 60;
+}
+
+void RandomAds::StartTimer() {
+    ReadInterval();
     cancel_invoke("Timer");  // one schedule at a time
     invoke_repeating("Timer", 0.0f, 1.0f);
 }
 
 void RandomAds::Timer() {
+    if (levelTimer <= 0) {
+        // No interval (yet): skip this second's cycle rather than fire an ad each frame.
+        ReadInterval();
+        if (levelTimer <= 0) {
+            if (!waiting_logged_)
+                engine::log::info("RandomAds: no interval yet (TimeInterval " + std::to_string(levelTimer) +
+                                  "); timed ads wait for one above 0");
+            waiting_logged_ = true;
+            return;
+        }
+    }
     if (seconds == 4 && CountDown) CountDown->set_active(true);
     char line[32];
     std::snprintf(line, sizeof line, "%02d:%02d", minutes, seconds);

@@ -1,7 +1,8 @@
 #pragma once
 // RandomAds: timer-driven ads, used instead of the placements when the server asks for
 // them. Every `levelTimer` seconds (from the facade's RandomTime) it tries one ad from
-// the networks in a fixed order, with a countdown shown just before.
+// the networks in a fixed order, with a countdown shown just before. While the interval is
+// not above 0 (not yet received, missing or 0) every cycle is skipped.
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -23,4 +24,8 @@ public:
     void ShowAd();
     bool RequestAds();
     void TimeManager();
+
+private:
+    void ReadInterval();
+    bool waiting_logged_ = false;
 };

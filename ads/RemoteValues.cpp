@@ -74,7 +74,9 @@ void RemoteValues::awake() {
     expose("LogShopClose", [this] { LogShopClose(); });
 }
 
-void RemoteValues::start() { an::Analytics::initialize(); }
+void RemoteValues::start() { StartAnalytics(); }
+
+void RemoteValues::StartAnalytics() { an::Analytics::initialize(); }
 
 // ---- placements
 

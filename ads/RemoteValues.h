@@ -49,6 +49,10 @@ public:
 
     void awake() override;
     void start() override;
+    /// Starts the analytics service (once). The facade does it when it first runs; the
+    /// server client also does it when no placement answer could be applied, so that the
+    /// events of a session without one still reach the service.
+    void StartAnalytics();
 
     // ---- placements
     void mainMenuAds();

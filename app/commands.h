@@ -17,5 +17,7 @@ void register_mission_commands(engine::ScriptRunner& runner);
 void register_view_commands(engine::ScriptRunner& runner);
 /// Fight as a thumb does: aim the view at tagged objects, wait for a text to change.
 void register_combat_commands(engine::ScriptRunner& runner);
+/// Wait for what arrives over the network, in wall-clock time.
+void register_net_commands(engine::ScriptRunner& runner);
 
 }  // namespace app

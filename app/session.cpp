@@ -45,6 +45,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_mission_commands(*script_);
         register_view_commands(*script_);
         register_combat_commands(*script_);
+        register_net_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
     std::string scene = first_scene(opt, world);

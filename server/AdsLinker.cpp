@@ -77,8 +77,18 @@ void AdsLinker::RequestPlacementData() {
     start_coroutine(PublisherRequest::Run(
         PublisherConfig::base_url() + "/api/PlacementData/get?bundleId=" + UrlText::Value(BundleId) + "&key=" +
             UrlText::Value(ApiKey),
-        [self](Root& m) { if (self) self->ApplyPlacementData(m); },
-        [self] { if (self && self->AdManager) self->AdManager->set_enabled(true); }));
+        [self](Root& m) {
+            if (!self) return;
+            self->ApplyPlacementData(m);
+            if (self->RemoteScript && !self->RemoteScript->enabled()) self->RemoteScript->StartAnalytics();
+        },
+        [self] {
+            if (!self) return;
+            if (self->AdManager) self->AdManager->set_enabled(true);
+            // The facade stays off (no thresholds), but the session's events still go out.
+            if (self->RemoteScript) self->RemoteScript->StartAnalytics();
+        },
+        [self] { if (self && self->RemoteScript) self->RemoteScript->StartAnalytics(); }));
 }
 
 void AdsLinker::ApplyAdsData(const Root& model) {

@@ -8,6 +8,7 @@
 #include "server/LocationScript.h"
 #include "server/PublisherConfig.h"
 #include "server/PublisherRequest.h"
+#include "server/Root.h"
 #include "server/UrlText.h"
 
 engine::Ref<CrossPromoLinker> CrossPromoLinker::Instance;
@@ -27,16 +28,18 @@ void CrossPromoLinker::start() {
     RequestAdsData();
 }
 
-void CrossPromoLinker::run(std::string url) {
+void CrossPromoLinker::run(std::string url, bool more_games) {
     engine::Ref<CrossPromoLinker> self(this);
-    start_coroutine(PublisherRequest::Run(std::move(url), [self](Root&) {
-        if (self && self->Cp) self->Cp->set_active(true);
+    start_coroutine(PublisherRequest::Run(std::move(url), [self, more_games](Root& model) {
+        if (!self) return;
+        if (more_games && model.AppList) self->MoreGames = *model.AppList;
+        if (self->Cp) self->Cp->set_active(true);
     }));
 }
 
 void CrossPromoLinker::RequestAdsData() {
     run(PublisherConfig::base_url() + "/api/MoreGameLink/get?BundleId=" + UrlText::Value(BundleId) +
-        "&key=" + UrlText::Value(ApiKey));
+        "&key=" + UrlText::Value(ApiKey), true);
 }
 
 void CrossPromoLinker::post_stats(const std::string& name, bool click) {

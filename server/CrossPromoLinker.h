@@ -3,11 +3,14 @@
 // server cross-promotion once the list is there, reports impressions and clicks with
 // the player's country and device, and starts the device location lookup.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "server/AppList.h"
 
 class LocationScript;
 
@@ -19,6 +22,9 @@ public:
     std::string ApiKey;  // from PublisherConfig when the scene leaves it empty
     engine::Ref<LocationScript> LocRef;
     std::string CpCountry;
+    /// The more-games answer's list, kept here: the shared model is replaced by every
+    /// later answer (statistics, the ad configuration), which carries no list.
+    std::optional<std::vector<::AppList>> MoreGames;
 
     void awake() override;
     void start() override;
@@ -34,5 +40,5 @@ public:
 
 private:
     void post_stats(const std::string& name, bool click);
-    void run(std::string url);
+    void run(std::string url, bool more_games = false);
 };

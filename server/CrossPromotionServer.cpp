@@ -31,12 +31,20 @@ void CrossPromotionServer::UpdateCrossPromoValues() {
     if (Root::Instance && Root::Instance->AppList) AppList = *Root::Instance->AppList;
 }
 
+bool CrossPromotionServer::TakeLinkersList() {
+    CrossPromoLinker* linker = CrossPromoLinker::Instance.get();
+    if (!linker || !linker->MoreGames) return false;
+    AppList = *linker->MoreGames;
+    return true;
+}
+
 engine::Coroutine CrossPromotionServer::StartUp() {
     co_await engine::seconds(0.13f);
     WireLooping(FullscreenVideoPlayer.get());
     WireLooping(LoadingVideoPlayer.get());
     for (auto& p : HomeVideoPlayer) WireLooping(p.get());
-    UpdateCrossPromoValues();
+    // The linker's own answer; the shared model may hold a later, list-less one by now.
+    if (!TakeLinkersList()) UpdateCrossPromoValues();
     started_ = true;
     FillSlots();
 }
@@ -44,6 +52,7 @@ engine::Coroutine CrossPromotionServer::StartUp() {
 void CrossPromotionServer::RefillSlots() {
     if (!started_) return;
     for (auto& p : HomeVideoPlayer) WireLooping(p.get());
+    if (AppList.empty()) TakeLinkersList();
     iteration = 0;
     FillSlots();
 }

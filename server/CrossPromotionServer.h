@@ -41,6 +41,7 @@ public:
 
 private:
     engine::Coroutine StartUp();
+    bool TakeLinkersList();
     void FillSlots();
     void WireLooping(engine::VideoPlayer* p);
     bool started_ = false;

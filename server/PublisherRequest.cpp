@@ -13,7 +13,7 @@ std::string PublisherRequest::PageName(std::string_view url) {
 }
 
 engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root&)> on_answer,
-                                        std::function<void()> on_failure) {
+                                        std::function<void()> on_failure, std::function<void()> on_unreadable) {
     auto req = engine::http_get(url);
     std::string page = PageName(url);
     url.clear();  // nothing below may log it
@@ -21,7 +21,8 @@ engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root
         engine::log::info(std::to_string(req->progress()));
         co_await engine::next_frame();
     }
-    if (req->status() == 0) {
+    // No whole answer (also one cut off after its headers): the failure path, never a parse.
+    if (req->transport_failed() || req->status() == 0) {
         engine::log::info(page + ": Error: " + req->error());
         if (on_failure) on_failure();
         co_return;
@@ -32,6 +33,7 @@ engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root
     auto model = Root::Parse(req->text(), &err);
     if (!model) {
         engine::log::error(page + ": unreadable answer: " + err);
+        if (on_unreadable) on_unreadable();
         co_return;
     }
     Root::Instance = std::make_shared<Root>(std::move(*model));

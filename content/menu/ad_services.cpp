@@ -12,6 +12,7 @@
 #include "ads/RandomAds.h"
 #include "ads/RemoteValues.h"
 #include "ads/UnityAds.h"
+#include "content/menu/ad_places.h"
 #include "content/menu/cross_promo_panels.h"
 #include "content/menu/menu_tables.h"
 #include "engine/core/game_object.h"
@@ -24,6 +25,7 @@
 #include "server/CrossPromotion.h"
 #include "server/CrossPromotionServer.h"
 #include "server/LocationScript.h"
+#include "server/ReverseGeocoder.h"
 
 namespace content {
 
@@ -52,7 +54,7 @@ AdsLoader* build_sequencer() {
     auto* loader = manager->add_component<AdsLoader>();
     loader->set_enabled(false);
     manager->add_component<AdMobAds>();
-    manager->add_component<Admob>();
+    build_native_panel(*manager->add_component<Admob>());
     manager->add_component<UnityAds>();
     manager->add_component<OnRewardedComplete>();
     manager->add_component<IronSourceAds>();
@@ -71,6 +73,7 @@ void build_server_client(AdsLoader* loader) {
     remote->AdManager = loader;
     auto* random = go->add_component<RandomAds>();
     random->set_enabled(false);
+    build_countdown(*random);
     auto* linker = go->add_component<AdsLinker>();
     linker->AdsScript = ids;
     linker->AdManager = loader;
@@ -81,7 +84,12 @@ void build_server_client(AdsLoader* loader) {
 // The server's more-games list with its statistics and the location lookup; the slots
 // object wakes when the list arrives.
 void build_cross_promo_linker() {
+    engine::World::current().begin_batch();  // the geocoder builds from its data at awake
     GameObject* go = survivor("CrossPromoLinker");
+    // The country lookup sits with the location script, on the boundaries in assets/geo.
+    auto* geocoder = go->add_component<ReverseGeocoder>();
+    geocoder->_countriesJson = ReverseGeocoder::ShippedCountries();
+    geocoder->_statesJson = ReverseGeocoder::ShippedStates();
     auto* location = go->add_component<LocationScript>();
     location->set_enabled(false);
     auto* linker = go->add_component<CrossPromoLinker>();
@@ -91,6 +99,7 @@ void build_cross_promo_linker() {
     cp->add_component<CrossPromotionServer>();
     linker->Cp = cp;
     engine::World::current().dont_destroy_on_load(go);  // again, for the new child
+    engine::World::current().end_batch();
 }
 
 // The descriptor client, told where the descriptor lives (data/links.json). A bad table

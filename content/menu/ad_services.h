@@ -3,11 +3,14 @@
 //   AdsLinker         (survives) AdsLinker, RemoteValues (disabled until the placement
 //                     answer), AdIds, RandomAds (disabled; the server may pick timed ads)
 //   AdsManager        (survives, inactive until LoadAds) AdsLoader (disabled), AdMobAds,
-//                     Admob, UnityAds, OnRewardedComplete, IronSourceAds, TestCalling
+//                     Admob, UnityAds, OnRewardedComplete, IronSourceAds
+//   AdsCanvas         (survives) Admob's native panel and RandomAds' countdown
+//                     (content/menu/ad_places.h)
 //   CrossPromotion    (survives) the descriptor-driven cross-promotion; its descriptor
 //                     address is "crossPromotionDescriptor" of data/links.json, its home
 //                     and loading panels come from each build of the menus
-//   CrossPromoLinker  (survives) CrossPromoLinker, LocationScript (disabled), and its
+//   CrossPromoLinker  (survives) CrossPromoLinker, ReverseGeocoder (boundaries from
+//                     assets/geo), LocationScript (disabled), and its
 //                     inactive child CrossPromoServer (CrossPromotionServer)
 //
 // The splash builds them; every other scene builds them too when none are alive, so a

@@ -113,7 +113,8 @@ HomeRow build_row(Transform* parent, const std::string& name, const std::string&
 }
 
 void build_loading_panel(Transform* overlay, CrossPromotion* cp) {
-    Image* p = panel(overlay, "LoadingCrossPromotion", Anchor::Bottom, Vec2(0.0f, 40.0f), Vec2(860.0f, 220.0f),
+    // Left of the loading ad's place at the bottom right.
+    Image* p = panel(overlay, "LoadingCrossPromotion", Anchor::BottomLeft, Vec2(40.0f, 40.0f), Vec2(860.0f, 220.0f),
                      kRowBack);
     Transform* t = p->transform();
     GameObject* img = node("LoadingPromoImage", t);

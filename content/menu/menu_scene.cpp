@@ -5,6 +5,7 @@
 #include <string>
 
 #include "content/menu/ad_services.h"
+#include "content/menu/ad_places.h"
 #include "content/menu/cross_promo_panels.h"
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
@@ -550,6 +551,7 @@ void build_menu_scene() {
     build_settings_and_footer(canvas, cm, header, audio);
     loading = build_overlays(canvas, cm);
     if (cm->Main_Screen) build_cross_promo_panels(cm->Main_Screen->transform(), loading->transform());
+    build_menu_ad_places(cm->Main_Screen ? cm->Main_Screen->transform() : nullptr, loading->transform());
     if (auto* ms = canvas_go->get_component_in_children<Mission_Selection_manager>(true)) ms->LoadingScreen = loading;
     if (auto* gs = canvas_go->get_component_in_children<Gun_Selection_manager>(true)) gs->Header = header;
 

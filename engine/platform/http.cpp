@@ -30,6 +30,7 @@ struct Job {
     std::string received;
     long status = 0;
     std::string error;
+    bool transport_failed = false;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
@@ -178,7 +179,10 @@ struct Http::Worker {
             j.error = str("HTTP ", j.status);
         }
         // A body cut off by a transport failure would only mislead; an error answer's body is kept.
-        if (rc != CURLE_OK) j.received.clear();
+        if (rc != CURLE_OK || j.too_big) {
+            j.received.clear();
+            j.transport_failed = true;
+        }
         j.error = scrub(std::move(j.error), j.url);
     }
 
@@ -198,6 +202,7 @@ struct Http::Worker {
                 if (configure(*j)) {
                     active.push_back(std::move(j));
                 } else {
+                    j->transport_failed = true;
                     release(*j);
                     finish(std::move(j));
                 }
@@ -231,6 +236,7 @@ Http::~Http() {
         for (auto& j : *list) {
             HttpRequest& r = *j->request;
             r.done_ = true;
+            r.transport_failed_ = true;
             r.error_ = "cancelled: the HTTP client was shut down";
             r.on_done_ = nullptr;
         }
@@ -283,6 +289,7 @@ void Http::run(Phase phase) {
         r->status_ = static_cast<int>(j->status);
         r->body_ = std::move(j->received);
         r->error_ = std::move(j->error);
+        r->transport_failed_ = j->transport_failed;
         r->done_ = true;
         --in_flight_;
         if (!r->error_.empty()) log::warning(str("http: ", r->method_, " ", r->safe_url_, " failed: ", r->error_));

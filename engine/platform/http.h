@@ -35,6 +35,10 @@ public:
     bool is_error() const { return done_ && !error_.empty(); }
     /// "" on success; else why: "HTTP 404", "Couldn't connect to server", ...
     const std::string& error() const { return error_; }
+    /// True once done when no whole answer arrived: refused, cut off mid-body, timed out
+    /// (also after the headers), over the size cap, cancelled. `status()` may still show
+    /// what the headers said; the body is then empty.
+    bool transport_failed() const { return done_ && transport_failed_; }
     /// The HTTP status (0 when no answer came).
     int status() const { return status_; }
     /// The body as received (also for 4xx/5xx answers).
@@ -53,6 +57,7 @@ private:
     bool done_ = false;
     std::string error_;
     int status_ = 0;
+    bool transport_failed_ = false;
     std::string body_;
     std::atomic<float> progress_{0.0f};
 };

@@ -137,7 +137,19 @@ bool VideoPlayer::is_prepared() const { return decoder_ != nullptr; }
 
 unsigned VideoPlayer::texture_handle() const { return texture_ ? textures::handle(texture_) : 0; }
 
+void VideoPlayer::drop_other_source() {
+    if (!preparing_.valid() && !decoder_) return;
+    if (opened_from_ == source_location()) return;
+    // Pointed elsewhere since: what was prepared (or is on its way) belongs to the old source.
+    playing_ = false;
+    play_time_ = 0.0;
+    shown_pts_ = 0.0;
+    decoder_.reset();
+    if (preparing_.valid()) abandoned_.push_back(std::move(preparing_));
+}
+
 void VideoPlayer::prepare() {
+    drop_other_source();
     if (preparing_.valid() || decoder_) return;
     std::string where = source_location();
     if (where.empty()) {
@@ -150,6 +162,7 @@ void VideoPlayer::prepare() {
         return true;
     }();
     (void)quiet;
+    opened_from_ = where;
     preparing_ = std::async(std::launch::async, [where] {
         auto d = std::make_unique<Decoder>();
         d->open(where);
@@ -158,6 +171,7 @@ void VideoPlayer::prepare() {
 }
 
 void VideoPlayer::play() {
+    drop_other_source();
     if (decoder_) {
         playing_ = true;
         return;

@@ -8,7 +8,8 @@
 //   player->loop_point_reached                   // the last frame has been shown
 //
 // stop() closes the source and clears the prepared state, so playing again needs a new
-// prepare(). Failures (missing file, bad stream) are log lines, never exceptions; the
+// prepare(). A player pointed at another url or clip drops what it had prepared from the
+// old one at its next prepare() or play(). Failures (missing file, bad stream) are log lines, never exceptions; the
 // player then simply never becomes prepared. Main thread only.
 
 #include <future>
@@ -67,12 +68,14 @@ public:
 
 private:
     std::string source_location() const;
+    void drop_other_source();
     void adopt(std::unique_ptr<Decoder> d);
     void show_current();
 
     std::future<std::unique_ptr<Decoder>> preparing_;
     std::vector<std::future<std::unique_ptr<Decoder>>> abandoned_;
     std::unique_ptr<Decoder> decoder_;
+    std::string opened_from_;  // the source of decoder_ or of the prepare in flight
     TextureRef texture_;
     bool playing_ = false;
     bool play_when_prepared_ = false;

@@ -96,6 +96,10 @@ void AdSimulation::run(engine::Phase phase) {
 
     if (shown_ && now >= shown_->closes_at) finish_shown(current_watched_);
     if (!shown_ && !waiting_.empty()) open_next();
+
+    // A tap on the close button ends the ad early; a rewarded one then pays nothing.
+    views_.show_screen(shown_, seconds_left(), [this] { close_shown(false); });
+    views_.prune();
 }
 
 }  // namespace sdk::ads

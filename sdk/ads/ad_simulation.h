@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "sdk/ads/ad_views.h"
 
 namespace sdk::ads {
 
@@ -84,6 +85,9 @@ public:
 
     int loads_started(Network n) const { return loads_started_[static_cast<int>(n)]; }
 
+    /// What the networks draw on screen (banners, the full-screen ad).
+    AdViews& views() { return views_; }
+
     void run(engine::Phase phase) override;
 
 private:
@@ -108,6 +112,7 @@ private:
     std::vector<Posted> running_;  // swapped in each frame, kept to reuse its storage
     std::deque<Presentation> waiting_;
     std::optional<ShownAd> shown_;
+    AdViews views_;
     Presentation current_;
     bool current_watched_ = true;
 };

@@ -1,6 +1,9 @@
 #include "sdk/ads/admob.h"
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/texture.h"
+#include "engine/ui/rect_transform.h"
 
 namespace sdk::admob {
 
@@ -25,6 +28,33 @@ constexpr NativeCreative kNatives[] = {
     {"native_icon_chess", "Chess Puzzles Daily", "Play now", "Quiet Square"},
     {"native_icon_farm", "Harvest Valley", "Install", "Meadow Works"},
 };
+
+// The creatives' pictures: flat squares in each creative's colour, held here because the
+// texture registry only keeps what someone owns.
+void make_native_pictures() {
+    static std::vector<engine::TextureRef> held;
+    if (!held.empty()) return;
+    const struct {
+        const char* name;
+        std::uint8_t r, g, b;
+    } pictures[] = {{"native_icon_racer", 200, 60, 40},
+                    {"native_icon_chess", 70, 70, 90},
+                    {"native_icon_farm", 80, 160, 60},
+                    {"native_adchoices", 40, 150, 220}};
+    for (const auto& p : pictures) {
+        constexpr int kSize = 16;
+        std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+        for (int i = 0; i < kSize * kSize; ++i) {
+            const bool edge = i % kSize == 0 || i % kSize == kSize - 1 || i < kSize || i >= kSize * (kSize - 1);
+            rgba[i * 4 + 0] = edge ? 255 : p.r;
+            rgba[i * 4 + 1] = edge ? 255 : p.g;
+            rgba[i * 4 + 2] = edge ? 255 : p.b;
+            rgba[i * 4 + 3] = 255;
+        }
+        held.push_back(std::make_shared<engine::Texture>(kSize, kSize, std::move(rgba), p.name));
+        engine::textures::put(p.name, held.back());
+    }
+}
 
 // Every load of a unit: an empty unit fails in a later frame without asking the network;
 // otherwise the network answers after its delay with a fill or "No fill.". `destroyed`,
@@ -67,6 +97,21 @@ AdSimulation::Presentation full_screen(const char* format, const std::string& un
 }
 }  // namespace
 
+namespace {
+engine::Anchor anchor_of(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top: return engine::Anchor::Top;
+        case AdPosition::Bottom: return engine::Anchor::Bottom;
+        case AdPosition::TopLeft: return engine::Anchor::TopLeft;
+        case AdPosition::TopRight: return engine::Anchor::TopRight;
+        case AdPosition::BottomLeft: return engine::Anchor::BottomLeft;
+        case AdPosition::BottomRight: return engine::Anchor::BottomRight;
+        case AdPosition::Center: return engine::Anchor::Center;
+    }
+    return engine::Anchor::Bottom;
+}
+}  // namespace
+
 const AdSize AdSize::Banner{320, 50};
 const AdSize AdSize::MediumRectangle{300, 250};
 
@@ -100,17 +145,42 @@ BannerView::BannerView(std::string adUnitId, AdSize size, AdPosition position)
 
 void BannerView::LoadAd(const AdRequest&) {
     if (destroyed_) return;
-    load_unit(unit_, alive_, OnAdFailedToLoad, mark_loaded(loaded_, OnAdLoaded), &destroyed_);
+    auto loaded = mark_loaded(loaded_, OnAdLoaded);
+    load_unit(unit_, alive_, OnAdFailedToLoad, [this, loaded] {
+        loaded();
+        redraw();
+    }, &destroyed_);
 }
 
-void BannerView::Show() { visible_ = true; }
-void BannerView::Hide() { visible_ = false; }
-void BannerView::SetPosition(AdPosition position) { position_ = position; }
+void BannerView::Show() {
+    visible_ = true;
+    redraw();
+}
+void BannerView::Hide() {
+    visible_ = false;
+    redraw();
+}
+void BannerView::SetPosition(AdPosition position) {
+    position_ = position;
+    redraw();
+}
 
 void BannerView::Destroy() {
     destroyed_ = true;
     visible_ = false;
     loaded_ = false;
+    redraw();
+}
+
+void BannerView::redraw() {
+    // Drawn at once, so the frame that asked for the banner already shows it.
+    ads::BannerLook look;
+    look.drawn = IsVisible() && loaded_;
+    look.width = size_.width;
+    look.height = size_.height;
+    look.anchor = static_cast<int>(anchor_of(position_));
+    look.label = engine::str("Test ad - admob banner ", size_.width, "x", size_.height);
+    AdSimulation::get().views().place_banner(this, alive_, look);
 }
 
 void BannerView::Click() {
@@ -241,6 +311,7 @@ void AdLoader::LoadAd(const AdRequest&) {
     const int pick =
         unit_.empty() ? 0 : engine::World::current().random().range(0, static_cast<int>(std::size(kNatives)));
     load_unit(unit_, alive_, OnAdFailedToLoad, [this, pick] {
+        make_native_pictures();
         const NativeCreative& c = kNatives[pick];
         OnNativeAdLoaded.fire({std::make_shared<NativeAd>(c.icon, "native_adchoices", c.headline, c.cta, c.advertiser)});
     });

@@ -112,6 +112,7 @@ public:
     void Click();
 
 private:
+    void redraw();
     std::string unit_;
     AdSize size_;
     AdPosition position_;

@@ -1,5 +1,6 @@
 #include "sdk/analytics/analytics.h"
 
+#include <deque>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -11,8 +12,9 @@ namespace sdk::analytics {
 namespace {
 struct State {
     bool initialized = false;
-    std::vector<AnalyticsEvent> events;
-    std::size_t written = 0;  // events[0, written) are in the file
+    std::deque<AnalyticsEvent> waiting;  // sent before initialize(), not yet in the file
+    std::vector<AnalyticsEvent> recent;  // the last kRecentEvents, written or waiting
+    bool dropped_warned = false;
     long long seq = 0;
 };
 State& state() {
@@ -22,7 +24,7 @@ State& state() {
 
 void flush() {
     State& s = state();
-    for (; s.written < s.events.size(); ++s.written) append_line(Analytics::kFileName, s.events[s.written].json);
+    for (; !s.waiting.empty(); s.waiting.pop_front()) append_line(Analytics::kFileName, s.waiting.front().json);
 }
 
 void record(const char* category, nlohmann::json fields) {
@@ -31,8 +33,20 @@ void record(const char* category, nlohmann::json fields) {
     fields["category"] = category;
     if (engine::World::has_current()) fields["session_seconds"] = engine::World::current().clock().unscaled_time();
     // Replace bad UTF-8 rather than throw: a player-typed name must not stop the game.
-    s.events.push_back({category, fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
-    if (s.initialized) flush();
+    AnalyticsEvent e{category, fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    if (s.recent.size() >= Analytics::kRecentEvents) s.recent.erase(s.recent.begin());
+    s.recent.push_back(e);
+    if (s.initialized) {
+        append_line(Analytics::kFileName, e.json);
+        return;
+    }
+    // Never initialised (no server answer yet): hold a bounded number, oldest out first.
+    if (s.waiting.size() >= Analytics::kMaxWaiting) {
+        s.waiting.pop_front();
+        if (!s.dropped_warned) engine::log::warning("analytics: not initialised; the oldest waiting events are dropped");
+        s.dropped_warned = true;
+    }
+    s.waiting.push_back(std::move(e));
 }
 
 std::string text(std::string_view v) { return std::string(v); }
@@ -120,7 +134,8 @@ void ad_event(AdAction action, AdType type, std::string_view sdkName, std::strin
                    {"ad_placement", text(placement)}});
 }
 
-const std::vector<AnalyticsEvent>& events() { return state().events; }
+const std::vector<AnalyticsEvent>& events() { return state().recent; }
+std::size_t waiting() { return state().waiting.size(); }
 
 void reset() { state() = State{}; }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Stand-in for the game-analytics service: custom, progression, resource, business and
 // ad events. Each event becomes one JSON object per line in "analytics/events.jsonl" in
-// the data folder, and stays in memory for tests. Events sent before initialise() wait
-// in memory and are written, in order, when it runs.
+// the data folder as it is sent; only the last few stay in memory, for inspection. Events
+// sent before initialise() wait in memory (a bounded number, the oldest dropped first) and
+// are written, in order, when it runs.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,8 @@ struct AnalyticsEvent {
 
 namespace Analytics {
 inline constexpr const char* kFileName = "analytics/events.jsonl";
+inline constexpr std::size_t kRecentEvents = 256;
+inline constexpr std::size_t kMaxWaiting = 4096;
 
 void initialize();
 bool is_initialized();
@@ -41,8 +45,10 @@ void business_event(std::string_view currency, int amount, std::string_view item
                     std::string_view cartType);
 void ad_event(AdAction action, AdType type, std::string_view sdkName, std::string_view placement);
 
-/// Every event of this process, in order (also those still waiting for initialize()).
+/// The last kRecentEvents events, in order (also those still waiting for initialize()).
 const std::vector<AnalyticsEvent>& events();
+/// Events held until initialize().
+std::size_t waiting();
 /// Forgets the events and the initialisation; for tests.
 void reset();
 }  // namespace Analytics

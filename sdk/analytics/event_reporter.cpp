@@ -30,6 +30,7 @@ void send_events_buffer() {
     for (std::size_t i = 0; i < s.pending.size(); ++i) {
         nlohmann::json line = {{"event", s.pending[i]}, {"reported_seconds", s.reported_at[i]}};
         append_line(kFileName, line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        if (s.sent.size() >= kRecentSent) s.sent.erase(s.sent.begin());
         s.sent.push_back(std::move(s.pending[i]));
     }
     s.pending.clear();

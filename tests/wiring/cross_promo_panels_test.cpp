@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -16,13 +17,17 @@
 #include "content/menu/menu_tables.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
 #include "engine/ui/graphic.h"
 #include "game/common/data_path.h"
 #include "game/common/table_reader.h"
 #include "server/CrossPromotion.h"
 #include "server/CrossPromotionServer.h"
+#include "sdk/geo/location_service.h"
 #include "tests/server/server_fixture.h"
+#include "tests/engine/video/test_clip.h"
+#include "engine/video/video_player.h"
 
 namespace {
 
@@ -35,6 +40,13 @@ const std::string kPng(
 
 std::string read_all(const std::filesystem::path& p) {
     std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string read_all_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -118,7 +130,7 @@ protected:
     void press(const std::string& name) {
         engine::GameObject* g = live(name);
         ASSERT_TRUE(g && g->active_in_hierarchy()) << name << " is not shown";
-        ASSERT_TRUE(g->get_component<engine::Button>()->click()) << name;
+        ASSERT_EQ(world.system<engine::UiSystem>().finger_click(*g->get_component<engine::Button>()), "") << name;
         run_for(2);
     }
     // The addresses the launcher was given, waiting up to two seconds for `lines` of them.
@@ -225,6 +237,88 @@ TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelSta
     live("LoadingScreen")->set_active(true);
     run_for(2);
     EXPECT_FALSE(shown("LoadingCrossPromotion"));
+}
+
+// A fix in Berlin: the shipped location object resolves it, and the statistics the menus
+// send for the games they show carry the country.
+TEST_F(CrossPromoPanelsTest, StatisticsCarryTheCountryOfTheLocationFix) {
+    using sdk::geo::LocationService;
+    LocationService::Source berlin;
+    berlin.kind = LocationService::Source::Kind::Fix;
+    berlin.fix.latitude = 52.52;
+    berlin.fix.longitude = 13.40;
+    LocationService::set_source(berlin);
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([&] { return requests_to("/api/VideoStats/get") > 0; }, 3000));
+    LocationService::set_source(std::nullopt);
+    EXPECT_TRUE(cap.contains("Country Parsed : Germany"));
+    for (const auto& q : http.requests())
+        if (q.path == "/api/VideoStats/get") EXPECT_EQ(q.get_param_value("countryName"), "Germany");
+}
+
+// Every answer replaces the shared model. The ad configuration landing after the list but
+// before the server row starts must not leave the row without its games.
+TEST_F(CrossPromoPanelsTest, TheServerRowKeepsTheListWhenALaterAnswerReplacesTheModel) {
+    std::atomic<bool> release{false};
+    http.server.Get("/api/GameInfo/getdata", [&](const httplib::Request&, httplib::Response& r) {
+        for (int i = 0; i < 400 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        r.set_content(R"({"UserApp":{"TimeInterval":"60"}})", "application/json");
+    });
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    world.clock().set_time_scale(0.0f);  // holds the row's start-up wait; answers still land
+    ASSERT_TRUE(run_until([&] { return shown("CrossPromoServer"); }, 3000));
+    release = true;
+    ASSERT_TRUE(run_until([] { return Root::Instance && Root::Instance->UserApp; }, 3000));
+    ASSERT_FALSE(Root::Instance->AppList);
+    world.clock().set_time_scale(1.0f);
+    ASSERT_TRUE(run_until([&] { return shown("ServerGameSlot_0"); }, 600));
+    EXPECT_EQ(text_of("ServerGameName_0"), "Zed Run");
+}
+
+// Two games with videos: each visit of the loading overlay shows one of them, picked
+// anew; the panel's picture must be the picked game's video, not the previous visit's.
+TEST_F(CrossPromoPanelsTest, EachLoadingVisitShowsThePickedGamesVideo) {
+    const std::filesystem::path red = std::filesystem::path(dir) / "red.avi", green = std::filesystem::path(dir) / "green.avi";
+    ASSERT_TRUE(test_clips::encode_clip(red.string(), 3, {0}));
+    ASSERT_TRUE(test_clips::encode_clip(green.string(), 3, {1}));
+    const std::string clips[2] = {read_all_bytes(red), read_all_bytes(green)};
+    http.server.Get(R"(/cp2/video([01])\.mp4)", [this, clips](const httplib::Request& q, httplib::Response& r) {
+        http.log_request(q);
+        r.set_content(clips[q.matches[1] == "0" ? 0 : 1], "video/mp4");
+    });
+    http.server.Get("/cp2/GeneralCrossPromotion.json", [this](const httplib::Request& q, httplib::Response& r) {
+        http.log_request(q);
+        std::string apps;
+        for (const char* n : {"0", "1"})
+            apps += std::string(apps.empty() ? "" : ",") + R"({"AppTitle":"Game )" + n + R"(","VideoURL":")" +
+                    http.url(std::string("/cp2/video") + n + ".mp4") + R"(","IconURL":")" + http.url("/cp/icon0.png") +
+                    R"(","LoadingImageURL":"-","Id":"com.pub.game)" + n + R"(","AccountName":"Pub"})";
+        r.set_content(R"({"Version":1,"AppsList-Android":[)" + apps + "]}", "application/json");
+    });
+    set_descriptor_url(http.url("/cp2/GeneralCrossPromotion.json"));
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([] {
+        auto& f = engine::DataFiles::folder();
+        return f.exists("CPVideo_1.mp4") && f.exists("CPIcon_1.png");
+    }, 3000));
+    run_for(5);
+    engine::VideoPlayer* player = live("LoadingPromoImage")->get_component<engine::VideoPlayer>();
+    std::string previous;
+    int changes = 0;
+    for (int visit = 0; visit < 30 && changes < 2; ++visit) {
+        live("LoadingScreen")->set_active(true);
+        run_for(1);
+        const std::string game = text_of("LoadingPromoName");
+        ASSERT_TRUE(game == "Game 0" || game == "Game 1") << game;
+        ASSERT_TRUE(run_until([&] { return player->is_prepared() && !player->is_preparing(); }, 600));
+        const engine::Vec4 c = player->texture()->pixel(5, 5);
+        EXPECT_EQ(c.y > 0.6f, game == "Game 1") << "visit " << visit << " shows the video of the other game";
+        if (!previous.empty() && previous != game) ++changes;
+        previous = game;
+        live("LoadingScreen")->set_active(false);
+        run_for(1);
+    }
+    EXPECT_EQ(changes, 2) << "the pick never changed";
 }
 
 TEST(CrossPromoLinks, TheDescriptorAddressMustBeHttpsOrOnThisMachine) {

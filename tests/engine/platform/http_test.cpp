@@ -82,6 +82,22 @@ void add_routes(httplib::Server& s, const std::atomic<bool>* stopping) {
             return sink.write(piece.data(), piece.size());
         });
     });
+    // A length is promised, half the body comes, then the connection closes.
+    s.Get("/cut", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content_provider(4096, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            std::string half(2048, '{');
+            return sink.write(half.data(), half.size());
+        });
+    });
+    // The headers (status 200) arrive, then nothing until long after the time-out.
+    s.Get("/stall", [stopping](const httplib::Request&, httplib::Response& r) {
+        r.set_content_provider(64, "application/json", [stopping](size_t, size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 30 && !*stopping; ++i) std::this_thread::sleep_for(50ms);
+            std::string rest(64, ' ');
+            return sink.write(rest.data(), rest.size());
+        });
+    });
     s.Get("/hop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/ok"); });
     s.Get("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
     s.Get("/to-ftp", [](const httplib::Request& q, httplib::Response& r) {
@@ -177,12 +193,15 @@ TEST_F(HttpTest, FailuresBecomeErrorTextForTheCaller) {
         int status;
         const char* error_part;
         const char* body;
+        bool transport = true;  // no whole answer arrived
     };
     const Case cases[] = {
-        {server.url("/missing"), 404, "HTTP 404", "no such thing"},
-        {server.url("/boom"), 500, "HTTP 500", "broke"},
+        {server.url("/missing"), 404, "HTTP 404", "no such thing", false},
+        {server.url("/boom"), 500, "HTTP 500", "broke", false},
         {"http://127.0.0.1:" + std::to_string(closed_port()) + "/ok", 0, "onnect", ""},
         {server.url("/slow"), 0, "timed out", ""},
+        {server.url("/stall"), -1, "timed out", ""},
+        {server.url("/cut"), -1, "", ""},
         {server.url("/big"), -1, "larger than the limit of 65536 bytes", ""},
         {server.url("/big-chunked"), -1, "larger than the limit of 65536 bytes", ""},
         {server.url("/to-ftp"), -1, "ftp", ""},
@@ -195,7 +214,7 @@ TEST_F(HttpTest, FailuresBecomeErrorTextForTheCaller) {
     std::vector<int> calls(std::size(cases), 0);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         // Options are taken when a request starts: only the slow one gets a short limit.
-        bool slow = cases[i].url.ends_with("/slow");
+        bool slow = cases[i].url.ends_with("/slow") || cases[i].url.ends_with("/stall");
         http.options().total_timeout_ms = slow ? 300 : 10000;
         reqs.push_back(http.get(cases[i].url, [&calls, i](HttpRequest&) { ++calls[i]; }));
     }
@@ -210,6 +229,7 @@ TEST_F(HttpTest, FailuresBecomeErrorTextForTheCaller) {
             EXPECT_EQ(r.status(), c.status);
         }
         EXPECT_EQ(r.text(), c.body);
+        EXPECT_EQ(r.transport_failed(), c.transport);
         EXPECT_EQ(calls[i], 1);
     }
 }

@@ -78,6 +78,28 @@ TEST_F(AnalyticsFiles, EventsBeforeInitialiseWaitAndKeepTheirOrder) {
     EXPECT_EQ(lines[1]["event_id"], "late");
 }
 
+// A long session keeps only a short history in memory; every event is in the file. A game
+// that never initialises holds a bounded number.
+TEST_F(AnalyticsFiles, MemoryHoldsABoundedHistoryWhileTheFileHoldsEverything) {
+    for (std::size_t i = 0; i < an::Analytics::kMaxWaiting + 10; ++i) an::Analytics::custom_event("early");
+    EXPECT_EQ(an::Analytics::waiting(), an::Analytics::kMaxWaiting);
+    an::Analytics::initialize();
+    EXPECT_EQ(an::Analytics::waiting(), 0u);
+    for (int i = 0; i < 3000; ++i) an::Analytics::custom_event("late_" + std::to_string(i));
+    EXPECT_EQ(an::Analytics::events().size(), an::Analytics::kRecentEvents);
+    EXPECT_NE(an::Analytics::events().back().json.find("late_2999"), std::string::npos);
+    auto lines = file_lines(an::Analytics::kFileName);
+    ASSERT_EQ(lines.size(), an::Analytics::kMaxWaiting + 3000);
+    EXPECT_EQ(lines.front()["seq"], 11);  // the ten oldest waiting ones were dropped
+    EXPECT_EQ(lines.back()["event_id"], "late_2999");
+
+    for (int i = 0; i < 1000; ++i) an::EventReporter::report_event("sent_" + std::to_string(i));
+    an::EventReporter::send_events_buffer();
+    EXPECT_EQ(an::EventReporter::sent().size(), an::EventReporter::kRecentSent);
+    EXPECT_EQ(an::EventReporter::sent().back(), "sent_999");
+    EXPECT_EQ(file_lines(an::EventReporter::kFileName).size(), 1000u);
+}
+
 TEST_F(AnalyticsFiles, LinesAreAppendedNotReplaced) {
     an::Analytics::initialize();
     an::Analytics::custom_event("a");
