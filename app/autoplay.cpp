@@ -212,6 +212,16 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             } else if (world.clock().unscaled_time() - play_start > time_limit) {
                 r.timeout = true;
                 r.game_s = now - start;
+                // Where the zombies still alive stand, to tell a stuck bot from a stuck zombie.
+                if (playercontroller* pc = player.get())
+                    for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false))
+                        if (!z->DEAD) {
+                            const engine::Vec3 zp = z->transform()->position();
+                            const engine::Vec3 pp = pc->transform()->position();
+                            engine::log::warning(engine::str("autoplay: mission ", m, " timed out; a zombie at (", zp.x,
+                                                             ", ", zp.y, ", ", zp.z, "), the player at (", pp.x, ", ",
+                                                             pp.y, ", ", pp.z, ")"));
+                        }
                 break;
             }
             if ((frame & 63) == 0 &&

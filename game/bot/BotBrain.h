@@ -121,6 +121,7 @@ private:
     void keep_to_post(const BotView& v, BotCommand& c) const;  // "Aim" was held last frame, so the view turns at aim sensitivity
     float last_target_x_ = 0.0f, last_target_z_ = 0.0f;  // where a zombie was last seen
     float search_until_ = -1e9f;
+    float stuck_x_ = 0.0f, stuck_z_ = 0.0f, stuck_since_ = 0.0f, stuck_side_ = 1.0f;  // a search walk that stalls
     float search_x_ = 0.0f, search_z_ = 1.0f;  // the fullest magazine seen: the gun's size, as a player learns it
 };
 
