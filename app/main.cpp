@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/balance_report.h"
 #include "app/session.h"
 #include "engine/automation/script_runner.h"
 #include "engine/engine.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "overrun: cannot write the log file '%s'\n", opt.log_file.c_str());
         return 1;
     }
+
+    if (!opt.balance_report.empty()) return app::run_balance_report(opt, argv[0]);
 
     engine::World world;
     world.random().seed_with(opt.seed);
