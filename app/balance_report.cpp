@@ -406,7 +406,7 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
     std::vector<std::string> broken = check_rules(ms);
     if (failed) broken.push_back(std::to_string(failed) + " run(s) did not finish");
 
-    const bool plots = plot_win_rate(ms, dir / "win_rate.png") && plot_duration(ms, dir / "duration.png");
+    const bool plots = plot_win_rate(ms, dir / "balance_win_rate.png") && plot_duration(ms, dir / "balance_duration.png");
     if (!plots) broken.emplace_back("the plots could not be written");
 
     std::ostringstream md;
@@ -440,10 +440,10 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
         md << row;
     }
     md << "\n## Plots\n\n"
-       << "![Win rate by mission](win_rate.png)\n\n"
+       << "![Win rate by mission](balance_win_rate.png)\n\n"
        << "Win rate (%) against mission number: Normal in blue, Easy in green; the shaded boxes are the goals "
           "(mission 1 at 95% or more, mission 9 within 55-80%).\n\n"
-       << "![Duration of won missions](duration.png)\n\n"
+       << "![Duration of won missions](balance_duration.png)\n\n"
        << "Seconds of game time of won missions: bars from the shortest to the longest, the median in red; the "
           "shaded band is 2-6 minutes.\n\n";
     md << "## Rules\n\n";

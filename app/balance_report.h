@@ -1,7 +1,7 @@
 #pragma once
 // `overrun --balance-report DIR --seeds N`: the bot plays the whole campaign once per seed on
 // Normal, once standing still (--idle) and once on Easy, each run its own process (one per
-// core), and the results become DIR/balance.md with DIR/win_rate.png and DIR/duration.png.
+// core), and the results become DIR/balance.md with DIR/balance_win_rate.png and DIR/balance_duration.png.
 // The exit code is 1 when a balance rule is broken by what the runs showed.
 
 #include <string>

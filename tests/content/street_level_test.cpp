@@ -223,7 +223,8 @@ TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
         EXPECT_TRUE(stick->game_object()->active_in_hierarchy());
         auto* spawner = w.find_object_of_type<Zombie_Spawner>();
         ASSERT_NE(spawner, nullptr);
-        EXPECT_EQ(spawner->NumberOfHomelessZombies, 6);  // mission 7's count, copied in before the first wave
+        // mission 7's count, copied in before the first wave
+        EXPECT_EQ(spawner->NumberOfHomelessZombies, game::load_mission_tables().setups[7].record.NumberOfHomelessZombies);
         EXPECT_GT(spawner->TotalEnemyPerWave, 0);
         w.run_frames(5 * 60);
         EXPECT_GT(w.find_objects_with_tag("Zombie").size(), 0u) << "the first wave is under way";
