@@ -31,6 +31,7 @@
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
 #include "menus/Settings_manager.h"
+#include "menus/Difficulty_Settings.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
@@ -471,6 +472,19 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
+    // Easy / Normal / Hard, under the controls' side.
+    text(t, "DifficultyLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Difficulty", 28);
+    auto* diff = st->game_object()->add_component<Difficulty_Settings>();
+    const char* names[3] = {"Easy", "Normal", "Hard"};
+    for (int i = 0; i < 3; ++i) {
+        Button* b = button(t, std::string("Difficulty") + names[i] + "BTN", Anchor::Center,
+                           Vec2(-120.0f + 190.0f * static_cast<float>(i), -200.0f), Vec2(170.0f, 72.0f), names[i]);
+        Image* tick = image(b->transform(), std::string("Difficulty") + names[i] + "Tick", Anchor::Right,
+                            Vec2(-8.0f, 0.0f), Vec2(24.0f, 24.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+        tick->raycast_target = false;
+        diff->LevelBTNs[static_cast<std::size_t>(i)] = b;
+        diff->LevelTicks[static_cast<std::size_t>(i)] = tick->game_object();
+    }
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;
