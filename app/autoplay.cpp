@@ -125,6 +125,7 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     double total_game_s = 0.0, total_wall_s = 0.0;
     int total_won = 0, total_lost = 0, total_deaths = 0, total_kills = 0;
     long total_heads = 0;
+    double snapshot_s = 0.0;  // of the loop, spent copying the world for the bare run
 
     auto step = [&] {
         const auto t0 = clock_type::now();
@@ -176,7 +177,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                     first_zombie_at = now;
                 if (n > zombies_max) {
                     zombies_max = n;
-                    if (opt.bench) bare = BareSnapshot::capture(world);
+                    if (opt.bench) {
+                        const auto c0 = clock_type::now();
+                        bare = BareSnapshot::capture(world);
+                        snapshot_s += std::chrono::duration<double>(clock_type::now() - c0).count();
+                    }
                 }
             }
             if (playercontroller* pc = player.get()) {
@@ -199,7 +204,15 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             if (r.ended) {
                 const bool replay = !r.won && tries < max_tries;
                 const bool next = r.won && m < last;
-                if (!replay && !next) break;
+                // The run's last mission, or a lost one not played again, stops at its end
+                // screen: the reward is paid by then, so the profile is the one the player keeps.
+                if (!replay && !next) {
+                    Score_Script* s = score.get();
+                    const bool screen = s && ((s->MissionSuccessScreen && s->MissionSuccessScreen->active_self()) ||
+                                              (s->MissionFailScreen && s->MissionFailScreen->active_self()));
+                    if (!s || screen || now - ended_at > 10.0) break;
+                    continue;
+                }
                 // The bot presses Next (won) or Restart (lost) once the end screen lets it.
                 if (world.scenes().active_scene().handle != scene) {
                     const int want = next ? m + 1 : m;
@@ -289,6 +302,9 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
 
     if (opt.bench) {
         const long frames = static_cast<long>(frame_us.size());
+        // Game seconds per wall second of the loop (frames and the bot), without the
+        // benchmark's own snapshots.
+        const double loop_s = total_wall_s - snapshot_s;
         const double p50 = percentile(frame_us, 0.5);
         const double p99 = percentile(frame_us, 0.99);
         double bare_p50 = 0.0;
@@ -301,9 +317,9 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         std::fprintf(out,
                      "{\"frames\": %ld, \"zombies_max\": %d, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, "
                      "\"bare_us_p50\": %.1f, \"bare_bodies\": %d, \"bare_agents\": %d, \"game_s\": %.1f, "
-                     "\"wall_s\": %.2f, \"speedup\": %.1f}\n",
+                     "\"wall_s\": %.2f, \"speedup\": %.1f, \"realtime_factor\": %.1f}\n",
                      frames, zombies_max, p50, p99, bare_p50, bodies, agents, total_game_s, total_wall_s,
-                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0);
+                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0, loop_s > 0 ? total_game_s / loop_s : 0.0);
         std::fflush(out);
     }
     return 0;

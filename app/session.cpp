@@ -6,13 +6,19 @@
 #include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/hud_palette.h"
+#include "app/replay.h"
+#include "app/terminal_view.h"
 #include "app/save_notice.h"
+#include "app/lifecycle.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
+#include "game/common/profile_keys.h"
 #include "game/zombies/bench_wave.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
+#include "engine/ui/screen_area.h"
 #include "server/PublisherConfig.h"
 
 namespace app {
@@ -29,6 +35,11 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     lock_ = engine::FolderLock::acquire(folder->path(), &err);
     if (!lock_) return false;
     engine::DataFiles::install(*folder);
+    data_path_ = folder->path();
+    // The debug log goes to the data folder; the terminal gets it only when asked.
+    std::string log_err;
+    if (!run_log_.open(data_path_ / "logs", log_err)) std::fprintf(stderr, "overrun: %s\n", log_err.c_str());
+    engine::log::set_terminal(opt.verbose);
     engine::Application::set_platform(opt.platform);
     PublisherConfig::load();
     if (!opt.publisher_url.empty()) PublisherConfig::set_base_url(opt.publisher_url);
@@ -37,9 +48,11 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::Prefs::install(prefs_.get());
     add_save_notice(world);
 
+    install_lifecycle(world);
+    engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
-    if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes
+    if (opt.bench_wave > 0 || opt.autoplay || !opt.replay.empty()) return true;  // they load their own scenes
 
     if (!opt.script.empty()) {
         script_ = std::make_unique<engine::ScriptRunner>(world);
@@ -50,6 +63,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_view_commands(*script_);
         register_combat_commands(*script_);
         register_net_commands(*script_);
+        register_lifecycle_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
     std::string scene = first_scene(opt, world);
@@ -76,9 +90,59 @@ void Session::after_frame(engine::World& world) {
     }
 }
 
+namespace {
+void apply_press_modes(engine::World& world) {
+    auto& tc = world.system<engine::InputSystem>().touch_controls();
+    namespace profile = game::profile;
+    tc.set_press_mode("Aim", profile::get_int(profile::kAimMode, 0) == 1 ? engine::PressMode::Toggle
+                                                                          : engine::PressMode::Hold);
+    tc.set_press_mode("Crouch", profile::get_int(profile::kCrouchMode, 0) == 1 ? engine::PressMode::HoldByTaps
+                                                                               : engine::PressMode::Hold);
+}
+}  // namespace
+
 int Session::run(const AppOptions& opt, engine::World& world) {
     if (opt.bench_wave > 0) return game::run_bench_wave(opt.bench_wave);
-    if (opt.autoplay) return run_autoplay(opt, world);
+    const bool windowed = !opt.autoplay && !opt.headless && display_available();
+    // A headless run on a terminal shows the live view, at real time unless --fast.
+    std::unique_ptr<TerminalView> view;
+    if (!windowed && !opt.bench && TerminalView::stdout_is_terminal())
+        view = std::make_unique<TerminalView>(world, stdout,
+                                              "seed " + std::to_string(opt.seed) + (opt.fast ? ", full speed" : ", real time"));
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (opt.replay.empty() && !opt.bench)
+        recorder = std::make_unique<ReplayRecorder>(world, data_path_ / "replays", opt.seed, opt.platform);
+    RealTimePace pace;
+    // A script keeps its own pace (the runner's `pace` command).
+    const bool paced = view && !opt.fast && opt.script.empty();
+    paced_ = paced;
+    world.on_step_begin = [&](double dt) {
+        // Hold or toggle for aim and crouch follow the settings; read on a fixed beat of
+        // frames, so a replay takes them at the frames its recording did.
+        if (world.clock().frame_count() % 30 == 0) apply_press_modes(world);
+        world.system<HudPalette>().tick();
+        if (recorder) recorder->step_begin(dt);
+        if (view) view->tick();
+        if (paced) pace.wait(dt);
+    };
+    if (view) result_out_ = view->lines();
+    const int rc = dispatch(opt, world);
+    if (recorder) recorder->finish();
+    if (view) view->draw();
+    world.on_step_begin = nullptr;
+    result_out_ = stdout;
+    return rc;
+}
+
+int Session::dispatch(const AppOptions& opt, engine::World& world) {
+    if (!opt.replay.empty()) return run_replay(opt, world, result_out_);
+    if (opt.autoplay) {
+        AutoplaySettings settings;
+        settings.out = result_out_;
+        // At real time a mission takes as long as its play: the wall-clock guard follows.
+        if (paced_) settings.mission_wall_limit = settings.mission_time_limit + 300.0;
+        return run_autoplay(opt, world, settings);
+    }
     if (!opt.headless && display_available()) {
         if (script_) script_->after_frame();  // commands before the first frame
         int rc = run_windowed(opt, world, [this, &world] { after_frame(world); });
@@ -89,6 +153,7 @@ int Session::run(const AppOptions& opt, engine::World& world) {
         return 1;
     }
     if (!opt.headless) engine::log::info("no display: running headless");
+
     return run_headless(opt, world);
 }
 

@@ -2,12 +2,11 @@
 
 #include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
-#include "menus/menu_common.h"
 
 void Difficulty_Settings::awake() {
-    for (int i = 0; i < static_cast<int>(LevelBTNs.size()); ++i)
-        if (LevelBTNs[static_cast<std::size_t>(i)])
-            LevelBTNs[static_cast<std::size_t>(i)]->on_click().add_listener([this, i] { Choose(i); });
+    if (DifficultyBTN)
+        DifficultyBTN->on_click().add_listener(
+            [this] { Choose((game::current_difficulty() + 1) % game::kDifficultyCount); });
     Show(game::current_difficulty());
 }
 
@@ -18,9 +17,6 @@ void Difficulty_Settings::Choose(int level) {
 }
 
 void Difficulty_Settings::Show(int level) {
-    for (std::size_t i = 0; i < LevelBTNs.size(); ++i) {
-        const bool chosen = static_cast<int>(i) == level;
-        if (LevelBTNs[i]) LevelBTNs[i]->set_interactable(!chosen);
-        menus::set_active(LevelTicks[i], chosen);
-    }
+    static const char* const kNames[game::kDifficultyCount] = {"Easy", "Normal", "Hard"};
+    if (DifficultyText) DifficultyText->text = std::string("Difficulty: ") + kNames[level];
 }

@@ -1,16 +1,16 @@
 #pragma once
-// Difficulty_Settings: the Easy / Normal / Hard choice of the settings screen. The chosen
-// level is stored in the profile at once; the next mission scales its zombies by it.
+// Difficulty_Settings: the Easy / Normal / Hard switch of the settings screen; each press
+// moves to the next level. Stored in the profile at once; the next mission scales its
+// zombies by it.
 
-#include <array>
-
-#include "engine/core/game_object.h"
+#include "engine/core/component.h"
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 
 class Difficulty_Settings : public engine::Behaviour {
   public:
-    std::array<engine::Ref<engine::Button>, 3> LevelBTNs;      // Easy, Normal, Hard
-    std::array<engine::Ref<engine::GameObject>, 3> LevelTicks;  // shown on the chosen one
+    engine::Ref<engine::Button> DifficultyBTN;
+    engine::Ref<engine::Text> DifficultyText;  // "Difficulty: Normal"
 
     void awake() override;
     void Choose(int level);

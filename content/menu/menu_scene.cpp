@@ -30,6 +30,9 @@
 #include "menus/Main_Menu_manager.h"
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
+#include "menus/Gyro_Settings.h"
+#include "menus/Palette_Settings.h"
+#include "menus/Press_Mode_Settings.h"
 #include "menus/Settings_manager.h"
 #include "menus/Difficulty_Settings.h"
 #include "menus/Shop_manager.h"
@@ -472,19 +475,38 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
-    // Easy / Normal / Hard, under the controls' side.
-    text(t, "DifficultyLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Difficulty", 28);
-    auto* diff = st->game_object()->add_component<Difficulty_Settings>();
-    const char* names[3] = {"Easy", "Normal", "Hard"};
-    for (int i = 0; i < 3; ++i) {
-        Button* b = button(t, std::string("Difficulty") + names[i] + "BTN", Anchor::Center,
-                           Vec2(-120.0f + 190.0f * static_cast<float>(i), -200.0f), Vec2(170.0f, 72.0f), names[i]);
-        Image* tick = image(b->transform(), std::string("Difficulty") + names[i] + "Tick", Anchor::Right,
-                            Vec2(-8.0f, 0.0f), Vec2(24.0f, 24.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
-        tick->raycast_target = false;
-        diff->LevelBTNs[static_cast<std::size_t>(i)] = b;
-        diff->LevelTicks[static_cast<std::size_t>(i)] = tick->game_object();
+    // Gyro aim: a switch and its sensitivity on one row under the control side.
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Gyro aim", 28);
+    auto* gyro = st->game_object()->add_component<Gyro_Settings>();
+    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), "Off");
+    gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
+    {
+        Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
+                            Vec4(0.2f, 0.22f, 0.25f, 1.0f));
+        Image* fill = image(back->transform(), "GyroSensitivitySliderFill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
+        fill->raycast_target = false;
+        auto* s = back->game_object()->add_component<Slider>();
+        s->fill_rect = fill->game_object()->get_component<RectTransform>();
+        gyro->GyroSensitivitySlider = s;
     }
+    // Hold or toggle for aim and crouch, right of the sliders.
+    auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
+    modes->CrouchModeBTN =
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+    modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
+    // The HUD's colours, standard or colour-blind safe.
+    auto* palette = st->game_object()->add_component<Palette_Settings>();
+    palette->ColoursBTN =
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+    palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
+    // Easy / Normal / Hard, under the colours.
+    auto* diff = st->game_object()->add_component<Difficulty_Settings>();
+    diff->DifficultyBTN =
+        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
+    diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

@@ -75,6 +75,12 @@ public:
     void run_frames(int n, double dt = 1.0 / 60.0);
     /// True between the start and the end of step().
     bool in_frame() const { return in_frame_; }
+    /// Called at the very start of step() with its `real_dt`, before the clock moves:
+    /// replays, the terminal view and the pace of headless runs hang on it.
+    std::function<void(double real_dt)> on_step_begin;
+    /// Game time waiting for the next fixed step; a replay resumes a run mid-way with it.
+    double fixed_accumulator() const { return fixed_accumulator_; }
+    void set_fixed_accumulator(double a) { fixed_accumulator_ = a; }
     /// Something asked the game to stop (Application.Quit).
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
@@ -121,10 +127,18 @@ public:
     std::vector<GameObject*> find_objects_with_tag(std::string_view tag) const;
     template <class T>
     T* find_object_of_type(bool include_inactive = false) const {
+        // A miss is remembered until something new could be found: managers that a scene
+        // lacks are asked for on every blow and every attack.
+        static const World* missed_in[2] = {nullptr, nullptr};
+        static std::uint64_t missed_at[2] = {0, 0};
+        const int k = include_inactive ? 1 : 0;
+        if (missed_in[k] == this && missed_at[k] == detail::find_generation) return nullptr;
         for (auto& o : objects_) {
             if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
             if (auto p = o->get_component<T>()) return p;
         }
+        missed_in[k] = this;
+        missed_at[k] = detail::find_generation;
         return nullptr;
     }
     template <class T>

@@ -1,7 +1,11 @@
 #include "engine/devices/devices.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -86,7 +90,41 @@ public:
     float left_x = 0, left_y = 0, right_x = 0, right_y = 0;
     bool pad_fire = false, pad_aim = false;
     bool pad_moved = false;
+    bool look_moved = false;  // the devices set the look axes last frame
     std::vector<SDL_GameController*> pads;
+    std::vector<SDL_Sensor*> sensors;
+    std::vector<int> gyros;           // instance ids
+    Vec2 gyro_degrees{0.0f};          // this frame's turn: x yaw (right +), y pitch (up +)
+    std::uint64_t gyro_last_us = 0;   // time of the last reading
+    void gyro_reading(const SDL_SensorEvent& s) {
+        if (std::find(gyros.begin(), gyros.end(), s.which) == gyros.end()) return;
+        const std::uint64_t t = s.timestamp_us ? s.timestamp_us : static_cast<std::uint64_t>(s.timestamp) * 1000u;
+        const double dt = gyro_last_us && t > gyro_last_us ? static_cast<double>(t - gyro_last_us) * 1e-6 : 0.0;
+        gyro_last_us = t;
+        // A gap (the app paused, the first reading) adds nothing rather than a jump.
+        if (dt <= 0.0 || dt > 0.1) return;
+        constexpr double kDeg = 57.29577951308232;
+        // Turning the phone to the left (a positive yaw rate) turns the view to the left.
+        gyro_degrees.x += static_cast<float>(-s.data[1] * dt * kDeg);
+        gyro_degrees.y += static_cast<float>(s.data[0] * dt * kDeg);
+    }
+    // SDL's finger ids are 64-bit (a touch object's address on iOS): each finger down gets
+    // a small id of its own, free again once it lifts, so no two fingers can ever share one.
+    std::array<SDL_FingerID, InputSystem::kMaxTouches> fingers{};
+    std::array<bool, InputSystem::kMaxTouches> finger_used{};
+    int finger_slot(SDL_FingerID f, bool create) {
+        for (int k = 0; k < InputSystem::kMaxTouches; ++k)
+            if (finger_used[k] && fingers[k] == f) return k;
+        if (!create) return -1;
+        for (int k = 0; k < InputSystem::kMaxTouches; ++k)
+            if (!finger_used[k]) {
+                finger_used[k] = true;
+                fingers[k] = f;
+                return k;
+            }
+        return -1;  // more fingers than the screen reports at once: this one is ignored
+    }
+    void forget_fingers() { finger_used.fill(false); }
 
     InputSystem& in() { return d_.world_.system<InputSystem>(); }
     Vec2 screen() const {
@@ -135,6 +173,7 @@ public:
 void Devices::Sink::on_sdl_event(const SDL_Event& e) {
     InputSystem& i = in();
     switch (e.type) {
+        case SDL_SENSORUPDATE: gyro_reading(e.sensor); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
@@ -212,12 +251,16 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
         case SDL_FINGERUP: {
             Vec2 s = screen();
             Vec2 p(e.tfinger.x * s.x, (1.0f - e.tfinger.y) * s.y);
-            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            // A motion or lift of a finger never seen going down (it went down before the
+            // app came back) is not a touch.
+            int id = finger_slot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
             if (e.type == SDL_FINGERDOWN) i.touch_begin(id, p);
             if (e.type == SDL_FINGERMOTION) i.touch_move(id, p);
             if (e.type == SDL_FINGERUP) {
                 i.touch_move(id, p);
                 i.touch_end(id);
+                finger_used[static_cast<std::size_t>(id)] = false;
             }
             break;
         }
@@ -282,7 +325,17 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
                 held_keys.clear();
                 i.release_all();
                 d_.set_captured(false);
+                forget_fingers();
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+            // The system takes the screen: fingers on it are cancelled (no clicks), held
+            // keys and buttons let go.
+            held_keys.clear();
+            i.release_all();
+            d_.set_captured(false);
+            forget_fingers();
             break;
         default: break;
     }
@@ -290,10 +343,18 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
 
 void Devices::Sink::end_events() {
     InputSystem& i = in();
-    // Look: mouse motion of this frame plus the right stick; 0 when neither moved.
+    // Look: mouse motion of this frame plus the right stick. The axes are written while a
+    // device looks and zeroed once when it stops; otherwise they keep what another source
+    // (a script, the bot) set.
     Vec2 look = mouse_delta * d_.mouse_sensitivity + Vec2(right_x, right_y) * d_.stick_look_speed;
-    i.set_axis("Mouse X", look.x);
-    i.set_axis("Mouse Y", look.y);
+    if (d_.gyro_aim) look += gyro_degrees * (Devices::kGyroUnitsPerDegree * d_.gyro_sensitivity);
+    gyro_degrees = Vec2(0.0f);
+    const bool looking = look.x != 0.0f || look.y != 0.0f;
+    if (looking || look_moved) {
+        i.set_axis("Mouse X", look.x);
+        i.set_axis("Mouse Y", look.y);
+    }
+    look_moved = looking;
     mouse_delta = Vec2(0.0f);
     if (pad_moved) {
         // The stick wins while it is off centre; at rest the keys decide again.
@@ -312,11 +373,24 @@ void Devices::Sink::end_events() {
 Devices::Devices(World& world, Window* window) : world_(world), window_(window), sink_(new Sink(*this)) {
     // Controllers present at start arrive as SDL_CONTROLLERDEVICEADDED too.
     if (window_) window_->add_sink(sink_);
+    // Gyroscopes (phones): opened so that SDL sends their readings; read only with gyro aim on.
+    if (window_ && SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        for (int n = 0; n < SDL_NumSensors(); ++n)
+            if (SDL_SensorGetDeviceType(n) == SDL_SENSOR_GYRO)
+                if (SDL_Sensor* g = SDL_SensorOpen(n)) {
+                    sink_->sensors.push_back(g);
+                    add_gyro(SDL_SensorGetInstanceID(g));
+                }
+    }
 }
+
+void Devices::add_gyro(int instance_id) { sink_->gyros.push_back(instance_id); }
 
 Devices::~Devices() {
     if (window_) window_->remove_sink(sink_);
     for (SDL_GameController* c : sink_->pads) SDL_GameControllerClose(c);
+    for (SDL_Sensor* g : sink_->sensors) SDL_SensorClose(g);
+    if (window_ && SDL_WasInit(SDL_INIT_SENSOR)) SDL_QuitSubSystem(SDL_INIT_SENSOR);
     delete sink_;
 }
 

@@ -15,7 +15,9 @@
 
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
@@ -225,6 +227,32 @@ TEST_F(CrossPromoPanelsTest, AMenuBuiltAgainIsFilledFromTheCacheAndTheListInUse)
     // One press opens the page once: the new slot's button carries no action of the old one.
     press("MoreGamesSlot_0");
     EXPECT_EQ(opened(1), "https://store.example/store/apps/details?id=com.pub.nightdrive\n");
+}
+
+// A low-memory warning lets go of what no image shows; what the menus show stays, and a
+// menu built again still fills its slots.
+TEST_F(CrossPromoPanelsTest, LowMemoryKeepsEveryPictureOnShow) {
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([&] { return games_shown(); }, 3000));
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));  // the first menu's images are gone
+    run_for(3);
+    live("LoadingScreen")->set_active(true);
+    run_for(2);
+    const char* pictures[] = {"MoreGamesIcon_0", "LoadingPromoImage", "LoadingPromoIcon"};
+    for (const char* name : pictures) ASSERT_NE(texture_of(name), 0u) << name;
+
+    cap.clear();
+    world.system<engine::AppLifecycle>().low_memory();
+    run_for(2);
+    EXPECT_TRUE(cap.contains("Low memory: released "));
+    EXPECT_FALSE(cap.contains("released 0 pictures")) << "the first menu's pictures are let go";
+    for (const char* name : pictures)
+        EXPECT_NE(engine::textures::get(texture_of(name)), nullptr) << name << " lost its picture";
+
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    run_for(3);
+    EXPECT_TRUE(games_shown());
+    EXPECT_NE(engine::textures::get(texture_of("MoreGamesIcon_0")), nullptr);
 }
 
 TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelStayHidden) {
