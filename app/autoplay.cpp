@@ -110,9 +110,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     tuning.skip_run_ins = settings.skip_run_ins;
     tuning.idle = opt.idle;
     game::bot::AutoplayBot bot(tuning);
-    // A lost mission is played again from its fail screen, as a player would (not when idle:
-    // the idle run only shows that standing still loses).
-    const int max_tries = opt.idle ? 1 : std::max(settings.max_tries, 1);
+    // In a run of several missions a lost one is played again from its fail screen, as a
+    // player would; a single mission is one try, and so is every idle one (standing still
+    // only has to show that it loses).
+    const bool campaign = last > first;
+    const int max_tries = opt.idle || !campaign ? 1 : std::max(settings.max_tries, 1);
     const double time_limit = opt.idle ? std::min(settings.mission_time_limit, 300.0) : settings.mission_time_limit;
     bot.on_complete = game::bot::AutoplayBot::EndChoice::Next;
     bot.on_failed = max_tries > 1 ? game::bot::AutoplayBot::EndChoice::Restart : game::bot::AutoplayBot::EndChoice::None;
@@ -252,15 +254,19 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         const int gun = game::profile::get_int(game::profile::kEquippedWeaponID, 0);
         // Seconds from the first zombie in play to the first blow on the player (-1: none).
         const double first_blow = first_blow_at >= 0 ? first_blow_at - first_zombie_at : -1.0;
-        char extra[256];
-        std::snprintf(extra, sizeof extra, "try=%d heads=%ld first_blow_s=%.1f min_health=%.0f cash=%d gold=%d gun=%d",
-                      tries, heads, first_blow, min_hp > 1e8f ? -1.0f : std::max(min_hp, 0.0f), cash, gold, gun);
+        // With --stats the line also tells the try, head shots, the first blow, the lowest
+        // health and what the player carries on with (the balance report reads them).
+        char extra[256] = "";
+        if (opt.stats)
+            std::snprintf(extra, sizeof extra,
+                          " try=%d heads=%ld first_blow_s=%.1f min_health=%.0f cash=%d gold=%d gun=%d", tries, heads,
+                          first_blow, min_hp > 1e8f ? -1.0f : std::max(min_hp, 0.0f), cash, gold, gun);
         if (wall_limit) {
             std::fprintf(out,
                          "mission %d: failed (wall-clock limit of %.0f s reached, the mission did not end) kills=%d "
-                         "best_streak=%d waves=%d game_s=%.1f wall_s=%.2f %s\n",
+                         "best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n",
                          m, settings.mission_wall_limit, r.kills, r.best_streak, r.waves, world.clock().time() - start,
-                         r.wall_s, extra);
+                         extra, r.wall_s);
             std::fflush(out);
             std::fprintf(stderr, "overrun: autoplay: mission %d did not end within %.0f s of wall-clock time\n", m,
                          settings.mission_wall_limit);
@@ -268,14 +274,14 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             return 3;
         }
         if (r.timeout)
-            std::fprintf(out, "mission %d: lost (timeout) kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f %s\n",
-                         m, r.kills, r.best_streak, r.waves, r.game_s, r.wall_s, extra);
+            std::fprintf(out, "mission %d: lost (timeout) kills=%d best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n",
+                         m, r.kills, r.best_streak, r.waves, r.game_s, extra, r.wall_s);
         else if (!r.ended)
-            std::fprintf(out, "mission %d: lost (quit) kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f %s\n", m,
-                         r.kills, r.best_streak, r.waves, world.clock().time() - start, r.wall_s, extra);
+            std::fprintf(out, "mission %d: lost (quit) kills=%d best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n", m,
+                         r.kills, r.best_streak, r.waves, world.clock().time() - start, extra, r.wall_s);
         else
-            std::fprintf(out, "mission %d: %s kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f %s\n", m,
-                         r.won ? "won" : "lost", r.kills, r.best_streak, r.waves, r.game_s, r.wall_s, extra);
+            std::fprintf(out, "mission %d: %s kills=%d best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n", m,
+                         r.won ? "won" : "lost", r.kills, r.best_streak, r.waves, r.game_s, extra, r.wall_s);
         std::fflush(out);
         total_kills += r.kills;
         total_heads += heads;
@@ -294,11 +300,13 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         }
     }
     bot.release_controls();
-    std::fprintf(out, "total: won=%d lost=%d deaths=%d kills=%d heads=%ld cash=%d gold=%d game_s=%.1f wall_s=%.2f\n",
-                 total_won, total_lost, total_deaths, total_kills, total_heads,
-                 game::profile::get_int(game::profile::kPlayerCash, 0),
-                 game::profile::get_int(game::profile::kPlayerGold, 0), total_game_s, total_wall_s);
-    std::fflush(out);
+    if (campaign || opt.stats) {
+        std::fprintf(out, "total: won=%d lost=%d deaths=%d kills=%d heads=%ld cash=%d gold=%d game_s=%.1f wall_s=%.2f\n",
+                     total_won, total_lost, total_deaths, total_kills, total_heads,
+                     game::profile::get_int(game::profile::kPlayerCash, 0),
+                     game::profile::get_int(game::profile::kPlayerGold, 0), total_game_s, total_wall_s);
+        std::fflush(out);
+    }
 
     if (opt.bench) {
         const long frames = static_cast<long>(frame_us.size());

@@ -350,7 +350,8 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
         fs::remove_all(profile, ec);  // every run starts from a fresh profile
         fs::create_directories(profile, ec);
         std::vector<std::string> args = {exe,      "--headless", "--autoplay", "--missions", "0-9", "--seed",
-                                         std::to_string(j.seed), "--data-dir", profile.string()};
+                                         std::to_string(j.seed), "--data-dir", profile.string(),
+                                         "--stats"};
         if (j.mode == "idle") args.push_back("--idle");
         args.push_back("--difficulty");
         args.push_back(j.mode == "easy" ? "easy" : "normal");

@@ -40,6 +40,7 @@ const OptionInfo kOptions[] = {
     {"--scene", "NAME", "start in this scene"},
     {"--autoplay", nullptr, "a bot plays (headless)"},
     {"--missions", "A-B", "missions the bot plays"},
+    {"--stats", nullptr, "with --autoplay: head shots, first blow, cash... on each result line, and a totals line"},
     {"--idle", nullptr, "with --autoplay: the bot stands still (does only what a lesson asks)"},
     {"--difficulty", "LEVEL", "easy, normal or hard: stored in the profile before the bot plays"},
     {"--balance-report", "DIR", "play the campaign on --seeds seeds (one process per core), write the report to DIR"},
@@ -170,6 +171,7 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--missions") o.missions = v;
         else if (a == "--bench") o.bench = true;
         else if (a == "--idle") o.idle = true;
+        else if (a == "--stats") o.stats = true;
         else if (a == "--difficulty") {
             if (v == "easy") o.difficulty = 0;
             else if (v == "normal") o.difficulty = 1;
