@@ -45,7 +45,7 @@ const OptionInfo kOptions[] = {
     {"--difficulty", "LEVEL", "easy, normal or hard: stored in the profile before the bot plays"},
     {"--balance-report", "DIR", "play the campaign on --seeds seeds (one process per core), write the report to DIR"},
     {"--seeds", "N", "seeds of the balance report (default 20)"},
-    {"--bench", nullptr, "print frame timings as JSON at the end of the run"},
+    {"--bench", nullptr, "print frame timings as JSON at the end of the run (not with --bench-wave)"},
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size, 320x240 to 16384x16384 (default 1280x720)"},
@@ -200,6 +200,10 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
         }
+    }
+    if (o.bench && o.bench_wave > 0) {
+        err = "--bench-wave prints its own timings; drop --bench";
+        return 2;
     }
     return 0;
 }

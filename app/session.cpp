@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -64,7 +66,12 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_combat_commands(*script_);
         register_net_commands(*script_);
         register_lifecycle_commands(*script_);
+        register_window_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
+        if (opt.headless || !display_available()) {
+            err = refuse_window_commands(*script_);
+            if (!err.empty()) return false;
+        }
     }
     std::string scene = first_scene(opt, world);
     if (!world.scenes().has_scene(scene)) {
@@ -136,6 +143,7 @@ int Session::run(const AppOptions& opt, engine::World& world) {
 
 int Session::dispatch(const AppOptions& opt, engine::World& world) {
     if (!opt.replay.empty()) return run_replay(opt, world, result_out_);
+    if (opt.bench) step_us_.reserve(1 << 16);
     if (opt.autoplay) {
         AutoplaySettings settings;
         settings.out = result_out_;
@@ -145,7 +153,9 @@ int Session::dispatch(const AppOptions& opt, engine::World& world) {
     }
     if (!opt.headless && display_available()) {
         if (script_) script_->after_frame();  // commands before the first frame
-        int rc = run_windowed(opt, world, [this, &world] { after_frame(world); });
+        const auto wall_start = std::chrono::steady_clock::now();
+        int rc = run_windowed(opt, world, [this, &world] { after_frame(world); }, opt.bench ? &step_us_ : nullptr);
+        if (opt.bench) print_bench(world, std::chrono::steady_clock::now() - wall_start);
         return script_ && script_->failed() ? report_script_failure() : rc;
     }
     if (!opt.screenshot.empty()) {
@@ -163,14 +173,33 @@ int Session::report_script_failure() const {
 }
 
 int Session::run_headless(const AppOptions& opt, engine::World& world) {
+    using clock = std::chrono::steady_clock;
     const double dt = 1.0 / opt.fps;
+    const auto wall_start = clock::now();
     if (script_) script_->after_frame();  // commands before the first frame
     while (!world.quit_requested() && !(script_ && script_->finished())) {
         if (opt.frames > 0 && frames_ >= opt.frames) break;
+        const auto t0 = clock::now();
         world.step(dt);
+        if (opt.bench) step_us_.push_back(std::chrono::duration<double, std::micro>(clock::now() - t0).count());
         after_frame(world);
     }
+    if (opt.bench) print_bench(world, clock::now() - wall_start);
     return script_ && script_->failed() ? report_script_failure() : 0;
+}
+
+void Session::print_bench(engine::World& world, std::chrono::steady_clock::duration wall) {
+    auto pick = [this](double q) {
+        if (step_us_.empty()) return 0.0;
+        const auto k = static_cast<std::size_t>(q * static_cast<double>(step_us_.size() - 1) + 0.5);
+        std::nth_element(step_us_.begin(), step_us_.begin() + static_cast<long>(k), step_us_.end());
+        return step_us_[k];
+    };
+    const double p50 = pick(0.5), p99 = pick(0.99);
+    const double wall_s = std::chrono::duration<double>(wall).count();
+    std::printf("{\"frames\": %zu, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, \"game_s\": %.1f, \"wall_s\": %.2f}\n",
+                step_us_.size(), p50, p99, world.clock().time(), wall_s);
+    std::fflush(stdout);
 }
 
 }  // namespace app

@@ -93,8 +93,11 @@ TEST(HudPalette, SafeColoursOnTheStreetLevelsCuesAndBack) {
         EXPECT_GE(cues, 11) << "health, both sides' rage flare, label, ring and meter, two hit marks";
         game::profile::set_int(game::profile::kHudPalette, 0);
         palette.apply(false);
-        for (auto& [key, c] : colours(world))
-            if (built.count(key)) EXPECT_TRUE(built.at(key) == c) << key;
+        for (auto& [key, c] : colours(world)) {
+            if (built.count(key)) {
+                EXPECT_TRUE(built.at(key) == c) << key;
+            }
+        }
     }
     engine::Prefs::install(nullptr);
 }

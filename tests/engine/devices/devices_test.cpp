@@ -162,6 +162,26 @@ TEST_F(DevicesTest, CapturedMouseLooksFiresAndAimsUncapturedItPoints) {
     EXPECT_FALSE(held("Aim"));
 }
 
+TEST_F(DevicesTest, LookAxesSetByAScriptHoldUntilADeviceLooks) {
+    in.touch_controls().set_axis("Mouse X", 0.7f);
+    in.touch_controls().set_axis("Mouse Y", -0.2f);
+    for (int k = 0; k < 3; ++k) frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 0.7f) << "no device looked: the script's value stays";
+    EXPECT_FLOAT_EQ(axis("Mouse Y"), -0.2f);
+
+    key(SDLK_TAB, true);
+    key(SDLK_TAB, false);
+    motion(0, 0, 4, 0);
+    frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 4 * dev.mouse_sensitivity) << "the mouse takes over";
+    frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 0.0f) << "and lets go with a 0 when it stops";
+    EXPECT_FLOAT_EQ(axis("Mouse Y"), 0.0f);
+    in.touch_controls().set_axis("Mouse X", 0.5f);
+    frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 0.5f);
+}
+
 TEST_F(DevicesTest, ControllerSticksTriggersAndButtons) {
     pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
     pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // stick up walks forward
