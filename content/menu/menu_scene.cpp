@@ -511,10 +511,10 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->RestorePurchasesText =
         text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", 18);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
-    // Easy / Normal / Hard, under how a restore ended.
+    // Easy / Normal / Hard, at the top of the right-hand column.
     auto* diff = st->game_object()->add_component<Difficulty_Settings>();
     diff->DifficultyBTN =
-        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, -240.0f), Vec2(240.0f, 48.0f), "Difficulty: Normal");
+        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
     diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
