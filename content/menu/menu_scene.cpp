@@ -34,6 +34,7 @@
 #include "menus/Palette_Settings.h"
 #include "menus/Press_Mode_Settings.h"
 #include "menus/Settings_manager.h"
+#include "menus/Difficulty_Settings.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
@@ -520,6 +521,11 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->RestorePurchasesText =
         text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", 18);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
+    // Easy / Normal / Hard, at the top of the right-hand column.
+    auto* diff = st->game_object()->add_component<Difficulty_Settings>();
+    diff->DifficultyBTN =
+        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
+    diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;
