@@ -245,16 +245,22 @@ Http::~Http() {
 }
 
 std::shared_ptr<HttpRequest> Http::get(std::string_view url, HttpRequest::Callback on_done) {
-    return start("GET", url, {}, {}, std::move(on_done));
+    return start("GET", url, {}, {}, std::move(on_done), options_);
+}
+
+std::shared_ptr<HttpRequest> Http::get(std::string_view url, const HttpOptions& options,
+                                       HttpRequest::Callback on_done) {
+    return start("GET", url, {}, {}, std::move(on_done), options);
 }
 
 std::shared_ptr<HttpRequest> Http::post(std::string_view url, std::string body, std::string content_type,
                                         HttpRequest::Callback on_done) {
-    return start("POST", url, std::move(body), std::move(content_type), std::move(on_done));
+    return start("POST", url, std::move(body), std::move(content_type), std::move(on_done), options_);
 }
 
 std::shared_ptr<HttpRequest> Http::start(std::string method, std::string_view url, std::string body,
-                                         std::string content_type, HttpRequest::Callback on_done) {
+                                         std::string content_type, HttpRequest::Callback on_done,
+                                         const HttpOptions& options) {
     auto req = std::make_shared<HttpRequest>();
     req->method_ = method;
     req->safe_url_ = safe_url(url);
@@ -267,7 +273,7 @@ std::shared_ptr<HttpRequest> Http::start(std::string method, std::string_view ur
     job->method = std::move(method);
     job->body = std::move(body);
     job->content_type = std::move(content_type);
-    job->options = options_;
+    job->options = options;
     if (!worker_) worker_ = std::make_unique<Worker>();
     ++in_flight_;
     worker_->push(std::move(job));

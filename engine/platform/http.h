@@ -9,6 +9,7 @@
 //   auto req = http_get("https://example.test/api?key=...", [](HttpRequest& r) { ... });
 //   // later frames: req->is_done(), req->error(), req->text()
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,9 @@ public:
     HttpOptions& options() { return options_; }
 
     std::shared_ptr<HttpRequest> get(std::string_view url, HttpRequest::Callback on_done = {});
+    /// With limits of its own (a size cap fitted to what the answer is).
+    std::shared_ptr<HttpRequest> get(std::string_view url, const HttpOptions& options,
+                                     HttpRequest::Callback on_done = {});
     std::shared_ptr<HttpRequest> post(std::string_view url, std::string body, std::string content_type,
                                       HttpRequest::Callback on_done = {});
     /// Requests started and not yet handed over.
@@ -96,7 +100,8 @@ public:
 
 private:
     std::shared_ptr<HttpRequest> start(std::string method, std::string_view url, std::string body,
-                                       std::string content_type, HttpRequest::Callback on_done);
+                                       std::string content_type, HttpRequest::Callback on_done,
+                                       const HttpOptions& options);
 
     HttpOptions options_;
     std::unique_ptr<Worker> worker_;
@@ -106,6 +111,15 @@ private:
 /// On the current world's client.
 inline std::shared_ptr<HttpRequest> http_get(std::string_view url, HttpRequest::Callback on_done = {}) {
     return World::current().system<Http>().get(url, std::move(on_done));
+}
+
+/// On the current world's client, with the client's options but a body cap of `max_body_bytes`.
+inline std::shared_ptr<HttpRequest> http_get(std::string_view url, std::size_t max_body_bytes,
+                                             HttpRequest::Callback on_done = {}) {
+    Http& http = World::current().system<Http>();
+    HttpOptions o = http.options();
+    o.max_body_bytes = std::min(o.max_body_bytes, max_body_bytes);
+    return http.get(url, o, std::move(on_done));
 }
 
 }  // namespace engine
