@@ -19,6 +19,10 @@ namespace engine {
 /// Queues `job` on the worker. Jobs must not block on the network or wait for the main thread.
 void run_in_background(std::function<void()> job);
 
+/// Waits up to `timeout_ms` until every queued job has run; true if they all did. For
+/// tests and shutdown paths that are about to remove what the jobs write into.
+bool wait_for_background(int timeout_ms);
+
 template <class T>
 class Pending {
 public:

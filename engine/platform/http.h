@@ -44,6 +44,8 @@ public:
     int status() const { return status_; }
     /// The body as received (also for 4xx/5xx answers).
     std::string_view text() const { return body_; }
+    /// Moves the body out (text() is empty afterwards): a large answer handed to a worker uncopied.
+    std::string take_text() { return std::move(body_); }
     std::span<const std::uint8_t> bytes() const {
         return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
     }
