@@ -152,6 +152,9 @@ struct VideoPlayer::Decoder {
         AVDictionary* opts = nullptr;
         av_dict_set(&opts, "protocol_whitelist", protocols, 0);
         av_dict_set(&opts, "format_whitelist", kFormats, 0);
+        // A second of stream is plenty to know a promotional clip; the default five would
+        // hold a slow source's first frame back that long.
+        av_dict_set_int(&opts, "analyzeduration", 1000000, 0);
         av_dict_set_int(&opts, "rw_timeout", static_cast<std::int64_t>(open_timeout * 1e6), 0);
         int rc = avformat_open_input(&format, target.c_str(), nullptr, &opts);
         av_dict_free(&opts);
