@@ -19,6 +19,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/image_file.h"
 #include "engine/render/texture.h"
+#include "server/CrossPromoDescriptor.h"
 
 class CrossPromoUtils {
 public:
@@ -26,10 +27,10 @@ public:
 
     static constexpr const char* kSettingsFile = "GeneralCrossPromotion.json";
 
-    static constexpr int kMaxGames = 6;
+    static constexpr int kMaxGames = CrossPromoDescriptor::kMaxGames;
     static constexpr std::size_t kMaxCacheFiles = 30;
     static constexpr std::uintmax_t kMaxCacheBytes = 32u << 20;
-    static constexpr std::size_t kMaxDescriptorBytes = 256u << 10;
+    static constexpr std::size_t kMaxDescriptorBytes = CrossPromoDescriptor::kMaxBytes;
     static constexpr std::size_t kMaxVideoBytes = 8u << 20;
     static constexpr std::size_t kMaxPromoBytes = 2u << 20;
     static constexpr std::size_t kMaxIconBytes = 512u << 10;

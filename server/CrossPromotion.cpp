@@ -221,39 +221,10 @@ void CrossPromotion::ProcessDescriptor(const std::string& text, std::optional<Cr
 }
 
 std::optional<CrossPromoDescriptor> CrossPromotion::parseResponse(std::string_view json) {
-    if (json.size() > CrossPromoUtils::kMaxDescriptorBytes) return std::nullopt;
-    auto doc = JsonFields::parse(json);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-    CrossPromoDescriptor d;
-    auto v = doc.find(KEY_VERSION);
-    if (v == doc.end() || !v->is_number_integer()) return std::nullopt;
-    d.Version = v->get<int>();
-    auto list = doc.find(std::string(KEY_APPLIST) + KEY_ANDROID);
-    if (list == doc.end() || !list->is_array()) return std::nullopt;
-    for (const auto& node : *list) {
-        if (!node.is_object()) return std::nullopt;
-        // Only the first games are fetched and shown: the media cache has room for those.
-        if (d.Items.size() < static_cast<std::size_t>(CrossPromoUtils::kMaxGames)) d.Items.push_back(parseItem(node));
-    }
-    d.AppsCount = static_cast<int>(d.Items.size());
-    return d;
+    return CrossPromoDescriptor::Parse(json);
 }
 
-AppItem CrossPromotion::parseItem(const nlohmann::json& node) {
-    auto get = [&](const char* k) -> std::optional<std::string> {
-        auto it = node.find(k);
-        if (it == node.end() || !it->is_string()) return std::nullopt;
-        return it->get<std::string>();
-    };
-    AppItem a;
-    a.AppTitle = get("AppTitle");
-    a.VideoURL = get("VideoURL");
-    a.IconURL = get("IconURL");
-    a.LoadingImageURL = get("LoadingImageURL");
-    a.Id = get("Id");
-    a.AccountName = get("AccountName");
-    return a;
-}
+AppItem CrossPromotion::parseItem(const nlohmann::json& node) { return CrossPromoDescriptor::ParseItem(node); }
 
 // ---- media
 
