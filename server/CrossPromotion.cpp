@@ -241,7 +241,7 @@ engine::Coroutine CrossPromotion::Download(std::string url, std::string file, st
         error("SelfCrossPromo - " + what + ": refused " + engine::Http::safe_url(url) + ": " + why);
         co_return;
     }
-    auto req = engine::http_get(url, cap);
+    auto req = engine::http_get_media(url, cap);
     while (!req->is_done()) co_await engine::next_frame();
     if (req->is_error()) {
         error("SelfCrossPromo - " + what + ": WWW error: " + req->error());

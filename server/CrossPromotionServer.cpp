@@ -137,7 +137,7 @@ engine::Coroutine CrossPromotionServer::DownloadIcon(std::string url, int positi
         engine::log::error("SelfCrossPromo - DownloadIcons: refused " + engine::Http::safe_url(url) + ": " + why);
         co_return;
     }
-    auto req = engine::http_get(url, CrossPromoUtils::kMaxIconBytes);
+    auto req = engine::http_get_media(url, CrossPromoUtils::kMaxIconBytes);
     while (!req->is_done()) co_await engine::next_frame();
     if (req->is_error()) {
         engine::log::error("SelfCrossPromo - DownloadIcons: WWW error: " + req->error());

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/remote_media.h"
 
 namespace engine {
 namespace {
@@ -134,7 +135,7 @@ struct Http::Worker {
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, j.errbuf);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, o.redirect_protocols.c_str());
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.max_redirects));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -307,6 +308,15 @@ void Http::run(Phase phase) {
         }
     }
     w.handing.clear();
+}
+
+std::shared_ptr<HttpRequest> http_get_media(std::string_view url, std::size_t max_body_bytes,
+                                            HttpRequest::Callback on_done) {
+    Http& http = World::current().system<Http>();
+    HttpOptions o = http.options();
+    o.max_body_bytes = std::min(o.max_body_bytes, max_body_bytes);
+    o.redirect_protocols = is_loopback_http(url) ? "http,https" : "https";
+    return http.get(url, o, std::move(on_done));
 }
 
 std::string Http::safe_url(std::string_view url) {

@@ -70,6 +70,7 @@ struct HttpOptions {
     long total_timeout_ms = 30000;
     std::size_t max_body_bytes = 32u << 20;  // larger answers are cut off with an error
     int max_redirects = 5;
+    std::string redirect_protocols = "http,https";  // where a redirect may lead
     std::string ca_file;  // "" : the system's certificates
     std::string user_agent = "Overrun/1.0";
 };
@@ -114,6 +115,11 @@ private:
 inline std::shared_ptr<HttpRequest> http_get(std::string_view url, HttpRequest::Callback on_done = {}) {
     return World::current().system<Http>().get(url, std::move(on_done));
 }
+
+/// Media a server listed (its address already passed remote_media_refusal): redirects
+/// may lead to https only (http stays allowed from a loopback address, for tests).
+std::shared_ptr<HttpRequest> http_get_media(std::string_view url, std::size_t max_body_bytes,
+                                            HttpRequest::Callback on_done = {});
 
 /// On the current world's client, with the client's options but a body cap of `max_body_bytes`.
 inline std::shared_ptr<HttpRequest> http_get(std::string_view url, std::size_t max_body_bytes,

@@ -37,6 +37,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest frame allowed while the server misbehaves; sanitizer builds run slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kFrameBudget = 0.5;
+#else
+constexpr double kFrameBudget = 0.1;
+#endif
+
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // The longest main-thread frame seen in this suite, printed at the end.
@@ -361,7 +368,7 @@ TEST_F(HostileServerTest, VideosThatDripStallOrStopHalfwayNeverHoldAFrame) {
     }();
     for_seconds(3.0);
     EXPECT_GT(halfway->time(), 1.0);
-    EXPECT_LT(worst, 0.1) << "a frame waited for the server";
+    EXPECT_LT(worst, kFrameBudget) << "a frame waited for the server";
 
     // Each player opening gives up within its deadline, and says so.
     EXPECT_TRUE(until([&] { return !dripping->is_preparing() && !stalled->is_preparing(); },
@@ -369,7 +376,7 @@ TEST_F(HostileServerTest, VideosThatDripStallOrStopHalfwayNeverHoldAFrame) {
     EXPECT_FALSE(dripping->is_prepared());
     EXPECT_FALSE(stalled->is_prepared());
     EXPECT_GE(cap.count("gave up (no answer in time)"), 2);
-    EXPECT_LT(worst, 0.1);
+    EXPECT_LT(worst, kFrameBudget);
 }
 
 // Media a server lists may be anything; only https (loopback http here) is ever fetched
@@ -405,7 +412,7 @@ TEST_F(HostileServerTest, MediaOfAnyOtherProtocolOrPathIsRefused) {
     EXPECT_TRUE(cap.contains("file:///etc/passwd refused: the file: protocol is refused"));
     EXPECT_TRUE(cap.contains("refused: a local path, not an https address"));
     EXPECT_TRUE(cap.contains("plain http is refused"));
-    EXPECT_LT(worst, 0.1);
+    EXPECT_LT(worst, kFrameBudget);
     // Nothing may still be reading the FIFO: a writer would find a reader waiting.
     int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     EXPECT_LT(w, 0) << "the FIFO was opened";
@@ -440,7 +447,7 @@ TEST_F(HostileServerTest, ImagesOverTheSizeLimitAreRefusedBeforeDecoding) {
     ASSERT_TRUE(until([&] { return texture_of("LoadingPromoIcon") != 0; }, 5.0));
     ASSERT_TRUE(until([&] { return cap.contains("CPPromo_0.png refused"); }, 5.0));
     EXPECT_EQ(texture_of("LoadingPromoImage"), 0u);
-    EXPECT_LT(worst, 0.1);
+    EXPECT_LT(worst, kFrameBudget);
 }
 
 // Answers far over what each is for are cut off; nesting past the limit is refused
@@ -466,7 +473,7 @@ TEST_F(HostileServerTest, OversizedAndDeeplyNestedAnswersAreRefused) {
     EXPECT_GE(cap.count("larger than the limit of"), 2) << "the list and the descriptor";
     EXPECT_FALSE(Root::Instance && Root::Instance->AppList) << "an oversized list was read";
     EXPECT_FALSE(Root::Instance && Root::Instance->UserApp);
-    EXPECT_LT(worst, 0.1);
+    EXPECT_LT(worst, kFrameBudget);
 }
 
 // A descriptor listing forty games, each with a video, an icon and a picture: only the
@@ -506,7 +513,7 @@ TEST_F(HostileServerTest, AFortyGameDescriptorKeepsTheMediaCacheBounded) {
         EXPECT_TRUE(folder.exists("CPPromo_" + std::to_string(i) + ".png")) << i;
     }
     EXPECT_FALSE(folder.exists("CPServerIcon_0.png"));
-    EXPECT_LT(worst, 0.1);
+    EXPECT_LT(worst, kFrameBudget);
 }
 
 }  // namespace
