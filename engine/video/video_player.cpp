@@ -170,7 +170,9 @@ struct VideoPlayer::Decoder {
         if ((rc = avcodec_open2(codec, dec, nullptr)) < 0) return fail("cannot open decoder: " + av_text(rc));
         width = codec->width;
         height = codec->height;
-        if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return fail("bad frame size");
+        // Promotional clips are at most 2048 pixels a side; a header claiming more is refused
+        // before a frame is decoded.
+        if (width <= 0 || height <= 0 || width > 2048 || height > 2048) return fail("bad frame size");
         time_base = av_q2d(st->time_base);
         AVRational rate = av_guess_frame_rate(format, st, nullptr);
         if (rate.num > 0 && rate.den > 0) frame_duration = av_q2d(av_inv_q(rate));
