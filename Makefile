@@ -9,7 +9,7 @@ else
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test bench clean
+.PHONY: all bootstrap build run test bench fuzz clean
 
 all: build
 
@@ -25,6 +25,12 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer harnesses (clang) for FUZZ_SECONDS each; afterwards `make test` also runs each
+# for 20 s, as CI does.
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@$(BUILD_DIR)/bench/overrun_bench

@@ -14,6 +14,7 @@
 // Objects are found by name among the loaded ones; when several share a name, the first one
 // that is active and has the widget wins.
 
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -42,7 +43,7 @@ bool parse_float(const std::string& s, float& out) {
     char* end = nullptr;
     errno = 0;
     const float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || v != v) return false;
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

@@ -38,7 +38,7 @@ bool parse_number(const std::string& s, double& out) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || v != v) return false;
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
 }

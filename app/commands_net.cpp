@@ -7,6 +7,7 @@
 //   wait_text OBJECT "TEXT" [SECONDS]   until the text widget on OBJECT (or below it) shows
 //                                       TEXT, or SECONDS of wall-clock time (10) have
 //                                       passed; an expect_text after it checks the result
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -67,7 +68,7 @@ void register_net_commands(engine::ScriptRunner& runner) {
     runner.add_command("pace", "pace FACTOR", 1, 1, [](const ScriptLine& l) {
         char* end = nullptr;
         const double factor = std::strtod(l.args[0].c_str(), &end);
-        if (*end != '\0' || !(factor >= 0.0)) return StepResult::fail("expected a factor of 0 or more, got '" + l.args[0] + "'");
+        if (*end != '\0' || !(factor >= 0.0) || !std::isfinite(factor)) return StepResult::fail("expected a factor of 0 or more, got '" + l.args[0] + "'");
         engine::World::current().system<Pace>().set(factor);
         return StepResult::next();
     });
@@ -76,7 +77,7 @@ void register_net_commands(engine::ScriptRunner& runner) {
         if (l.args.size() > 2) {
             char* end = nullptr;
             seconds = std::strtod(l.args[2].c_str(), &end);
-            if (*end != '\0' || !(seconds > 0.0)) return StepResult::fail("expected seconds above 0, got '" + l.args[2] + "'");
+            if (*end != '\0' || !(seconds > 0.0) || !std::isfinite(seconds)) return StepResult::fail("expected seconds above 0, got '" + l.args[2] + "'");
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         const std::string name = l.args[0], want = l.args[1];

@@ -17,6 +17,7 @@
 //   expect_number OBJECT MIN MAX     the first number the object's text shows
 // Objects are found by name among the loaded ones, active ones first.
 
+#include <cmath>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -51,7 +52,7 @@ bool parse_float(const std::string& s, float& out) {
     char* end = nullptr;
     errno = 0;
     const float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || v != v) return false;
+    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -80,7 +81,6 @@ StepResult in_range(const std::string& what, float v, float lo, float hi) {
 }
 
 struct PlayState {
-    engine::log::Capture log;  // every line since the commands were registered
     std::map<std::string, engine::Vec3> marks;
     std::unique_ptr<game::bot::AutoplayBot> bot;  // made at the first bot_play, keeps its memory
 };
@@ -124,12 +124,13 @@ void register_play_commands(engine::ScriptRunner& runner) {
                            return StepResult::next();
                        });
 
-    runner.add_command("expect_log_count", "expect_log_count \"TEXT\" MIN", 2, 2, [state](const ScriptLine& l) {
+    runner.watch_log_texts_of("expect_log_count");
+    runner.add_command("expect_log_count", "expect_log_count \"TEXT\" MIN", 2, 2, [&runner](const ScriptLine& l) {
         char* end = nullptr;
         const long n = std::strtol(l.args[1].c_str(), &end, 10);
         if (l.args[1].empty() || *end != '\0' || n < 0)
             return StepResult::fail("expected a count, got " + quoted(l.args[1]));
-        const int seen = state->log.count(l.args[0]);
+        const int seen = runner.log_watch().count(l.args[0]);
         if (seen < n)
             return StepResult::fail(engine::str(seen, " log line(s) contain '", l.args[0], "', expected at least ", n));
         return StepResult::next();

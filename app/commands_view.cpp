@@ -1,6 +1,7 @@
 // Script command for the scroll wheel (the menu map's zoom):
 //   scroll STEPS   wheel notches this frame (> 0 away from the user)
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -17,7 +18,7 @@ namespace {
 bool number(const std::string& s, float& out) {
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
+    return !s.empty() && end && *end == '\0' && std::isfinite(out);
 }
 
 }  // namespace

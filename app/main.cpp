@@ -1,6 +1,7 @@
 // overrun: the game's executable. Parses the command line, opens the profile, registers
 // the scenes and runs frames — in a window, or headless with a fixed step.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,9 +25,9 @@ const OptionInfo kOptions[] = {
     {"--headless", nullptr, "run without a window (null renderer and sound)"},
     {"--script", "FILE", "run an automation script (see docs/automation.md)"},
     {"--data-dir", "DIR", "where the profile and caches live (default $XDG_DATA_HOME/overrun)"},
-    {"--seed", "N", "seed of the random generator (default 1)"},
-    {"--fps", "N", "frames per second: the headless step is 1/N s, the window's frame cap (default 60)"},
-    {"--frames", "N", "stop after N frames"},
+    {"--seed", "N", "seed of the random generator, 0 to 2^64-1 (default 1)"},
+    {"--fps", "N", "frames per second, 1 to 1000: the headless step is 1/N s, the window's frame cap (default 60)"},
+    {"--frames", "N", "stop after N frames, 1 to 100000000"},
     {"--log", "FILE", "also append the debug log to FILE"},
     {"--platform", "NAME", "android, ios or linux (default linux): a desktop run standing in for a phone"},
     {"--publisher-url", "URL", "base address of the publisher's server"},
@@ -35,9 +36,9 @@ const OptionInfo kOptions[] = {
     {"--autoplay", nullptr, "a bot plays (headless)"},
     {"--missions", "A-B", "missions the bot plays"},
     {"--bench", nullptr, "print frame timings as JSON at the end of the run"},
-    {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies and print its timings"},
+    {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
-    {"--size", "WxH", "window size (default 1280x720)"},
+    {"--size", "WxH", "window size, 320x240 to 16384x16384 (default 1280x720)"},
 };
 
 void print_help() {
@@ -48,11 +49,47 @@ void print_help() {
     }
 }
 
-bool to_long(const std::string& s, long& out) {
-    char* end = nullptr;
-    out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && *end == '\0';
+// Bounds of the numeric options: past them a value is refused, never wrapped.
+constexpr long long kMaxFps = 1000;
+constexpr long long kMaxFrames = 100000000;  // about 19 days at 60 fps
+constexpr long long kMaxBenchWave = 1000;
+constexpr int kMaxSide = 16384;
+
+// Decimal digits only (no sign, no spaces, no hex), within [lo, hi].
+bool to_bounded(const std::string& s, unsigned long long lo, unsigned long long hi, unsigned long long& out) {
+    if (s.empty() || s.size() > 20) return false;
+    unsigned long long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (v > (~0ull - d) / 10) return false;  // past 2^64 - 1
+        v = v * 10 + d;
+    }
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
+
+// Control bytes as \xNN: nothing typed on the command line or read from a file can drive
+// the terminal through a message.
+std::string escaped(const std::string& v, std::size_t limit = std::string::npos) {
+    std::string out;
+    for (std::size_t i = 0; i < v.size() && i < limit; ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (v.size() > limit) out += "...";
+    return out;
+}
+
+// A value as the user typed it, escaped, long ones cut.
+std::string shown(const std::string& v) { return escaped(v, 80); }
 
 // Returns 0 on success, else the exit code; `err` says why.
 int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
@@ -62,7 +99,7 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         for (auto& s : kOptions)
             if (a == s.name) option = &s;
         if (!option) {
-            err = "unknown option '" + a + "' (try --help)";
+            err = "unknown option '" + shown(a) + "' (try --help)";
             return 2;
         }
         std::string v;
@@ -73,10 +110,11 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
             }
             v = argv[++i];
         }
-        long n = 0;
-        auto need_number = [&](long lo) {
-            if (!to_long(v, n) || n < lo) {
-                err = a + " expects a number" + (lo > 0 ? " of at least " + std::to_string(lo) : "") + ", got '" + v + "'";
+        unsigned long long n = 0;
+        auto need_number = [&](unsigned long long lo, unsigned long long hi) {
+            if (!to_bounded(v, lo, hi, n)) {
+                err = a + " expects a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                      ", got '" + shown(v) + "'";
                 return false;
             }
             return true;
@@ -85,13 +123,13 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         if (a == "--headless") o.headless = true;
         else if (a == "--script") o.script = v;
         else if (a == "--data-dir") o.data_dir = v;
-        else if (a == "--seed") { if (!need_number(0)) return 2; o.seed = static_cast<std::uint64_t>(n); }
-        else if (a == "--fps") { if (!need_number(1)) return 2; o.fps = static_cast<int>(n); }
-        else if (a == "--frames") { if (!need_number(1)) return 2; o.frames = n; }
+        else if (a == "--seed") { if (!need_number(0, ~0ull)) return 2; o.seed = n; }
+        else if (a == "--fps") { if (!need_number(1, kMaxFps)) return 2; o.fps = static_cast<int>(n); }
+        else if (a == "--frames") { if (!need_number(1, kMaxFrames)) return 2; o.frames = static_cast<long>(n); }
         else if (a == "--log") o.log_file = v;
         else if (a == "--platform") {
             if (v != "android" && v != "ios" && v != "linux") {
-                err = "--platform expects android, ios or linux, got '" + v + "'";
+                err = "--platform expects android, ios or linux, got '" + shown(v) + "'";
                 return 2;
             }
             o.platform = v;
@@ -102,17 +140,19 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--missions") o.missions = v;
         else if (a == "--bench") o.bench = true;
-        else if (a == "--bench-wave") { if (!need_number(1)) return 2; o.bench_wave = static_cast<int>(n); }
+        else if (a == "--bench-wave") { if (!need_number(1, kMaxBenchWave)) return 2; o.bench_wave = static_cast<int>(n); }
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--size") {
-            int w = 0, h = 0;
-            char x = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 320 || h < 240) {
-                err = "--size expects WxH of at least 320x240, got '" + v + "'";
+            const std::size_t x = v.find('x');
+            unsigned long long w = 0, h = 0;
+            if (x == std::string::npos || !to_bounded(v.substr(0, x), 320, kMaxSide, w) ||
+                !to_bounded(v.substr(x + 1), 240, kMaxSide, h)) {
+                err = "--size expects WxH from 320x240 to " + std::to_string(kMaxSide) + "x" + std::to_string(kMaxSide) +
+                      ", got '" + shown(v) + "'";
                 return 2;
             }
-            o.width = w;
-            o.height = h;
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         }
     }
     return 0;
@@ -121,6 +161,9 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file size limit (ulimit -f) a write fails with EFBIG and is handled where it
+    // happens (the profile says progress cannot be saved); the default would kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
     app::AppOptions opt;
     std::string err;
     int rc = parse(argc, argv, opt, err);
@@ -129,19 +172,22 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (rc != 0) {
-        std::fprintf(stderr, "overrun: %s\n", err.c_str());
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
         return rc;
     }
-    if (!opt.log_file.empty() && !engine::log::set_file(opt.log_file)) {
-        std::fprintf(stderr, "overrun: cannot write the log file '%s'\n", opt.log_file.c_str());
-        return 1;
+    if (!opt.log_file.empty()) {
+        std::string why;
+        if (!engine::log::set_file(opt.log_file, &why)) {
+            std::fprintf(stderr, "overrun: cannot write the log file '%s': %s\n", shown(opt.log_file).c_str(), why.c_str());
+            return 1;
+        }
     }
 
     engine::World world;
     world.random().seed_with(opt.seed);
     app::Session session;
     if (!session.open(opt, world, err)) {
-        std::fprintf(stderr, "overrun: %s\n", err.c_str());
+        std::fprintf(stderr, "overrun: %s\n", escaped(err).c_str());
         return 1;
     }
     return session.run(opt, world);

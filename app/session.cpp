@@ -6,6 +6,7 @@
 #include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/save_notice.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "game/zombies/bench_wave.h"
@@ -25,6 +26,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         err = folder_err;
         return false;
     }
+    lock_ = engine::FolderLock::acquire(folder->path(), &err);
+    if (!lock_) return false;
     engine::DataFiles::install(*folder);
     engine::Application::set_platform(opt.platform);
     PublisherConfig::load();
@@ -32,6 +35,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     prefs_ = engine::PreferenceStore::open(folder->path() / "prefs.sqlite", &err);
     if (!prefs_) return false;
     engine::Prefs::install(prefs_.get());
+    add_save_notice(world);
 
     register_demo_scene(world);
     content::register_scenes(world);

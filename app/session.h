@@ -8,6 +8,7 @@
 #include "app/app_options.h"
 #include "engine/automation/script_runner.h"
 #include "engine/core/world.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
 
 namespace app {
@@ -26,6 +27,7 @@ private:
     int report_script_failure() const;
     std::string first_scene(const AppOptions& opt, engine::World& world) const;
 
+    std::unique_ptr<engine::FolderLock> lock_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::ScriptRunner> script_;
     long frames_ = 0;

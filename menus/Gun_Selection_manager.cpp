@@ -208,7 +208,8 @@ void Gun_Selection_manager::IF_yes(int GunID, int GunPrice, bool ISSpecialGun) {
     if (!s) return;
     engine::log::info(" Gun yes presed");
     // Charged only when the balance still covers the price: it never goes below 0.
-    const bool paid = ISSpecialGun ? profile::try_spend_gold(GunPrice) : profile::try_spend_cash(GunPrice);
+    // Spend and unlock are one transaction: a kill between them cannot take the money only.
+    const bool paid = profile::buy_gun(GunID, GunPrice, ISSpecialGun);
     if (!paid) {
         menus::set_active(s->NotEounghPanal, true);
         IF_no();
@@ -221,7 +222,6 @@ void Gun_Selection_manager::IF_yes(int GunID, int GunPrice, bool ISSpecialGun) {
             s->Header->ShowCashText();
     }
     if (GunButton_Handler* b = s->button(GunID)) b->Set_GUN_Unlocked(true);
-    profile::unlock_gun(GunID);
     if (s->YesBTN) s->YesBTN->on_click().remove_all_listeners();
     if (s->NoBTN) s->NoBTN->on_click().remove_all_listeners();
     if (s->BuyGUNBTN) {
@@ -361,16 +361,15 @@ void Gun_Selection_manager::IF_yes(const Ref<GameObject>& ItemX, int ItemXID, co
     itemInfo_Script* item = item_of(ItemX);
     if (!s || !item) return;
     engine::log::info("yes presed");
-    if (!s->GunOwned(s->CGunID) || !profile::try_spend_gold(item->GetPrice())) {
+    if (!s->GunOwned(s->CGunID) || !profile::buy_paint(GunName, ItemXID, item->GetPrice())) {
         // The gun is not owned, or the balance fell since the question was asked: nothing
-        // is charged or unlocked.
+        // is charged or unlocked (charge, unlock and the shown paint are one transaction).
         IF_no(ItemX, ItemXID, ItemType, GunName, OldItemX, isGunBtn);
         menus::set_active(s->NotEounghPanal, true);
         return;
     }
     item->Set_Item_UNlocked(true);
     if (s->Header) s->Header->ShowGoldText();
-    profile::set_int(profile::gun_paint_unlocked_key(GunName, ItemXID), 1);
     for (auto* b : {&s->YesBTN, &s->NoBTN, &s->BuyBTN})
         if (*b) (*b)->on_click().remove_all_listeners();
     show_button(s->BuyBTN, false);
@@ -379,7 +378,6 @@ void Gun_Selection_manager::IF_yes(const Ref<GameObject>& ItemX, int ItemXID, co
     single_action(s->WeaponBTN, [] { ShowWeaponPanal(); });
     menus::set_active(ItemX, true);
     if (OldItemX.get() != ItemX.get()) menus::set_active(OldItemX, false);
-    profile::set_int(profile::gun_paint_key(GunName), ItemXID);
 }
 
 void Gun_Selection_manager::IF_no(const Ref<GameObject>& ItemX, int ItemXID, const std::string& ItemType,

@@ -26,12 +26,23 @@ std::vector<std::array<float, N>> tuples(game::EntryReader& r, std::string_view 
         for (std::size_t k = 0; ok && k < N; ++k) ok = v[k].is_number();
         if (!ok) r.fail(field, "item " + std::to_string(i) + ": expected " + shape + ", got " + v.dump());
         std::array<float, N> a{};
-        for (std::size_t k = 0; k < N; ++k) a[k] = v[k].get<float>();
+        for (std::size_t k = 0; k < N; ++k)
+            a[k] = r.element(field, v[k], "item " + std::to_string(i) + ", part " + std::to_string(k + 1));
         out.push_back(a);
     }
     return out;
 }
 
+// Areas stand 80 m apart along x: whatever an area places (props, spawn boxes, camera
+// keys) stays within its own slot, or it would stand in the next area or nowhere.
+inline constexpr float kAreaReachX = 40.0f;
+inline constexpr float kAreaReachBack = -40.0f;   // z, behind the player start
+inline constexpr float kAreaReachFront = 160.0f;  // z, past the deepest yard
+inline constexpr float kAreaLowest = -10.0f;      // y
+inline constexpr float kAreaHighest = 60.0f;
+/// Fails `field` when (x, y, z), relative to the area's origin, lies outside the area's slot.
+void in_reach(game::EntryReader& r, std::string_view field, float x, float y, float z);
+/// [x, z] points, each within the area's slot.
 std::vector<engine::Vec2> points(game::EntryReader& r, std::string_view field);
 engine::Vec3 colour(game::EntryReader& r, std::string_view field);
 std::string label(std::string_view list, std::size_t i);

@@ -37,15 +37,25 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
     if (a.walkway_z >= a.depth) r.fail("WalkwayZ", "must lie inside the area (below Depth)");
     a.walkway_height = r.number("WalkwayHeight", 3.0f, 20.0f);
     for (auto& b : tuples<6>(r, "Blocks", "[x, z, width, depth, height, yaw]")) {
-        if (b[2] <= 0.0f || b[3] <= 0.0f || b[4] <= 0.0f) r.fail("Blocks", "a block's sizes must be above 0");
+        if (b[2] <= 0.0f || b[3] <= 0.0f || b[4] <= 0.0f || b[2] > 80.0f || b[3] > 80.0f || b[4] > 60.0f)
+            r.fail("Blocks", "a block's sizes must be above 0 (at most 80 wide and deep, 60 high)");
+        tables::in_reach(r, "Blocks", b[0], 0.0f, b[1]);
         a.blocks.push_back({b[0], b[1], b[2], b[3], b[4], b[5]});
     }
-    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) a.cars.push_back({c[0], c[1], c[2]});
+    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) {
+        tables::in_reach(r, "Cars", c[0], 0.0f, c[1]);
+        a.cars.push_back({c[0], c[1], c[2]});
+    }
     for (auto& b : tuples<4>(r, "Barricades", "[x, z, yaw, length]")) {
-        if (b[3] <= 0.0f) r.fail("Barricades", "a barricade's length must be above 0");
+        if (b[3] <= 0.0f || b[3] > 80.0f) r.fail("Barricades", "a barricade's length must be above 0 and at most 80");
+        tables::in_reach(r, "Barricades", b[0], 0.0f, b[1]);
         a.barricades.push_back({b[0], b[1], b[2], b[3]});
     }
-    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) a.crates.emplace_back(c[0], c[1], c[2]);
+    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) {
+        if (c[1] < 0.0f || c[1] > 10.0f) r.fail("Crates", "a stack height must be 0 .. 10");
+        tables::in_reach(r, "Crates", c[0], 0.0f, c[2]);
+        a.crates.emplace_back(c[0], c[1], c[2]);
+    }
     a.barrels = points(r, "Barrels");
     a.lamp_posts = points(r, "LampPosts");
     a.ground_boxes = points(r, "GroundBoxes");
@@ -59,7 +69,11 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
         r.fail("CeilingBoxes", "ceiling boxes hang under the walkway; this area has none (WalkwayZ 0)");
 
     a.opening_at = r.number("OpeningAt", 0.0f, 60.0f);
-    for (auto& z : tuples<4>(r, "IntroZombies", "[x, z, mark x, mark z]")) a.intro_zombies.emplace_back(z[0], z[1], z[2], z[3]);
+    for (auto& z : tuples<4>(r, "IntroZombies", "[x, z, mark x, mark z]")) {
+        tables::in_reach(r, "IntroZombies", z[0], 0.0f, z[1]);
+        tables::in_reach(r, "IntroZombies", z[2], 0.0f, z[3]);
+        a.intro_zombies.emplace_back(z[0], z[1], z[2], z[3]);
+    }
     // Mission 0's intro slides exactly three zombies; the others have none to slide.
     if (a.intro_zombies.size() != (a.mission == 0 ? 3u : 0u))
         r.fail("IntroZombies", a.mission == 0 ? "mission 0's intro needs three zombies" : "only mission 0's intro has zombies");
@@ -70,6 +84,7 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
     for (auto& k : tuples<6>(r, "IntroKeys", "[t, x, y, z, pitch, yaw]")) {
         if (k[0] <= last || k[0] < 0.0f || k[0] > 1.0f) r.fail("IntroKeys", "key times must rise from 0 to 1");
         last = k[0];
+        tables::in_reach(r, "IntroKeys", k[1], k[2], k[3]);
         a.intro_keys.push_back({k[0], engine::Vec3(k[1], k[2], k[3]), k[4], k[5]});
     }
     if (a.intro_keys.size() < 2 || a.intro_keys.front().t != 0.0f || a.intro_keys.back().t != 1.0f)
@@ -81,8 +96,7 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
                                  " dialogue routines, got " + std::to_string(at.size()));
     last = -1.0f;
     for (std::size_t i = 0; i < at.size(); ++i) {
-        if (!at[i].is_number()) r.fail("DialogueAt", "item " + std::to_string(i) + ": expected seconds");
-        const float t = at[i].get<float>();
+        const float t = r.element("DialogueAt", at[i], "item " + std::to_string(i));
         // The last routine ends the intro, so it has to come last on the flight's time line.
         if (t <= last || t < 0.0f || t >= a.intro_length)
             r.fail("DialogueAt", "times must rise and stay within IntroLength");

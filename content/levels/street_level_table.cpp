@@ -18,17 +18,22 @@ using nlohmann::json;
 
 namespace tables {
 
+void in_reach(EntryReader& r, std::string_view field, float x, float y, float z) {
+    if (std::abs(x) > kAreaReachX || z < kAreaReachBack || z > kAreaReachFront || y < kAreaLowest || y > kAreaHighest)
+        r.fail(field, "a position (" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) +
+                          ") lies outside the area (x within 40 m of its start, z -40 .. 160, y -10 .. 60)");
+}
+
 std::vector<engine::Vec2> points(EntryReader& r, std::string_view field) {
     std::vector<engine::Vec2> out;
-    for (auto& a : tuples<2>(r, field, "[x, z]")) out.emplace_back(a[0], a[1]);
+    for (auto& a : tuples<2>(r, field, "[x, z]")) {
+        in_reach(r, field, a[0], 0.0f, a[1]);
+        out.emplace_back(a[0], a[1]);
+    }
     return out;
 }
 
-engine::Vec3 colour(EntryReader& r, std::string_view field) {
-    engine::Vec3 c = r.vec3(field);
-    if (c.x < 0 || c.y < 0 || c.z < 0 || c.x > 1 || c.y > 1 || c.z > 1) r.fail(field, "colour parts must be 0 .. 1");
-    return c;
-}
+engine::Vec3 colour(EntryReader& r, std::string_view field) { return r.colour(field); }
 
 std::string label(std::string_view list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
 
@@ -49,14 +54,14 @@ void only_known(const std::string& file, const json& doc, const std::vector<std:
 LevelLighting read_lighting(const std::string& name, const json& doc) {
     LevelLighting t;
     EntryReader light(name, "Lighting", section(name, doc, "Lighting"));
-    t.sun_euler = light.vec3("SunEuler");
+    t.sun_euler = light.vec3("SunEuler", engine::Vec3(-360.0f), engine::Vec3(360.0f));
     t.sun_color = colour(light, "SunColor");
     t.sun_intensity = light.number("SunIntensity", 0.0f, 4.0f);
     t.ambient = colour(light, "Ambient");
     t.fog = light.boolean("Fog");
     t.fog_color = colour(light, "FogColor");
-    t.fog_start = light.number("FogStart", 0.0f);
-    t.fog_end = light.number("FogEnd", 0.0f);
+    t.fog_start = light.number("FogStart", 0.0f, 10000.0f);
+    t.fog_end = light.number("FogEnd", 0.0f, 10000.0f);
     if (t.fog_end <= t.fog_start) light.fail("FogEnd", "must be beyond FogStart");
     light.finish();
     return t;
@@ -88,6 +93,7 @@ std::vector<StreetSound> read_sounds(const std::string& name, const json& doc) {
 
 namespace {
 
+using tables::in_reach;
 using tables::label;
 using tables::points;
 using tables::tuples;
@@ -102,12 +108,20 @@ StreetArea read_area(EntryReader& r, const std::string& entry) {
     a.walkway_z = r.number("WalkwayZ", 4.0f, 120.0f);
     if (a.walkway_z >= a.yard_depth) r.fail("WalkwayZ", "must lie inside the yard (below YardDepth)");
     a.walkway_height = r.number("WalkwayHeight", 3.0f, 20.0f);
-    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) a.cars.push_back({c[0], c[1], c[2]});
+    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) {
+        in_reach(r, "Cars", c[0], 0.0f, c[1]);
+        a.cars.push_back({c[0], c[1], c[2]});
+    }
     for (auto& b : tuples<4>(r, "Barricades", "[x, z, yaw, length]")) {
-        if (b[3] <= 0.0f) r.fail("Barricades", "a barricade's length must be above 0");
+        if (b[3] <= 0.0f || b[3] > 80.0f) r.fail("Barricades", "a barricade's length must be above 0 and at most 80");
+        in_reach(r, "Barricades", b[0], 0.0f, b[1]);
         a.barricades.push_back({b[0], b[1], b[2], b[3]});
     }
-    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) a.crates.emplace_back(c[0], c[1], c[2]);
+    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) {
+        if (c[1] < 0.0f || c[1] > 10.0f) r.fail("Crates", "a stack height must be 0 .. 10");
+        in_reach(r, "Crates", c[0], 0.0f, c[2]);
+        a.crates.emplace_back(c[0], c[1], c[2]);
+    }
     a.barrels = points(r, "Barrels");
     a.lamp_posts = points(r, "LampPosts");
     a.ground_boxes = points(r, "GroundBoxes");
@@ -125,6 +139,7 @@ StreetArea read_area(EntryReader& r, const std::string& entry) {
         if (k[0] <= last || k[0] < 0.0f || k[0] > 1.0f)
             r.fail("RunInKeys", "key times must rise from 0 to 1");
         last = k[0];
+        in_reach(r, "RunInKeys", k[1], k[2], k[3]);
         a.run_in.push_back({k[0], engine::Vec3(k[1], k[2], k[3]), k[4], k[5]});
     }
     if (a.run_in.size() < 2 || a.run_in.front().t != 0.0f || a.run_in.back().t != 1.0f)

@@ -14,12 +14,7 @@ std::string label(const char* list, std::size_t i) { return std::string(list) + 
 
 std::string file_label(const std::filesystem::path& f) { return f.filename().string(); }
 
-engine::Vec3 colour(game::EntryReader& r, const char* field) {
-    engine::Vec3 c = r.vec3(field);
-    for (int i = 0; i < 3; ++i)
-        if (c[i] < 0.0f || c[i] > 1.0f) r.fail(field, "channels must be within 0 to 1");
-    return c;
-}
+engine::Vec3 colour(game::EntryReader& r, const char* field) { return r.colour(field); }
 }  // namespace
 
 std::vector<GunCatalogueRow> load_gun_catalogue(const std::filesystem::path& file) {
@@ -47,7 +42,7 @@ std::vector<GunCatalogueRow> load_gun_catalogue(const std::filesystem::path& fil
         g.Damage = r.integer("Damage", 0, 10);
         g.FireRate = r.integer("FireRate", 0, 10);
         g.Colour = colour(r, "Colour");
-        g.Size = r.vec3("Size");
+        g.Size = r.vec3("Size", engine::Vec3(0.01f), engine::Vec3(10.0f));
         for (int k = 0; k < 3; ++k)
             if (g.Size[k] <= 0.0f || g.Size[k] > 2.0f) r.fail("Size", "each side must be above 0 and at most 2 m");
         const nlohmann::json& paints = r.array("Paints");

@@ -12,10 +12,7 @@ namespace {
 std::vector<float> read_lengths(game::EntryReader& r, const nlohmann::json& arr, const char* field, std::size_t n) {
     if (arr.size() != n) r.fail(field, "needs " + std::to_string(n) + " clip lengths, has " + std::to_string(arr.size()));
     std::vector<float> out;
-    for (const auto& v : arr) {
-        if (!v.is_number() || v.get<float>() <= 0.0f) r.fail(field, "clip lengths must be numbers above 0");
-        out.push_back(v.get<float>());
-    }
+    for (std::size_t i = 0; i < arr.size(); ++i) out.push_back(r.element(field, arr[i], "item " + std::to_string(i), 0.05f, 30.0f));
     return out;
 }
 
@@ -50,7 +47,7 @@ ZombieKind read_kind(const std::string& file, std::size_t i, const nlohmann::jso
     else
         r.fail("body", "is \"" + body + "\", must be humanoid, dog or bat");
     k.height = r.number("height", 0.2f, 6.0f);
-    k.colour = r.vec3("colour");
+    k.colour = r.colour("colour");
     k.WalkingSpeed = r.number("WalkingSpeed", 0.0f, 20.0f);
     k.RunningSpeed = r.number("RunningSpeed", 0.0f, 20.0f);
     if (k.RunningSpeed < k.WalkingSpeed) r.fail("RunningSpeed", "is below WalkingSpeed");

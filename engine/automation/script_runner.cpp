@@ -1,6 +1,10 @@
 #include "engine/automation/script_runner.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,14 +17,36 @@ namespace {
 
 bool parse_int(const std::string& s, long& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0';
+    return !s.empty() && end && *end == '\0' && errno != ERANGE;
 }
 
+// nan and inf are not numbers a script means: a wait of inf would never end.
 bool parse_float(const std::string& s, double& out) {
     char* end = nullptr;
+    errno = 0;
     out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
+    return !s.empty() && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
+}
+
+constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
+constexpr std::size_t kMaxLineBytes = 4096;
+
+// Control bytes of a message shown as \xNN: a script cannot drive the terminal.
+std::string escaped(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 GameObject* find_any(World& w, const std::string& name) {
@@ -105,7 +131,7 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
         return StepResult::next();
     });
     add_command("log", "log \"TEXT\"", 1, 1, [](const ScriptLine& l) {
-        log::info("script: " + l.args[0]);
+        log::info("script: " + escaped(l.args[0]));
         return StepResult::next();
     });
     add_command("quit", "quit", 0, 0, [](const ScriptLine&) { return StepResult::quit(); });
@@ -183,9 +209,25 @@ std::vector<std::string> ScriptRunner::split(const std::string& line, bool* ok) 
 }
 
 bool ScriptRunner::load_file(const std::string& path, std::string* error) {
-    std::ifstream in(path);
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        *error = escaped(path) + ": cannot read the script: no such file";
+        return false;
+    }
+    // A folder, FIFO or device (/dev/zero) is no script; neither is something huge.
+    if (!std::filesystem::is_regular_file(st)) {
+        *error = escaped(path) + ": cannot read the script: not a regular file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxScriptBytes) {
+        *error = escaped(path) + ": the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = path + ": cannot read the script";
+        *error = escaped(path) + ": cannot read the script";
         return false;
     }
     std::stringstream ss;
@@ -198,29 +240,40 @@ bool ScriptRunner::load_text(const std::string& text, const std::string& source_
     pc_ = 0;
     finished_ = failed_ = false;
     source_ = source_name;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte order mark.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     std::string raw;
     int number = 0;
+    const std::string where = escaped(source_name);
     while (std::getline(in, raw)) {
         ++number;
+        if (raw.size() > kMaxLineBytes) {
+            *error = where + ":" + std::to_string(number) + ": the line is longer than " + std::to_string(kMaxLineBytes) +
+                     " bytes";
+            return false;
+        }
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         bool ok;
         auto words = split(raw, &ok);
         if (!ok) {
-            *error = source_name + ":" + std::to_string(number) + ": unterminated quote";
+            *error = where + ":" + std::to_string(number) + ": unterminated quote";
             return false;
         }
         if (words.empty()) continue;
         const Command* c = find(words[0]);
         if (!c) {
-            *error = source_name + ":" + std::to_string(number) + ": unknown command '" + words[0] + "'";
+            *error = where + ":" + std::to_string(number) + ": unknown command '" + escaped(words[0]) + "'";
             return false;
         }
         int n = static_cast<int>(words.size()) - 1;
         if (n < c->min_args || (c->max_args >= 0 && n > c->max_args)) {
-            *error = source_name + ":" + std::to_string(number) + ": expected '" + c->usage + "'";
+            *error = where + ":" + std::to_string(number) + ": expected '" + c->usage + "'";
             return false;
         }
+        // Log texts are indexed from the start, so a wait finds its line however old.
+        if (n > 0)
+            for (const std::string& cmd : log_text_commands_)
+                if (cmd == words[0]) seen_.watch(words[1]);
         ScriptLine l;
         l.number = number;
         l.command = words[0];
@@ -236,15 +289,15 @@ void ScriptRunner::after_frame() {
     if (waiting_) {
         if (++frames_ > frame_limit) {
             failed_ = finished_ = true;
-            failure_ = source_ + ":" + std::to_string(lines_[pc_ - 1].number) + ": still waiting after " +
-                       std::to_string(frame_limit) + " frames";
+            failure_ = escaped(source_) + ":" + std::to_string(lines_[pc_ - 1].number) + ": still waiting after " +
+                       std::to_string(frame_limit) + " frames (the runner's frame cap for one script)";
             return;
         }
         if (!waiting_()) return;
         waiting_ = nullptr;
         if (failed_) {  // a wait that ended by failing sets failure_ itself
             finished_ = true;
-            failure_ = source_ + ":" + std::to_string(lines_[pc_ - 1].number) + ": " + failure_;
+            failure_ = escaped(source_ + ":" + std::to_string(lines_[pc_ - 1].number) + ": " + failure_);
             return;
         }
     }
@@ -262,7 +315,7 @@ void ScriptRunner::after_frame() {
             case StepResult::Kind::Wait: waiting_ = std::move(r.until); return;
             case StepResult::Kind::Fail:
                 failed_ = finished_ = true;
-                failure_ = source_ + ":" + std::to_string(l.number) + ": " + r.message;
+                failure_ = escaped(source_ + ":" + std::to_string(l.number) + ": " + r.message);
                 return;
             case StepResult::Kind::Quit: finished_ = true; return;
         }

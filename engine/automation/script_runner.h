@@ -66,8 +66,16 @@ public:
     bool finished() const { return finished_; }
     bool failed() const { return failed_; }
     const std::string& failure() const { return failure_; }  // "FILE:LINE: message"
-    /// Frames the script may run before it is failed as stuck (default 1,000,000).
+    /// The frame cap: frames one script may run before it is failed as stuck (default
+    /// 1,000,000, about 4.6 hours at 60 fps).
     int frame_limit = 1000000;
+
+    /// The log lines since the runner was made: the recent ones, and every line holding a
+    /// text that a log command of the loaded script names (memory stays flat in any run).
+    const log::Watch& log_watch() const { return seen_; }
+    /// Makes `command`'s first argument a log text to index when a script is loaded
+    /// (wait_log and expect_log are).
+    void watch_log_texts_of(std::string command) { log_text_commands_.push_back(std::move(command)); }
 
     /// Splits one line into words, honouring double quotes. For tests.
     static std::vector<std::string> split(const std::string& line, bool* ok);
@@ -79,7 +87,8 @@ private:
                         std::size_t max_frames_arg = 1);
 
     World& world_;
-    log::Capture seen_;  // every line since the runner was made, for expect_log
+    log::Watch seen_;  // recent lines, and counts of the script's log texts
+    std::vector<std::string> log_text_commands_{"wait_log", "expect_log"};
     std::vector<Command> commands_;
     std::vector<ScriptLine> lines_;
     std::string source_;

@@ -1,7 +1,10 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -35,12 +38,28 @@ void remove_sink(Sink* s) {
     v.erase(std::remove(v.begin(), v.end(), s), v.end());
 }
 void set_terminal(bool on) { state().terminal = on; }
-bool set_file(const std::string& path) {
+bool set_file(const std::string& path, std::string* why) {
     auto& st = state();
     st.file.reset();
     if (path.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        if (why) *why = "it is a folder";
+        return false;
+    }
+    errno = 0;
     auto f = std::make_unique<std::ofstream>(path, std::ios::app);
-    if (!*f) return false;
+    if (!*f) {
+        if (why) *why = errno ? std::strerror(errno) : "cannot be opened";
+        return false;
+    }
+    // Written at once: a target that opens but takes nothing (/dev/full) fails here, at start.
+    *f << "-- log opened\n";
+    f->flush();
+    if (!*f) {
+        if (why) *why = errno ? std::strerror(errno) : "cannot be written";
+        return false;
+    }
     st.file = std::move(f);
     return true;
 }
@@ -53,6 +72,10 @@ void write(Level level, std::string_view line) {
     if (st.file) {
         *st.file << prefix(level) << line << '\n';
         st.file->flush();
+        if (!*st.file) {
+            st.file.reset();
+            std::fprintf(stderr, "error: the log file can no longer be written; lines go to the terminal only\n");
+        }
     }
     // Copy: a sink may remove itself while we walk the list.
     auto sinks = st.sinks;
@@ -73,6 +96,35 @@ int Capture::count(Level level) const {
     int n = 0;
     for (auto& l : lines_)
         if (l.level == level) ++n;
+    return n;
+}
+
+Watch::Watch(std::size_t ring_size) : ring_size_(ring_size ? ring_size : 1) { add_sink(this); }
+Watch::~Watch() { remove_sink(this); }
+
+void Watch::write(Level, std::string_view line) {
+    for (auto& [part, n] : watched_)
+        if (line.find(part) != std::string_view::npos) ++n;
+    if (ring_.size() >= ring_size_) ring_.pop_front();
+    ring_.emplace_back(line);
+}
+
+void Watch::watch(std::string_view part) {
+    for (auto& w : watched_)
+        if (w.first == part) return;
+    // Lines already in the ring count too: the watch may begin just after its line.
+    int n = 0;
+    for (auto& l : ring_)
+        if (l.find(part) != std::string::npos) ++n;
+    watched_.emplace_back(std::string(part), n);
+}
+
+int Watch::count(std::string_view part) const {
+    for (auto& w : watched_)
+        if (w.first == part) return w.second;
+    int n = 0;
+    for (auto& l : ring_)
+        if (l.find(part) != std::string::npos) ++n;
     return n;
 }
 

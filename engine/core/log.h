@@ -2,6 +2,7 @@
 // The debug log: plain, warning and error lines, sent to every registered sink.
 // Main thread only. The terminal sink is on by default and can be silenced.
 
+#include <deque>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -31,8 +32,10 @@ void add_sink(Sink* sink);  // not owned; remove it before it dies
 void remove_sink(Sink* sink);
 /// Terminal output (stderr) on or off; on by default.
 void set_terminal(bool on);
-/// Also append every line to this file ("" stops). Returns false if it cannot be opened.
-bool set_file(const std::string& path);
+/// Also append every line to this file ("" stops). False, with the reason in `why`, when it
+/// cannot be opened or written (a folder, a full disk, /dev/full); a later failed write is
+/// reported once on the terminal and the file is dropped.
+bool set_file(const std::string& path, std::string* why = nullptr);
 
 void write(Level level, std::string_view line);
 inline void info(std::string_view line) { write(Level::Info, line); }
@@ -60,6 +63,29 @@ public:
 
 private:
     std::vector<Line> lines_;
+};
+
+/// A bounded capture for long runs: the last `ring_size` lines, and for every watched text
+/// the number of lines containing it since the watch began (an index that never grows
+/// with the run). Texts to be found however old their line must be watched before it.
+class Watch : public Sink {
+public:
+    explicit Watch(std::size_t ring_size = 4096);
+    ~Watch() override;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    void write(Level level, std::string_view line) override;
+    void watch(std::string_view part);
+    /// Lines containing `part`: all of them when it is watched, else those in the ring.
+    int count(std::string_view part) const;
+    bool contains(std::string_view part) const { return count(part) > 0; }
+    const std::deque<std::string>& recent() const { return ring_; }
+
+private:
+    std::size_t ring_size_;
+    std::deque<std::string> ring_;
+    std::vector<std::pair<std::string, int>> watched_;
 };
 
 }  // namespace log

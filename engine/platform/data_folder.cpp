@@ -1,6 +1,7 @@
 #include "engine/platform/data_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -235,5 +236,40 @@ const DataFolder& folder() {
     return *f;
 }
 }  // namespace DataFiles
+
+std::unique_ptr<FolderLock> FolderLock::acquire(const std::filesystem::path& dir, std::string* error) {
+    const fs::path file = dir / "overrun.lock";
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        if (error) *error = str("cannot create the lock file \"", file.string(), "\": ", std::strerror(errno));
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        if (e != EWOULDBLOCK) {
+            // A file system without locks (some network mounts): play on, unguarded.
+            log::warning(str("data folder: cannot lock \"", file.string(), "\" (", std::strerror(e),
+                             "); a second game on this profile would not be stopped"));
+            return std::unique_ptr<FolderLock>(new FolderLock(fd));
+        }
+        char buf[32] = {};
+        ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        std::string holder = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+        ::close(fd);
+        if (error)
+            *error = str("another game", holder.empty() ? "" : " (process " + holder + ")",
+                         " is already using the profile in \"", dir.string(),
+                         "\": close it first, or start this one with another --data-dir");
+        return nullptr;
+    }
+    // Ours now (a file left by a dead game included): say who holds it.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+        log::warning(str("data folder: could not note the process in \"", file.string(), "\""));
+    return std::unique_ptr<FolderLock>(new FolderLock(fd));
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }
 
 }  // namespace engine

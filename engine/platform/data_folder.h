@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,22 @@ private:
     explicit DataFolder(std::filesystem::path root) : root_(std::move(root)) {}
     bool write_raw(std::string_view name, const void* data, std::size_t size, std::string* error) const;
     std::filesystem::path root_;
+};
+
+/// One game per profile: an advisory lock (flock) on "overrun.lock" in the folder, held
+/// while this lives. The kernel drops it when the holder dies, so a lock file left by a
+/// killed game is simply taken over.
+class FolderLock {
+public:
+    /// Null with a message in `error` when another live process holds the folder.
+    static std::unique_ptr<FolderLock> acquire(const std::filesystem::path& dir, std::string* error);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
 };
 
 /// The game's data folder. Until one is installed, a fresh folder under the system's

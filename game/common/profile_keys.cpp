@@ -40,24 +40,30 @@ int ensure_non_negative(std::string_view key, int start) {
 }
 
 void menu_first_run_setup() {
+    engine::Prefs::Transaction t;
     ensure_non_negative(kMissionId, kStartMission);
     ensure_non_negative(kPlayerCash, kStartCash);
     ensure_non_negative(kPlayerGold, kStartGold);
     ensure_non_negative(kPlayerGernades, kStartGernades);
     ensure_non_negative(kPlayerHeals, kStartHeals);
     unlock_gun(0);
+    t.commit();
 }
 
 int mission_first_run_setup() { return ensure_non_negative(kMissionId, kStartMission); }
 
 void set_tutorial_entry_consumables() {
+    engine::Prefs::Transaction t;
     set_int(kPlayerHeals, kTutorialEntryHeals);
     set_int(kPlayerGernades, kTutorialEntryGernades);
+    t.commit();
 }
 
 void reset_consumables_after_tutorial() {
+    engine::Prefs::Transaction t;
     set_int(kPlayerHeals, kStartHeals);
     set_int(kPlayerGernades, kStartGernades);
+    t.commit();
 }
 
 void unlock_gun(int gun) { set_int(gun_unlocked_key(gun), 1); }
@@ -80,6 +86,28 @@ bool try_spend(std::string_view key, int amount) {
     if (v < amount) return false;
     set_int(key, v - amount);
     return true;
+}
+
+bool pay_reward(int cash, int gold) {
+    engine::Prefs::Transaction t;
+    add_amount(kPlayerCash, cash);
+    add_amount(kPlayerGold, gold);
+    return t.commit();
+}
+
+bool buy_gun(int gun, int price, bool with_gold) {
+    engine::Prefs::Transaction t;
+    if (!try_spend(with_gold ? kPlayerGold : kPlayerCash, price)) return false;
+    unlock_gun(gun);
+    return t.commit();
+}
+
+bool buy_paint(std::string_view gun_name, int paint, int price) {
+    engine::Prefs::Transaction t;
+    if (!try_spend(kPlayerGold, price)) return false;
+    set_int(gun_paint_unlocked_key(gun_name, paint), 1);
+    set_int(gun_paint_key(gun_name), paint);
+    return t.commit();
 }
 
 }  // namespace game::profile

@@ -111,4 +111,13 @@ inline bool try_spend_gold(int price) { return try_spend(kPlayerGold, price); }
 inline bool try_take_gernade() { return try_spend(kPlayerGernades, 1); }
 inline bool try_take_heal() { return try_spend(kPlayerHeals, 1); }
 
+// ---- changes of several keys, each one transaction: all of it is kept or none
+// (false: nothing changed, for want of money or because the store could not write).
+/// A won mission's reward.
+bool pay_reward(int cash, int gold);
+/// Spends `price` cash (gold when `with_gold`) and unlocks the gun.
+bool buy_gun(int gun, int price, bool with_gold);
+/// Spends `price` gold, unlocks the paint and shows it on the gun.
+bool buy_paint(std::string_view gun_name, int paint, int price);
+
 }  // namespace game::profile

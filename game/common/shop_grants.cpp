@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/platform/prefs.h"
 #include "game/common/profile_keys.h"
 
 namespace game {
@@ -72,10 +73,12 @@ bool is_shop_grant(std::string_view operation) {
 
 void ShopGrants::grant(int pack) {
     const Pack& p = kPacks[static_cast<std::size_t>(pack)];
-    // Adds saturate: a balance near the top never wraps negative.
+    // A pack is one transaction: an offer never lands with half its guns. Adds saturate.
+    engine::Prefs::Transaction t;
     if (!p.add_key.empty()) profile::add_amount(p.add_key, p.amount);
     for (int gun : p.guns) profile::unlock_gun(gun);
     if (p.remove_ads) profile::set_int(profile::kPlayerIAPRemoveAds, 1);
+    t.commit();
     if (p.refresh == Refresh::Cash) RefreshCash();
     if (p.refresh == Refresh::Gold) RefreshGold();
 }

@@ -32,14 +32,23 @@ class EntryReader {
 
     int integer(std::string_view field, int min = std::numeric_limits<int>::min(),
                 int max = std::numeric_limits<int>::max());
-    float number(std::string_view field, float min = -std::numeric_limits<float>::infinity(),
-                 float max = std::numeric_limits<float>::infinity());
+    /// A number that is finite as a float (1e300 is not), within [min, max].
+    float number(std::string_view field, float min = -kLargest, float max = kLargest);
     bool boolean(std::string_view field);
     std::string text(std::string_view field, bool allow_empty = false);
-    /// [x, y, z]
-    engine::Vec3 vec3(std::string_view field);
-    /// [[x, y, z], ...]
-    std::vector<engine::Vec3> vec3_list(std::string_view field);
+    /// [x, y, z], each part finite as a float and within [min, max] (per part).
+    engine::Vec3 vec3(std::string_view field, engine::Vec3 min = engine::Vec3(-kLargest),
+                      engine::Vec3 max = engine::Vec3(kLargest));
+    /// [r, g, b], each part 0 .. 1.
+    engine::Vec3 colour(std::string_view field);
+    /// [[x, y, z], ...], each as vec3().
+    std::vector<engine::Vec3> vec3_list(std::string_view field, engine::Vec3 min = engine::Vec3(-kLargest),
+                                        engine::Vec3 max = engine::Vec3(kLargest));
+    /// One number inside a list the caller reads; `where` names it ("item 2, part 1").
+    float element(std::string_view field, const nlohmann::json& v, const std::string& where, float min = -kLargest,
+                  float max = kLargest) const;
+
+    static constexpr float kLargest = std::numeric_limits<float>::max();
     /// A field that must be an array; its elements are the caller's to read.
     const nlohmann::json& array(std::string_view field);
 
@@ -51,6 +60,8 @@ class EntryReader {
 
   private:
     const nlohmann::json& field(std::string_view name);
+    engine::Vec3 to_vec3(std::string_view name, const nlohmann::json& v, const std::string& where, engine::Vec3 min,
+                         engine::Vec3 max) const;
 
     std::string file_;
     std::string entry_;

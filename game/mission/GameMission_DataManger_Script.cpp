@@ -1,5 +1,7 @@
 #include "game/mission/GameMission_DataManger_Script.h"
 
+#include "engine/platform/prefs.h"
+
 #include <string>
 
 #include "engine/core/log.h"
@@ -62,9 +64,11 @@ void GameMission_DataManger_Script::StartCutScene_Helper(int m_id) {
         case 0:
             if (auto* h = scene_helper()) h->ActiveDoorsFor_TutorialCutScene();
             switch_on(cam->get_component<Tutorial_CutScene_script>(), "Tutorial_CutScene_script");
-            game::profile::unlock_gun(0);
-            game::profile::unlock_gun(1);
-            game::profile::unlock_gun(2);
+            {
+                engine::Prefs::Transaction t;
+                for (int gun : {0, 1, 2}) game::profile::unlock_gun(gun);
+                t.commit();
+            }
             break;
         case 1:
             switch_on(cam->get_component<PrisonCut_Scene_Script>(), "PrisonCut_Scene_Script");

@@ -1,5 +1,7 @@
 #include "game/mission/MissionProgression_Script.h"
 
+#include "engine/platform/prefs.h"
+
 #include <string>
 
 #include "engine/core/log.h"
@@ -44,8 +46,10 @@ MissionProgression_Script::MissionProgression_Script() {
 void MissionProgression_Script::start() {
     // The first end screen a profile ever sees equips gun 1 for the next mission.
     if (profile::get_int(profile::kSetHardCodedMP5, 0) == 0) {
+        engine::Prefs::Transaction t;
         profile::set_int(profile::kEquippedWeaponID, 1);
         profile::set_int(profile::kSetHardCodedMP5, 1);
+        t.commit();
     }
     if (NextBTN) {
         if (auto* header = engine::find_object_of_type<MissionHeader_Manger>(true))

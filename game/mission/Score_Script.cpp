@@ -135,9 +135,8 @@ void Score_Script::MissionSucessfull() {
     const MissionData_variables* entry = catalogue ? catalogue->entry(mission) : nullptr;
     if (entry) {
         cash = entry->RewardCash;
-        // Saturating adds: a huge balance never wraps negative.
-        game::profile::add_amount(game::profile::kPlayerCash, entry->RewardCash);
-        game::profile::add_amount(game::profile::kPlayerGold, entry->RewardGold);
+        // Cash and gold together or not at all; the adds saturate instead of wrapping.
+        game::profile::pay_reward(entry->RewardCash, entry->RewardGold);
     } else {
         engine::log::error(engine::str("Score_Script: no catalogue entry for mission ", mission, ", no reward paid"));
     }

@@ -48,12 +48,14 @@ MissionSetupRow read_setup(EntryReader& r, int index) {
         r.fail("MissionNumber",
                "is " + std::to_string(d.MissionNumber) + " at position " + std::to_string(index));
     d.BossFight = r.boolean("BossFight");
-    row.PlayerPosition = r.vec3("PlayerPosition");
-    row.PlayerRotation = r.vec3("PlayerRotation");
+    // The levels lay their areas out along x, 80 m apart from 0; nothing lies past 1 km.
+    row.PlayerPosition = r.vec3("PlayerPosition", engine::Vec3(-1000.0f, -10.0f, -1000.0f),
+                                engine::Vec3(1000.0f, 60.0f, 1000.0f));
+    row.PlayerRotation = r.vec3("PlayerRotation", engine::Vec3(-360.0f), engine::Vec3(360.0f));
     d.MaxTwist = r.integer("MaxTwist", -360, 360);
     d.MinTwist = r.integer("MinTwist", -360, 360);
     if (d.MinTwist > d.MaxTwist) r.fail("MinTwist", "is above MaxTwist");
-    d.TwistPoints = r.vec3_list("TwistPoints");
+    d.TwistPoints = r.vec3_list("TwistPoints", engine::Vec3(-360.0f), engine::Vec3(360.0f));
     d.TwistBtn = r.boolean("TwistBtn");
     d.GunChangeBtn = r.boolean("GunChangeBtn");
     read_kind(r, "NumberOfHomelessZombies", "HomelessZombieHealth", d.NumberOfHomelessZombies,
@@ -66,9 +68,9 @@ MissionSetupRow read_setup(EntryReader& r, int index) {
     if (d.NumberOfHomelessZombies + d.NumberOfMechZombies < 1)
         r.fail("NumberOfHomelessZombies", "homeless and mech zombies together must be at least 1");
     d.OffsetZombies = r.integer("OffsetZombies", 0);
-    d.StartSpwaneDelay = r.number("StartSpwaneDelay", 0.0f);
-    d.ZombieSpawnDely = r.number("ZombieSpawnDely", 0.0f);
-    row.BossActivateDelay = r.number("BossActivateDelay", 0.0f);
+    d.StartSpwaneDelay = r.number("StartSpwaneDelay", 0.0f, 3600.0f);
+    d.ZombieSpawnDely = r.number("ZombieSpawnDely", 0.0f, 3600.0f);
+    row.BossActivateDelay = r.number("BossActivateDelay", 0.0f, 3600.0f);
     row.BossHealth = r.integer("BossHealth", 0);
     if (d.BossFight && row.BossHealth <= 0) r.fail("BossHealth", "must be above 0 in a boss fight");
     r.finish();

@@ -422,6 +422,16 @@ TEST_F(StreetLevelTest, BadTableEntriesAreNamed) {
         {"no music", [](nlohmann::json& d) { d["Music"]["Tracks"] = nlohmann::json::array(); },
          "Music: field \"Tracks\""},
         {"no Theme row", [](nlohmann::json& d) { d["Sounds"][0]["Name"] = "Themes"; }, "\"Theme\""},
+        {"colour out of range", [](nlohmann::json& d) { d["Lighting"]["FogColor"] = {5, -5, 1e300}; },
+         "Lighting: field \"FogColor\": r: 5 is outside 0 .. 1"},
+        {"a crate past float", [](nlohmann::json& d) { d["Areas"][0]["Crates"][0] = {1e300, 1, 3}; },
+         "Areas[0] \"Market\": field \"Crates\": item 0, part 1: 1e+300 is outside a finite number"},
+        {"a car in the next area", [](nlohmann::json& d) { d["Areas"][2]["Cars"][0] = {75, 10, 0}; },
+         "Areas[2] \"Overpass\": field \"Cars\": a position (75.000000, 0.000000, 10.000000) lies outside the area"},
+        {"a spawn box in the sky", [](nlohmann::json& d) { d["Areas"][1]["CeilingBoxes"] = {{0, 1e6}}; },
+         "Areas[1] \"Harbour\": field \"CeilingBoxes\": a position"},
+        {"flight key far below", [](nlohmann::json& d) { d["Areas"][4]["RunInKeys"][0][2] = -500; },
+         "Areas[4] \"Checkpoint\": field \"RunInKeys\": a position"},
     };
     const auto dir = std::filesystem::temp_directory_path() / ("street_level_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

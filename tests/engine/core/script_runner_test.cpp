@@ -60,3 +60,25 @@ TEST(ScriptRunner, LogWaitsAndGameTimeWaits) {
     EXPECT_EQ(r.failure(), "t.txt:4: no log line containing 'never' appeared");
     EXPECT_EQ(w.clock().frame_count(), 35u);
 }
+
+// A long run logs without end; the runner keeps a flat amount of it, yet a wait or an
+// expectation still finds a line from the start of the script (and counts it once).
+TEST(ScriptRunner, LogCaptureStaysBoundedAndStillFindsOldLines) {
+    World w;
+    ScriptRunner r(w);
+    log::set_terminal(false);
+    std::string err;
+    ASSERT_TRUE(r.load_text("log \"needle-1\"\nwait_frames 2\nexpect_log \"needle-1\"\nwait_log \"needle-1\" 5\n"
+                            "wait_log \"needle-2\" 5\n",
+                            "s.txt", &err))
+        << err;
+    r.after_frame();  // logs the first needle, then waits
+    for (int i = 0; i < 200000; ++i) log::info(str("filler line ", i, " of a long soak run"));
+    log::info("needle-2 arrives late");
+    run(w, r);
+    log::set_terminal(true);
+    EXPECT_FALSE(r.failed()) << r.failure();
+    EXPECT_TRUE(r.finished());
+    EXPECT_LE(r.log_watch().recent().size(), 4096u);
+    EXPECT_EQ(r.log_watch().count("needle-1"), 1);
+}

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <chrono>
 #include <functional>
 
 #include "engine/core/log.h"
@@ -102,12 +103,17 @@ TEST(Prefs, FileStoreKeepsValuesAcrossReopenInWalMode) {
         s->set_int("Mission_ID_", 4);
         s->set_float("Sounds_", 0.25f);
         s->set_string("IsFreeCash", "Yes");
+        s->set_int("Odd", 3);
+        s->set_string("Odd", std::string("a\0b", 3));  // the later kind is the one kept
     }
     EXPECT_EQ(sql_text(file, "PRAGMA journal_mode"), "wal");
     auto s = must_open(file);
     EXPECT_EQ(s->get_int("Mission_ID_"), 4);
     EXPECT_EQ(s->get_float("Sounds_"), 0.25f);
     EXPECT_EQ(s->get_string("IsFreeCash"), "Yes");
+    EXPECT_EQ(s->kind_of("Odd"), PrefKind::String);
+    EXPECT_EQ(s->get_string("Odd"), std::string("a\0b", 3));
+    EXPECT_EQ(s->get_int("Odd", -1), -1);
     EXPECT_EQ(s->file(), file);
 }
 
@@ -213,6 +219,15 @@ TEST(PrefsOpen, DamagedOrForeignFilesAreRefusedAndLeftUnchanged) {
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;
+        const char* says = "";  // what the message tells the player to do
+    };
+    auto foreign = [](const char* sql) {
+        return [sql](const std::filesystem::path& f) {
+            sqlite3* db = nullptr;
+            sqlite3_open(f.c_str(), &db);
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        };
     };
     std::string garbage;
     for (int i = 0; i < 8192; ++i) garbage += static_cast<char>((i * 7919 + 13) & 0xff);
@@ -230,6 +245,11 @@ TEST(PrefsOpen, DamagedOrForeignFilesAreRefusedAndLeftUnchanged) {
              bytes.replace(2 * 4096, 4096, garbage.substr(0, 4096));
              write_file(f, bytes);
          }},
+        {"empty file", [](auto& f) { write_file(f, ""); }, "delete it to start a new profile"},
+        {"another program's tables", foreign("CREATE TABLE contacts(name TEXT); INSERT INTO contacts VALUES('a')"),
+         "another program's database (contacts)"},
+        {"another program's id", foreign("PRAGMA application_id = 1234; CREATE TABLE prefs(key, kind, value)"),
+         "another program's database (application id 1234)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,9 +260,61 @@ TEST(PrefsOpen, DamagedOrForeignFilesAreRefusedAndLeftUnchanged) {
         std::string error;
         EXPECT_EQ(PreferenceStore::open(file, &error), nullptr);
         EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(read_file(file), before);
         EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite-wal"));
     }
+}
+
+// A profile this user may not write is refused at start (it would play a whole session and
+// keep nothing). Root writes anything, so the check runs as an unprivileged user then.
+TEST(PrefsOpen, ReadOnlyProfileIsRefusedWithWhatToDo) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    must_open(file)->set_int("Player_Cash", 700);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    int rd = -1;
+    pid_t pid = fork_child(&rd, [&](int wr) {
+        if (getuid() == 0) {
+            if (chown(dir.path().c_str(), 65534, 65534) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(5);
+        }
+        std::string error;
+        auto s = PreferenceStore::open(file, &error);
+        std::string out = s ? "opened" : error;
+        (void)!write(wr, out.data(), out.size());
+        _exit(0);
+    });
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(rd, buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    close(rd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+    EXPECT_NE(said.find("no progress could be saved: make it writable"), std::string::npos) << said;
+}
+
+// Another process holding the profile's lock costs a write a short wait, not seconds.
+TEST(PrefsWrite, ProfileLockedElsewhereFailsFastAndKeepsTheValue) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    s->set_int("Player_Cash", 100);
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    log::set_terminal(false);
+    auto t0 = std::chrono::steady_clock::now();
+    s->set_int("Player_Cash", 200);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    log::set_terminal(true);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_LT(waited, 0.25);
+    EXPECT_EQ(s->get_int("Player_Cash"), 100);
+    EXPECT_TRUE(s->write_failed());
 }
 
 TEST(PrefsOpen, UnopenablePathNamesTheFile) {
@@ -288,6 +360,95 @@ TEST(PrefsWrite, IoFailureIsLoggedAndKeepsTheEarlierValue) {
     EXPECT_EQ(s->get_int("Player_Cash"), 600);
     s.reset();
     EXPECT_EQ(must_open(file)->get_string("Profile"), "old");
+}
+
+// The writes of a transaction are seen by its own reads, reach file and copy together at
+// the outermost commit, and vanish when the scope is left without one (or an inner scope
+// rolled back).
+TEST(PrefsTransaction, AllOrNothingAndTheCopyChangesOnlyAfterCommit) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    Prefs::install(s.get());
+    s->set_int("Player_Cash", 100);
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 150);
+        Prefs::set_int("Player_Gold", 7);
+        EXPECT_EQ(Prefs::get_int("Player_Cash"), 150);  // its own writes
+        EXPECT_EQ(sql_text(file, "SELECT value FROM prefs WHERE key='Player_Cash'"), "100");
+        {
+            Prefs::Transaction inner;
+            Prefs::set_string("Name", "x");
+            EXPECT_TRUE(inner.commit());  // joins the outer one
+        }
+        EXPECT_EQ(sql_text(file, "SELECT count(*) FROM prefs"), "1");
+        EXPECT_TRUE(t.commit());
+    }
+    EXPECT_EQ(sql_text(file, "SELECT value FROM prefs WHERE key='Player_Gold'"), "7");
+    EXPECT_EQ(s->get_string("Name"), "x");
+
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 1);
+    }  // left without commit
+    EXPECT_EQ(s->get_int("Player_Cash"), 150);
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 2);
+        { Prefs::Transaction inner; }  // rolled back: the whole change is doomed
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(s->get_int("Player_Cash"), 150);
+    Prefs::install(nullptr);
+    s.reset();
+    EXPECT_EQ(must_open(file)->get_int("Player_Cash"), 150);
+}
+
+// A commit that cannot reach the file keeps neither file nor copy changed, and the first
+// failed write (only the first) is announced to whoever shows it to the player.
+TEST(PrefsTransaction, FailedCommitChangesNothingAndIsAnnouncedOnce) {
+    TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    auto s = must_open(file);
+    s->set_int("Player_Cash", 500);
+    int announced = 0;
+    s->on_first_write_failure([&](const std::string&) { ++announced; });
+    Prefs::install(s.get());
+
+    log::Capture capture;
+    log::set_terminal(false);
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    std::uintmax_t biggest = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) biggest = std::max(biggest, e.file_size());
+    rlimit tight = saved;
+    tight.rlim_cur = biggest;
+    setrlimit(RLIMIT_FSIZE, &tight);
+    bool committed = true;
+    {
+        Prefs::Transaction t;
+        Prefs::set_int("Player_Cash", 900);
+        Prefs::set_string("Big", std::string(1 << 20, 'n'));
+        committed = t.commit();
+    }
+    Prefs::set_string("Big", std::string(1 << 20, 'm'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, old_handler);
+    log::set_terminal(true);
+    Prefs::install(nullptr);
+
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(s->get_int("Player_Cash"), 500);
+    EXPECT_FALSE(s->has_key("Big"));
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(s->write_failed());
+    EXPECT_TRUE(capture.contains(file.string()));
+    s.reset();
+    auto again = must_open(file);
+    EXPECT_EQ(again->get_int("Player_Cash"), 500);
+    EXPECT_FALSE(again->has_key("Big"));
 }
 
 }  // namespace

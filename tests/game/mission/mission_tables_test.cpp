@@ -113,6 +113,16 @@ TEST(MissionTables, BadEntryNamesFileEntryAndField) {
         {"missing mission", [](json& j) { j["catalogue"].erase(9); }, "top level", "\"catalogue\"",
          "has 9 entries"},
         {"entry not an object", [](json& j) { j["setups"][2] = 7; }, "setups[2]", "", "expected an object"},
+        // Finite as a double, infinite as the float the game keeps.
+        {"delay past float", [](json& j) { j["setups"][0]["StartSpwaneDelay"] = 1e300; }, "setups[0]",
+         "\"StartSpwaneDelay\"", "1e+300 is outside 0 .. 3600"},
+        {"focus point past float", [](json& j) { j["setups"][4]["TwistPoints"][0] = json::array({1e300, 0, 0}); },
+         "setups[4]", "\"TwistPoints\"", "item 0: x: 1e+300 is outside -360 .. 360"},
+        {"player outside the levels", [](json& j) { j["setups"][2]["PlayerPosition"] = json::array({5000, 1, 0}); },
+         "setups[2]", "\"PlayerPosition\"", "x: 5000 is outside -1000 .. 1000"},
+        {"count past 64 bits reported as written",
+         [](json& j) { j["setups"][1]["NumberOfBats"] = 18446744073709551615ull; }, "setups[1]", "\"NumberOfBats\"",
+         "18446744073709551615 is outside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,4 +152,7 @@ TEST(MissionTables, MissingOrBrokenFileIsNamed) {
     EXPECT_NE(load_error(none).find(none.string() + ": cannot be opened"), std::string::npos);
     fs::path broken = write_table("{ \"catalogue\": [ }", "broken.json");
     EXPECT_NE(load_error(broken).find(broken.string() + ": not valid JSON"), std::string::npos);
+    // Found by the table fuzzer: a number past a double was an uncaught exception at start.
+    fs::path huge = write_table("{ \"catalogue\": [1e400] }", "huge.json");
+    EXPECT_NE(load_error(huge).find(huge.string() + ": not valid JSON"), std::string::npos) << load_error(huge);
 }
