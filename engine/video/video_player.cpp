@@ -16,6 +16,7 @@ extern "C" {
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -349,7 +350,14 @@ void VideoPlayer::prepare() {
     opened_from_ = where;
     generation_ = 0;
     session_ = std::make_shared<Session>();
-    std::thread(&Decoder::run, session_, where, open_timeout, frame_timeout).detach();
+    try {
+        std::thread(&Decoder::run, session_, where, open_timeout, frame_timeout).detach();
+    } catch (const std::system_error& e) {
+        // No thread to spare: reported like any source that cannot be opened (next update).
+        std::lock_guard lock(session_->mutex);
+        session_->state = Session::State::Failed;
+        session_->error = std::string("cannot start the decoding thread: ") + e.what();
+    }
 }
 
 void VideoPlayer::play() {
