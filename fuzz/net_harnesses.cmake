@@ -6,5 +6,10 @@ add_executable(fuzz_server_models ${CMAKE_CURRENT_LIST_DIR}/server_models_fuzz.c
                ${root}/server/JsonFields.cpp ${root}/server/Root.cpp ${root}/server/UserApp.cpp
                ${root}/server/Account.cpp ${root}/server/Placement.cpp ${root}/server/AppList.cpp
                ${root}/server/CrossPromoDescriptor.cpp)
-add_executable(fuzz_image_loader ${CMAKE_CURRENT_LIST_DIR}/image_loader_fuzz.cpp ${root}/engine/platform/image_file.cpp)
-target_link_libraries(fuzz_image_loader PRIVATE PkgConfig::FUZZ_STB)
+add_executable(fuzz_image_loader ${CMAKE_CURRENT_LIST_DIR}/image_loader_fuzz.cpp ${root}/engine/platform/image_file.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/stb_image_impl.cpp)
+target_include_directories(fuzz_image_loader PRIVATE ${FUZZ_STB_INCLUDE_DIRS})
+# stb copies zero bytes of an empty IDAT chunk into a buffer not yet allocated (memcpy from
+# null, length 0): harmless, and not ours to mend. Only that check is off, only in stb.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/stb_image_impl.cpp PROPERTIES
+                            COMPILE_OPTIONS -fno-sanitize=nonnull-attribute)

@@ -4,11 +4,39 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include "engine/core/log.h"
 
 namespace engine {
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// PNG only: the other decoders behind the same call read formats the servers do not send,
+// and the JPEG one (Debian's stb of 2022) writes past a table on a crafted Huffman table
+// (found by the image fuzzer). A PNG's chunks must each fit in the file: the decoder sizes
+// its buffer from a chunk's length before it finds the bytes missing, so 74 bytes could
+// claim 2 GB.
+std::string format_refusal(std::span<const std::uint8_t> b) {
+    static constexpr std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 8 || !std::equal(png, png + 8, b.begin())) return "not a PNG image";
+    std::size_t at = 8;
+    while (at + 8 <= b.size()) {  // a chunk: length, type, data, CRC
+        std::uint64_t length = be32(&b[at]);
+        if (length > b.size() - at - 8) return "damaged PNG (a chunk runs past the end of the file)";
+        bool end = b[at + 4] == 'I' && b[at + 5] == 'E' && b[at + 6] == 'N' && b[at + 7] == 'D';
+        at += 12 + static_cast<std::size_t>(length);
+        if (end) return {};
+    }
+    return {};  // cut off before its end: the decoder reports what is missing
+}
+
+}  // namespace
 
 DecodedImage decode_image(std::span<const std::uint8_t> bytes, const ImageLimits& limits) {
     DecodedImage out;
@@ -18,6 +46,10 @@ DecodedImage decode_image(std::span<const std::uint8_t> bytes, const ImageLimits
     }
     if (bytes.size() > limits.max_file_bytes || bytes.size() > 0x7fffffffu) {
         out.error = str("file of ", bytes.size(), " bytes is over the limit of ", limits.max_file_bytes);
+        return out;
+    }
+    if (std::string why = format_refusal(bytes); !why.empty()) {
+        out.error = why;
         return out;
     }
     const int size = static_cast<int>(bytes.size());

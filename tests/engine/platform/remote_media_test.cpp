@@ -70,6 +70,13 @@ TEST(ImageFile, TheHeaderIsCheckedBeforeDecoding) {
     ImageLimits small;
     small.max_file_bytes = 50;
     EXPECT_NE(decode_image(as_bytes(kPng), small).error.find("over the limit of 50"), std::string::npos);
+    // A chunk claiming 2 GB in a 73-byte file: refused before the decoder sizes a buffer by it.
+    std::string bomb = kPng;
+    bomb.replace(33, 4, "\x7f\xff\xff\xf0");  // the IDAT chunk's length
+    EXPECT_EQ(decode_image(as_bytes(bomb)).error, "damaged PNG (a chunk runs past the end of the file)");
+    for (std::string other : {std::string("BM") + std::string(60, '\0'), std::string("\xff\xd8\xff\xe0") + std::string(60, '\0'),
+                              std::string("GIF89a") + std::string(60, '\0')})
+        EXPECT_EQ(decode_image(as_bytes(other)).error, "not a PNG image");
     EXPECT_FALSE(decode_image(as_bytes(kPng.substr(0, 40))).ok());
     EXPECT_FALSE(decode_image(as_bytes("<html>not found</html>")).ok());
     EXPECT_FALSE(decode_image({}).ok());
