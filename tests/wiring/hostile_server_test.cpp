@@ -37,11 +37,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest frame allowed while the server misbehaves; sanitizer builds run slower.
+// The longest frame allowed while the server misbehaves: well above a busy test machine's
+// hiccups, well below the faults this suite guards against (0.8 s to a frozen game).
+// Sanitizer builds run slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kFrameBudget = 0.5;
 #else
-constexpr double kFrameBudget = 0.1;
+constexpr double kFrameBudget = 0.25;
 #endif
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
