@@ -197,8 +197,8 @@ TEST_F(CrossPromoPanelsTest, TheMenusShowTheOtherGamesAndTheirButtonsOpenTheStor
     ASSERT_TRUE(shown("LoadingCrossPromotion"));
     EXPECT_EQ(text_of("LoadingPromoName"), "Night Drive");
     EXPECT_EQ(text_of("LoadingPromoAccount"), "Pub Games");
-    EXPECT_NE(texture_of("LoadingPromoImage"), 0u);
-    EXPECT_NE(texture_of("LoadingPromoIcon"), 0u);
+    // The pictures are decoded off the main thread: they land a few frames later.
+    EXPECT_TRUE(run_until([&] { return texture_of("LoadingPromoImage") != 0 && texture_of("LoadingPromoIcon") != 0; }));
     press("LoadingPromoBTN");
     EXPECT_NE(opened(4).find("zedrun\nhttps://store.example/store/apps/details?id=com.pub.nightdrive\n"),
               std::string::npos);
@@ -216,7 +216,7 @@ TEST_F(CrossPromoPanelsTest, AMenuBuiltAgainIsFilledFromTheCacheAndTheListInUse)
     run_for(3);
     EXPECT_TRUE(shown("MoreGamesSlot_0"));
     EXPECT_EQ(text_of("MoreGamesName_0"), "Night Drive");
-    EXPECT_NE(texture_of("MoreGamesIcon_0"), 0u);
+    EXPECT_TRUE(run_until([&] { return texture_of("MoreGamesIcon_0") != 0; }));
     EXPECT_TRUE(shown("ServerGameSlot_0"));
     EXPECT_EQ(text_of("ServerGameName_0"), "Zed Run");
     EXPECT_EQ(requests_to("/cp/GeneralCrossPromotion.json"), descriptors);
