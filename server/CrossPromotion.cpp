@@ -134,6 +134,9 @@ engine::Coroutine CrossPromotion::LoadJsonDescriptor() {
         error("No or invalid cross promotion link, disabling cross promotions.");
         co_return;
     }
+    // A cache filled before its bounds existed (or past them by hand) is trimmed at start,
+    // not only after the next download.
+    engine::run_in_background([folder = engine::DataFiles::folder()] { CrossPromoUtils::TrimCache(folder); });
     if (CrossPromoUtils::ConfigFileExists()) {
         info("Loading json file if case");
         // Read and parsed on the background worker; a cache bigger than any descriptor we

@@ -518,4 +518,14 @@ TEST_F(HostileServerTest, AFortyGameDescriptorKeepsTheMediaCacheBounded) {
     EXPECT_LT(worst, kFrameBudget);
 }
 
+// A cache over its bounds from an earlier run is trimmed at start, even when nothing new is
+// fetched.
+TEST_F(HostileServerTest, ACacheOverItsBoundsIsTrimmedAtStart) {
+    auto& folder = engine::DataFiles::folder();
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(folder.write_text("CPServerIcon_" + std::to_string(i) + ".png", "x"));
+    open_menus();
+    ASSERT_TRUE(until([&] { return media_files() <= CrossPromoUtils::kMaxCacheFiles; }, 5.0)) << media_files();
+    EXPECT_LT(worst, kFrameBudget);
+}
+
 }  // namespace
