@@ -25,6 +25,9 @@ struct AppOptions {
     int width = 1280;           // --size WxH
     int height = 720;
     std::string scene;          // --scene NAME: the scene to start in
+    bool gles = false;          // --gles (and every --platform android|ios run): an OpenGL ES 3.0 context
+    float safe_area[4] = {0, 0, 0, 0};  // --safe-area L,T,R,B: insets in window pixels (a notch)
+    float dpi = 0.0f;           // --dpi N: the display's density; 0 sizes the UI by the window alone
 };
 
 }  // namespace app

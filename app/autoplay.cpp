@@ -113,6 +113,7 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     int zombies_max = 0;
     std::unique_ptr<BareSnapshot> bare;
     double total_game_s = 0.0, total_wall_s = 0.0;
+    double snapshot_s = 0.0;  // of the loop, spent copying the world for the bare run
 
     auto step = [&] {
         const auto t0 = clock_type::now();
@@ -153,7 +154,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                 const int n = nav->agent_count();
                 if (n > zombies_max) {
                     zombies_max = n;
-                    if (opt.bench) bare = BareSnapshot::capture(world);
+                    if (opt.bench) {
+                        const auto c0 = clock_type::now();
+                        bare = BareSnapshot::capture(world);
+                        snapshot_s += std::chrono::duration<double>(clock_type::now() - c0).count();
+                    }
                 }
             }
             if (Score_Script* s = score.get()) {
@@ -219,6 +224,9 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
 
     if (opt.bench) {
         const long frames = static_cast<long>(frame_us.size());
+        // Game seconds per wall second of the loop (frames and the bot), without the
+        // benchmark's own snapshots.
+        const double loop_s = total_wall_s - snapshot_s;
         const double p50 = percentile(frame_us, 0.5);
         const double p99 = percentile(frame_us, 0.99);
         double bare_p50 = 0.0;
@@ -231,9 +239,9 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         std::fprintf(out,
                      "{\"frames\": %ld, \"zombies_max\": %d, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, "
                      "\"bare_us_p50\": %.1f, \"bare_bodies\": %d, \"bare_agents\": %d, \"game_s\": %.1f, "
-                     "\"wall_s\": %.2f, \"speedup\": %.1f}\n",
+                     "\"wall_s\": %.2f, \"speedup\": %.1f, \"realtime_factor\": %.1f}\n",
                      frames, zombies_max, p50, p99, bare_p50, bodies, agents, total_game_s, total_wall_s,
-                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0);
+                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0, loop_s > 0 ? total_game_s / loop_s : 0.0);
         std::fflush(out);
     }
     return 0;

@@ -19,5 +19,8 @@ void register_view_commands(engine::ScriptRunner& runner);
 void register_combat_commands(engine::ScriptRunner& runner);
 /// Wait for what arrives over the network, in wall-clock time.
 void register_net_commands(engine::ScriptRunner& runner);
+/// Send the app lifecycle events (background, foreground, low memory); expect the sound
+/// suspended and the time scale.
+void register_lifecycle_commands(engine::ScriptRunner& runner);
 
 }  // namespace app

@@ -1,6 +1,10 @@
 // overrun: the game's executable. Parses the command line, opens the profile, registers
 // the scenes and runs frames — in a window, or headless with a fixed step.
 
+// On Android and iOS SDL's own entry point starts the game: this renames main() to
+// SDL_main() there (and leaves it alone on Linux).
+#include <SDL2/SDL_main.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +43,9 @@ const OptionInfo kOptions[] = {
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size, 320x240 to 16384x16384 (default 1280x720)"},
+    {"--gles", nullptr, "an OpenGL ES 3.0 context, as on a phone (android and ios runs always use one)"},
+    {"--safe-area", "L,T,R,B", "keep the UI out of these window-pixel insets (a notch, rounded corners)"},
+    {"--dpi", "N", "the display's density in dots per inch: controls keep their size in millimetres"},
 };
 
 void print_help() {
@@ -133,7 +140,21 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
                 return 2;
             }
             o.platform = v;
+            if (v != "linux") o.gles = true;
         }
+        else if (a == "--gles") o.gles = true;
+        else if (a == "--safe-area") {
+            float in[4];
+            char tail = 0;
+            if (std::sscanf(v.c_str(), "%f,%f,%f,%f%c", &in[0], &in[1], &in[2], &in[3], &tail) != 4 ||
+                !(in[0] >= 0 && in[1] >= 0 && in[2] >= 0 && in[3] >= 0 && in[0] < 10000 && in[1] < 10000 &&
+                  in[2] < 10000 && in[3] < 10000)) {
+                err = "--safe-area expects four insets L,T,R,B in pixels (0 or more), got '" + shown(v) + "'";
+                return 2;
+            }
+            for (int k = 0; k < 4; ++k) o.safe_area[k] = in[k];
+        }
+        else if (a == "--dpi") { if (!need_number(1, 2000)) return 2; o.dpi = static_cast<float>(n); }
         else if (a == "--publisher-url") o.publisher_url = v;
         else if (a == "--screenshot") o.screenshot = v;
         else if (a == "--scene") o.scene = v;

@@ -7,12 +7,14 @@
 #include "app/commands.h"
 #include "app/demo_scene.h"
 #include "app/save_notice.h"
+#include "app/lifecycle.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
 #include "game/zombies/bench_wave.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
+#include "engine/ui/screen_area.h"
 #include "server/PublisherConfig.h"
 
 namespace app {
@@ -37,6 +39,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::Prefs::install(prefs_.get());
     add_save_notice(world);
 
+    install_lifecycle(world);
+    engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
     if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes
@@ -50,6 +54,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_view_commands(*script_);
         register_combat_commands(*script_);
         register_net_commands(*script_);
+        register_lifecycle_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
     }
     std::string scene = first_scene(opt, world);

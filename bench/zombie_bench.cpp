@@ -120,7 +120,9 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
     std::unique_ptr<dtNavMeshQuery, engine::nav::DtDeleter> query(dtAllocNavMeshQuery());
     query->init(mesh.get(), 2048);
     std::unique_ptr<dtCrowd, engine::nav::DtDeleter> crowd(dtAllocCrowd());
-    crowd->init(n > 64 ? 256 : 64, 0.6f, mesh.get());
+    int capacity = 64;  // as the engine grows its crowd: doubling from 64
+    while (capacity < n) capacity *= 2;
+    crowd->init(capacity, 0.6f, mesh.get());
     dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
     oa.velBias = 0.5f;
     oa.adaptiveDivs = 5;
@@ -186,5 +188,5 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Ours_ZombieWave)->Arg(60)->Arg(200)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_ZombieWave)->Arg(60)->Arg(200)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_ZombieWave)->Arg(60)->Arg(200)->Arg(800)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Bare_ZombieWave)->Arg(60)->Arg(200)->Arg(800)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/background.h"
 #include "engine/platform/http.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/platform/remote_media.h"
 #include "engine/platform/system.h"
 #include "server/CrossPromoUtils.h"
@@ -26,9 +27,37 @@ void CrossPromotion::awake() {
     LoadingManager::ShowLoadingCrossPromotion = [] {
         if (instance) instance->ShowLoadingCrossPromotion();
     };
+    engine::LifecycleHandlers h;
+    h.low_memory = [this] { ReleaseUnusedMedia(); };
+    lifecycle_token_ = engine::AppLifecycle::get().listen(std::move(h));
+}
+
+void CrossPromotion::ReleaseUnusedMedia() {
+    // Hidden images count as shown: their panel may come back without a new download.
+    std::vector<unsigned> shown;
+    for (auto* img : engine::World::current().find_objects_of_type<engine::RawImage>(true))
+        if (img->texture) shown.push_back(img->texture);
+    const std::size_t before = held_.size();
+    std::erase_if(held_, [&](const Held& h) {
+        return !h.image || std::find(shown.begin(), shown.end(), engine::textures::handle(h.texture)) == shown.end();
+    });
+    int stopped = 0;
+    std::vector<engine::VideoPlayer*> players;
+    for (auto& p : HomeVideoPlayer) players.push_back(p.get());
+    players.push_back(LoadingVideoPlayer.get());
+    players.push_back(FullscreenVideoPlayer.get());
+    for (engine::VideoPlayer* p : players)
+        if (p && !p->is_playing() && (p->is_prepared() || p->is_preparing())) {
+            p->stop();
+            ++stopped;
+        }
+    info(engine::str("Low memory: released ", before - held_.size(), " pictures and ", stopped, " idle videos"));
 }
 
 void CrossPromotion::on_destroy() {
+    if (lifecycle_token_ && engine::World::has_current())
+        if (auto* life = engine::World::current().find_system<engine::AppLifecycle>()) life->unlisten(lifecycle_token_);
+    lifecycle_token_ = 0;
     if (instance == this) {
         instance.reset();
         LoadingManager::ShowLoadingCrossPromotion = nullptr;

@@ -64,6 +64,9 @@ public:
     /// For home slots attached after start (a menu built later, or built again): wires
     /// their players and fills every slot from the cached media, from slot 0.
     void RefreshHomeSlots();
+    /// Low memory: lets go of pictures no image shows any more and of the decoders of
+    /// players that are not playing. The files stay in the data folder.
+    void ReleaseUnusedMedia();
     static std::optional<CrossPromoDescriptor> parseResponse(std::string_view json);
     static AppItem parseItem(const nlohmann::json& node);
     static std::function<void()> getBtnAction(const std::string& id);
@@ -117,4 +120,5 @@ private:
         engine::Ref<engine::RawImage> image;
     };
     std::vector<Binding> bindings_;
+    int lifecycle_token_ = 0;
 };

@@ -19,6 +19,7 @@
 #include "game/common/layers_and_tags.h"
 #include "game/mission/Player_manager_script.h"
 #include "game/player/playercontroller.h"
+#include "game/zombies/EnmyMovement_Script.h"
 #include "game/player/playerrotate.h"
 
 namespace content {
@@ -59,7 +60,11 @@ WaveBench build_wave_bench(int n, std::uint64_t seed) {
     b.rig = build_player_rig(o);
     b.player = b.rig.root;
     b.player->add_component<Player_manager_script>();  // zombies find their target here
-    if (b.rig.controller) b.rig.controller->normalspeed = 2.5f;
+    if (b.rig.controller) {
+        b.rig.controller->normalspeed = 2.5f;
+        // Blows and thrown objects may land between two top-ups: the player never falls.
+        b.rig.controller->set_health_floor(1.0f);
+    }
 
     const engine::Prefab zombie = homeless_zombie();
     for (int i = 0; i < n; ++i) {
@@ -86,6 +91,26 @@ void step_bench_player(WaveBench& b) {
     in.set_axis("Mouse X", std::clamp(err * 0.5f / sens, -10.0f, 10.0f));
 }
 
+namespace {
+// Both of its spheres hold the player: it stands where it attacks from. Counted by place,
+// not by swing, so the phase of the attack cycles does not matter.
+bool in_reach(engine::GameObject* z) {
+    auto* m = z ? z->get_component<EnmyMovement_Script>() : nullptr;
+    return m && m->PlayerinSearchRadius && m->PlayerinAttackRadius;
+}
+}  // namespace
+
+int bench_attackers(const WaveBench& b) {
+    int n = 0;
+    for (engine::GameObject* z : b.zombies) n += in_reach(z) ? 1 : 0;
+    return n;
+}
+
+void mark_attackers(const WaveBench& b, std::vector<char>& reached) {
+    for (std::size_t i = 0; i < b.zombies.size() && i < reached.size(); ++i)
+        if (in_reach(b.zombies[i])) reached[i] = 1;
+}
+
 }  // namespace content
 
 namespace game {
@@ -97,14 +122,21 @@ int run_bench_wave(int n) {
     content::WaveBench b = content::build_wave_bench(n);
     constexpr int kFrames = 3000;
     constexpr double kDt = 1.0 / 60.0;
+    constexpr int kCrowdFrame = 2400;  // the crowd has long closed round the player by then
     std::vector<double> us;
     us.reserve(kFrames);
+    int attackers = 0;
+    // And how many have stood within reach at some frame by then: one frame may catch the
+    // crowd mid-shuffle, this one does not.
+    std::vector<char> reached(b.zombies.size(), 0);
     for (int f = 0; f < kFrames; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
         content::step_bench_player(b);
         world.step(kDt);
         const auto t1 = std::chrono::steady_clock::now();
         us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (f + 1 == kCrowdFrame) attackers = content::bench_attackers(b);
+        if (f + 1 <= kCrowdFrame) content::mark_attackers(b, reached);
     }
     engine::log::set_terminal(true);
     double sum = 0.0;
@@ -112,8 +144,10 @@ int run_bench_wave(int n) {
     std::vector<double> sorted = us;
     std::sort(sorted.begin(), sorted.end());
     auto pct = [&](double p) { return sorted[static_cast<std::size_t>(p * (sorted.size() - 1))]; };
-    std::printf("{\"agents\": %d, \"frames\": %d, \"frame_us_mean\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f}\n",
-                n, kFrames, sum / kFrames, pct(0.5), pct(0.99));
+    std::printf("{\"agents\": %d, \"frames\": %d, \"frame_us_mean\": %.1f, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, "
+                "\"attackers_at_%d\": %d, \"reached_by_%d\": %d}\n",
+                n, kFrames, sum / kFrames, pct(0.5), pct(0.99), kCrowdFrame, attackers, kCrowdFrame,
+                static_cast<int>(std::count(reached.begin(), reached.end(), 1)));
     std::fflush(stdout);
     return 0;
 }

@@ -28,5 +28,9 @@ WaveBench build_wave_bench(int n, std::uint64_t seed = 7);
 /// tops its health up, so zombies keep walking and striking all run long. Call before
 /// each frame.
 void step_bench_player(WaveBench& b);
+/// Zombies within attack reach of the player: how many the crowd lets through.
+int bench_attackers(const WaveBench& b);
+/// Marks (in `reached`, one entry per zombie) those within attack reach now.
+void mark_attackers(const WaveBench& b, std::vector<char>& reached);
 
 }  // namespace content

@@ -7,6 +7,7 @@
 namespace engine {
 
 class AudioSource;
+class World;
 
 class AudioOutput {
 public:
@@ -22,6 +23,9 @@ public:
     /// Once per frame: pick up field changes (volume, pitch, loop, mute, master volume)
     /// that gameplay made without telling the output.
     virtual void sync() {}
+    /// The app went to the background (true) or came back: cut one-shot voices and stay
+    /// silent until it is back.
+    virtual void suspend(bool on) {}
 };
 
 namespace Audio {
@@ -31,6 +35,14 @@ AudioOutput& output();
 /// Master volume applied by the output, 0..1.
 void set_master_volume(float v);
 float master_volume();
+
+/// The app goes to the background: every playing source of the world pauses, one-shot
+/// voices are cut and the output stays silent until resume(). Once only until resumed.
+void suspend(World& w);
+/// Unpauses the sources suspend() paused (not those stopped or played again since) and
+/// lets the output sound again.
+void resume();
+bool suspended();
 }  // namespace Audio
 
 }  // namespace engine

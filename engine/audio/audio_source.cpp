@@ -1,9 +1,12 @@
 #include "engine/audio/audio_source.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/audio_output.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -20,6 +23,8 @@ public:
 NullOutput g_null;
 AudioOutput* g_output = &g_null;
 float g_master = 1.0f;
+bool g_suspended = false;
+std::vector<Ref<AudioSource>> g_paused;  // what suspend() paused
 }  // namespace
 
 namespace Audio {
@@ -27,6 +32,31 @@ void install(AudioOutput* out) { g_output = out ? out : &g_null; }
 AudioOutput& output() { return *g_output; }
 void set_master_volume(float v) { g_master = v < 0 ? 0 : (v > 1 ? 1 : v); }
 float master_volume() { return g_master; }
+
+void suspend(World& w) {
+    if (g_suspended) return;
+    g_suspended = true;
+    g_paused.clear();
+    for (AudioSource* s : w.find_objects_of_type<AudioSource>())
+        if (s->is_playing()) {
+            s->pause();
+            g_paused.emplace_back(s);
+        }
+    g_output->suspend(true);
+    log::info(str("audio: suspended (", g_paused.size(), " sources paused)"));
+}
+
+void resume() {
+    if (!g_suspended) return;
+    g_suspended = false;
+    g_output->suspend(false);
+    for (auto& r : g_paused)
+        if (AudioSource* s = r.get(); s && !s->destroy_pending()) s->unpause();
+    g_paused.clear();
+    log::info("audio: resumed");
+}
+
+bool suspended() { return g_suspended; }
 }  // namespace Audio
 
 AudioClip::AudioClip(std::string name, int sample_rate, int channels, std::vector<std::int16_t> samples)

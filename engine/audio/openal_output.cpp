@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <vector>
@@ -231,6 +232,25 @@ void OpenAlOutput::sync() {
     m.master = Audio::master_volume();
     for (auto& t : m.tracked) m.push(t, master_changed);
     if (++m.frames % 300 == 0) m.sweep_buffers();
+}
+
+void OpenAlOutput::suspend(bool on) {
+    Impl& m = *impl_;
+    if (!m.device) return;
+    if (on)
+        for (ALuint v : m.voices) alSourceStop(v);
+    // The listener's gain also silences whatever starts while the app is away.
+    alListenerf(AL_GAIN, on ? 0.0f : 1.0f);
+}
+
+bool OpenAlOutput::pause_device(bool on) {
+    ALCdevice* dev = impl_->device;
+    if (!dev || !alcIsExtensionPresent(dev, "ALC_SOFT_pause_device")) return false;
+    auto fn = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
+        alcGetProcAddress(dev, on ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+    if (!fn) return false;
+    fn(dev);
+    return true;
 }
 
 int OpenAlOutput::playing_voices() const {

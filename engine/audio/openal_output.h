@@ -30,6 +30,11 @@ public:
     void play_one_shot(AudioSource& s, const ClipRef& c, float volume) override;
     void release(AudioSource& s) override;
     void sync() override;
+    void suspend(bool on) override;
+    /// Stops (or restarts) the device's mixing altogether. Safe from any thread: a phone's
+    /// system thread calls it when the app leaves, before the game's loop hears of it.
+    /// False when the device cannot pause (no ALC_SOFT_pause_device).
+    bool pause_device(bool on);
 
     /// Sources and one-shot voices currently playing on the device.
     int playing_voices() const;

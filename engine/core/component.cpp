@@ -1,12 +1,28 @@
 #include "engine/core/component.h"
 
+#include <mutex>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
 namespace engine {
+
+namespace detail {
+
+std::uint32_t component_type_id(const std::type_info& t) {
+    static std::mutex m;
+    static std::unordered_map<std::type_index, std::uint32_t> ids;
+    std::lock_guard<std::mutex> lock(m);
+    auto [it, fresh] = ids.try_emplace(std::type_index(t), static_cast<std::uint32_t>(ids.size()));
+    (void)fresh;
+    return it->second;
+}
+
+}  // namespace detail
 
 Transform* Component::transform() const { return game_object_ ? game_object_->transform() : nullptr; }
 

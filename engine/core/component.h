@@ -15,8 +15,11 @@
 // Inside any of these you may create, destroy (deferred), activate and deactivate objects
 // and load scenes (deferred to the end of the frame).
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,6 +34,29 @@ class Transform;
 class World;
 struct Collision;
 class Collider;
+
+class Component;
+
+namespace detail {
+
+// Component type ids: each concrete component type gets a small dense id the first time
+// one is attached. Lookups by type then test "is a T" once per (id, T) pair with a
+// dynamic_cast and remember the answer, so a get_component<T>() over an object's
+// components is a byte load per component instead of a walk of the RTTI tree with
+// string compares.
+inline constexpr std::uint32_t kNoComponentType = ~0u;
+inline constexpr std::uint32_t kMaxComponentTypes = 4096;
+std::uint32_t component_type_id(const std::type_info& t);
+
+// 0 = not yet known, 1 = no, 2 = yes. Zero-initialised storage: no guard on access.
+template <class T>
+inline std::atomic<std::uint8_t> component_is_a[kMaxComponentTypes];
+
+// Bumped whenever something a find by type could newly see appears: a component, an
+// object, an activation, a world made current. Finds remember misses against it.
+inline std::uint64_t find_generation = 1;
+
+}  // namespace detail
 
 class Component : public Object {
 public:
@@ -48,10 +74,37 @@ public:
 protected:
     Component() = default;
 
+    /// The component as a T (its own class or a base of it), else nullptr.
+    template <class T>
+    T* as() {
+        if (type_id_ < detail::kMaxComponentTypes) {
+            std::atomic<std::uint8_t>& known = detail::component_is_a<T>[type_id_];
+            std::uint8_t v = known.load(std::memory_order_relaxed);
+            if (v == 0) {
+                v = dynamic_cast<T*>(this) ? 2 : 1;
+                known.store(v, std::memory_order_relaxed);
+            }
+            if (v == 1) return nullptr;
+            if constexpr (requires(Component* c) { static_cast<T*>(c); })
+                return static_cast<T*>(this);
+        }
+        return dynamic_cast<T*>(this);
+    }
+    template <class T>
+    const T* as() const {
+        return const_cast<Component*>(this)->as<T>();
+    }
+
 private:
     friend class GameObject;
     friend class World;
+    // Called once the component sits on an object.
+    void take_type_id() {
+        type_id_ = detail::component_type_id(typeid(*this));
+        ++detail::find_generation;
+    }
     GameObject* game_object_ = nullptr;
+    std::uint32_t type_id_ = detail::kNoComponentType;
 };
 
 class Behaviour : public Component {

@@ -46,6 +46,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
         // Keep it owned so the caller's pointer stays valid; it never runs.
     }
     c->game_object_ = this;
+    c->take_type_id();
     Component* raw = c.get();
     components_.push_back(std::move(c));
     if (!destroy_pending()) World::current().on_component_added(raw);
@@ -54,7 +55,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 int GameObject::deliver(std::string_view name, const MessageArg& arg) {
     int n = 0;
     for (std::size_t i = 0; i < components_.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        auto* b = components_[i]->as<Behaviour>();
         if (b && !b->destroy_pending() && b->call(name, arg)) ++n;
     }
     return n;

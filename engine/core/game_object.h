@@ -47,14 +47,14 @@ public:
     template <class T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get()); p && !c->destroy_pending()) return p;
+            if (auto p = c->template as<T>(); p && !c->destroy_pending()) return p;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto p = dynamic_cast<T*>(c.get()); p && !c->destroy_pending()) out.push_back(p);
+            if (auto p = c->template as<T>(); p && !c->destroy_pending()) out.push_back(p);
         return out;
     }
     /// Depth first, this object first; inactive objects only when asked.

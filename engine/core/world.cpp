@@ -15,7 +15,10 @@ constexpr double kMaxFixedCatchUp = 1.0 / 3.0;  // at most this much game time o
 
 // [SECTION] construction
 
-World::World() : scenes_(*this), previous_(g_current) { g_current = this; }
+World::World() : scenes_(*this), previous_(g_current) {
+    g_current = this;
+    ++detail::find_generation;
+}
 
 World::~World() {
     g_current = this;
@@ -30,6 +33,7 @@ World::~World() {
     coroutines_.clear();
     while (!system_order_.empty()) system_order_.pop_back();
     g_current = previous_;
+    ++detail::find_generation;
 }
 
 World& World::current() {
@@ -136,6 +140,7 @@ GameObject* World::create_object(std::string name, Transform* parent) {
     auto t = std::make_unique<Transform>();
     raw->transform_ = t.get();
     t->game_object_ = raw;
+    t->take_type_id();
     raw->components_.push_back(std::move(t));
     if (parent) {
         raw->transform_->parent_ = parent;
@@ -148,7 +153,7 @@ GameObject* World::create_object(std::string name, Transform* parent) {
 }
 
 void World::on_component_added(Component* c) {
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = c->as<Behaviour>();
     if (!b) return;
     behaviours_.push_back(b);
     if (batch_depth_ > 0) {
@@ -207,6 +212,7 @@ void World::on_enabled_changed(Behaviour* b) {
 void World::on_active_changed(GameObject* go, bool was_active) {
     bool now = go->active_in_hierarchy();
     if (was_active == now) return;
+    if (now) ++detail::find_generation;
     if (now)
         activate_tree(go);
     else
@@ -218,7 +224,7 @@ void World::activate_tree(GameObject* go) {
     std::vector<Component*> comps;
     for (auto& c : go->components_) comps.push_back(c.get());
     for (Component* c : comps) {
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = c->as<Behaviour>();
         if (!b || b->destroy_pending() || !go->active_in_hierarchy()) continue;
         if (!b->awoken_) {
             if (!b->awake_queued_) awake_component(b);
@@ -235,7 +241,7 @@ void World::deactivate_tree(GameObject* go) {
     std::vector<Component*> comps;
     for (auto& c : go->components_) comps.push_back(c.get());
     for (Component* c : comps) {
-        auto* b = dynamic_cast<Behaviour*>(c);
+        auto* b = c->as<Behaviour>();
         if (!b) continue;
         disable_behaviour(b);
         stop_coroutines(b);
@@ -383,13 +389,13 @@ void World::kill_object(GameObject* go) {
     }
     for (GameObject* g : subtree) {
         for (std::size_t i = 0; i < g->components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+            auto* b = g->components_[i]->as<Behaviour>();
             if (b && b->awoken_ && b->handle()->object) b->on_destroy();
         }
     }
     for (GameObject* g : subtree) {
         for (auto& c : g->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (auto* b = c->as<Behaviour>()) {
                 stop_coroutines(b);
                 cancel_invokes(b, {}, true);
             }

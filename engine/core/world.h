@@ -121,10 +121,18 @@ public:
     std::vector<GameObject*> find_objects_with_tag(std::string_view tag) const;
     template <class T>
     T* find_object_of_type(bool include_inactive = false) const {
+        // A miss is remembered until something new could be found: managers that a scene
+        // lacks are asked for on every blow and every attack.
+        static const World* missed_in[2] = {nullptr, nullptr};
+        static std::uint64_t missed_at[2] = {0, 0};
+        const int k = include_inactive ? 1 : 0;
+        if (missed_in[k] == this && missed_at[k] == detail::find_generation) return nullptr;
         for (auto& o : objects_) {
             if (o->destroy_pending() || (!include_inactive && !o->active_in_hierarchy())) continue;
             if (auto p = o->get_component<T>()) return p;
         }
+        missed_in[k] = this;
+        missed_at[k] = detail::find_generation;
         return nullptr;
     }
     template <class T>

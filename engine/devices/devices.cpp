@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -86,7 +87,25 @@ public:
     float left_x = 0, left_y = 0, right_x = 0, right_y = 0;
     bool pad_fire = false, pad_aim = false;
     bool pad_moved = false;
+    bool look_moved = false;  // the devices set the look axes last frame
     std::vector<SDL_GameController*> pads;
+    // SDL's finger ids are 64-bit (a touch object's address on iOS): each finger down gets
+    // a small id of its own, free again once it lifts, so no two fingers can ever share one.
+    std::array<SDL_FingerID, InputSystem::kMaxTouches> fingers{};
+    std::array<bool, InputSystem::kMaxTouches> finger_used{};
+    int finger_slot(SDL_FingerID f, bool create) {
+        for (int k = 0; k < InputSystem::kMaxTouches; ++k)
+            if (finger_used[k] && fingers[k] == f) return k;
+        if (!create) return -1;
+        for (int k = 0; k < InputSystem::kMaxTouches; ++k)
+            if (!finger_used[k]) {
+                finger_used[k] = true;
+                fingers[k] = f;
+                return k;
+            }
+        return -1;  // more fingers than the screen reports at once: this one is ignored
+    }
+    void forget_fingers() { finger_used.fill(false); }
 
     InputSystem& in() { return d_.world_.system<InputSystem>(); }
     Vec2 screen() const {
@@ -212,12 +231,16 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
         case SDL_FINGERUP: {
             Vec2 s = screen();
             Vec2 p(e.tfinger.x * s.x, (1.0f - e.tfinger.y) * s.y);
-            int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+            // A motion or lift of a finger never seen going down (it went down before the
+            // app came back) is not a touch.
+            int id = finger_slot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (id < 0) break;
             if (e.type == SDL_FINGERDOWN) i.touch_begin(id, p);
             if (e.type == SDL_FINGERMOTION) i.touch_move(id, p);
             if (e.type == SDL_FINGERUP) {
                 i.touch_move(id, p);
                 i.touch_end(id);
+                finger_used[static_cast<std::size_t>(id)] = false;
             }
             break;
         }
@@ -282,7 +305,17 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
                 held_keys.clear();
                 i.release_all();
                 d_.set_captured(false);
+                forget_fingers();
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_TERMINATING:
+            // The system takes the screen: fingers on it are cancelled (no clicks), held
+            // keys and buttons let go.
+            held_keys.clear();
+            i.release_all();
+            d_.set_captured(false);
+            forget_fingers();
             break;
         default: break;
     }
@@ -290,10 +323,16 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
 
 void Devices::Sink::end_events() {
     InputSystem& i = in();
-    // Look: mouse motion of this frame plus the right stick; 0 when neither moved.
+    // Look: mouse motion of this frame plus the right stick. The axes are written while a
+    // device looks and zeroed once when it stops; otherwise they keep what another source
+    // (a script, the bot) set.
     Vec2 look = mouse_delta * d_.mouse_sensitivity + Vec2(right_x, right_y) * d_.stick_look_speed;
-    i.set_axis("Mouse X", look.x);
-    i.set_axis("Mouse Y", look.y);
+    const bool looking = look.x != 0.0f || look.y != 0.0f;
+    if (looking || look_moved) {
+        i.set_axis("Mouse X", look.x);
+        i.set_axis("Mouse Y", look.y);
+    }
+    look_moved = looking;
     mouse_delta = Vec2(0.0f);
     if (pad_moved) {
         // The stick wins while it is off centre; at rest the keys decide again.

@@ -29,8 +29,9 @@ public:
     Devices& operator=(const Devices&) = delete;
 
     /// Call after the window's event pump, once per frame: look deltas of the frame
-    /// become the look axes (0 when nothing moved), sticks are applied, the UI learns
-    /// the screen size.
+    /// become the look axes (0 in the frame after the devices stop looking; untouched
+    /// while no device looks, so a script or the bot can hold them), sticks are applied,
+    /// the UI learns the screen size.
     void end_events();
 
     /// Axis units per pixel of mouse motion.

@@ -156,12 +156,32 @@ Rigidbody* live_body_of(Collider* c) {
 
 using namespace detail;
 
+namespace {
+// Bullet marks kinematic bodies static too.
+bool fixed_in_place(const btCollisionObject* o) { return o->isStaticObject() && !o->isKinematicObject(); }
+
+// Bullet refreshes the bounds of every object each step, a level's walls and crates
+// included. Statics keep theirs: sync_poses refreshes a static's bounds when gameplay
+// moves it, and adding one to the world computes them.
+class StepWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (fixed_in_place(o)) continue;
+            if (m_forceUpdateAllAabbs || o->isActive()) updateSingleAabb(o);
+        }
+    }
+};
+}  // namespace
+
 PhysicsSystem::Impl::Impl(World& w) : world(&w) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     filter = std::make_unique<LayerFilter>(*this);
     dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
@@ -207,6 +227,8 @@ void PhysicsSystem::Impl::add_to_world(Actor& a) {
         dynamics->addRigidBody(b, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     else
         dynamics->addCollisionObject(a.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Bounds as a step makes them (with the contact margin), which statics keep from now on.
+    if (fixed_in_place(a.object.get())) dynamics->updateSingleAabb(a.object.get());
     a.in_world = true;
 }
 
@@ -548,7 +570,8 @@ void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
             pose = btTransform(bt(rot), bt(pos));
             a.object->setWorldTransform(pose);
             if (!a.moving) a.object->setInterpolationWorldTransform(pose);
-            if (a.in_world && update_aabbs) dynamics->updateSingleAabb(a.object.get());
+            // The step leaves a static's bounds alone (StepWorld): a moved one needs them here.
+            if (a.in_world && (update_aabbs || fixed_in_place(a.object.get()))) dynamics->updateSingleAabb(a.object.get());
             continue;
         }
         if (parts_moved && a.compound) {
@@ -779,7 +802,7 @@ void PhysicsSystem::run(Phase phase) {
 void PhysicsSystem::step(float dt) {
     Impl& m = *impl_;
     m.resolve();
-    // The step itself refreshes every bounding box (Bullet's default): no need to do it twice.
+    // The step refreshes the bounds of everything but statics: no need to do those twice.
     m.sync_poses(!m.dynamics->getForceUpdateAllAabbs());
     m.synced_frame = m.world->clock().frame_count();
     for (auto& a : m.actors)

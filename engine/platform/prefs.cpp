@@ -210,6 +210,19 @@ public:
 
     std::filesystem::path file() const override { return file_; }
 
+    bool flush() override {
+        if (file_.empty()) return true;
+        // Writes are already committed; this folds the write-ahead log into the main file
+        // so a phone that kills the app in the background leaves one self-contained file.
+        int log_pages = 0, moved = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_pages, &moved);
+        if (rc != SQLITE_OK) {
+            report("could not flush the write-ahead log", rc);
+            return false;
+        }
+        return true;
+    }
+
 private:
     // The key's entry; inside a transaction its own writes come first.
     const PrefEntry* lookup(std::string_view key) const {

@@ -56,6 +56,9 @@ public:
     virtual std::vector<PrefEntry> entries() = 0;
     /// The file behind the store ("" in memory).
     virtual std::filesystem::path file() const = 0;
+    /// Makes the file complete on its own (the app is going to the background; writes
+    /// were committed already). False, logged, when it cannot.
+    virtual bool flush() { return true; }
 
     /// Groups writes: until the outermost commit they are seen by this store's reads but
     /// reach neither the file nor the copy; commit writes them in one SQLite transaction,

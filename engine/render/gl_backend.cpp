@@ -20,8 +20,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +37,7 @@
 #include "engine/render/painter.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
 
 #ifndef OVERRUN_ASSET_DIR
@@ -62,7 +63,10 @@ namespace {
 
 // ============================================================ [SECTION] shaders
 
-const char* kHeader = "#version 330 core\n";
+// The same bodies serve both contexts; only the version line differs. The bodies stay
+// within GLSL ES 3.00 and declare their float precision (desktop GLSL ignores it).
+const char* kDesktopHeader = "#version 330 core\n";
+const char* kEsHeader = "#version 300 es\n";
 
 const char* kWorldVs = R"(
 layout(location = 0) in vec3 a_pos;
@@ -226,9 +230,9 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* body, const char* what) {
+GLuint compile(GLenum type, const char* header, const char* body, const char* what) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {kHeader, body};
+    const char* parts[2] = {header, body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -243,8 +247,8 @@ GLuint compile(GLenum type, const char* body, const char* what) {
     return s;
 }
 
-GLuint program(const char* vs, const char* fs, const char* what) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, what), f = compile(GL_FRAGMENT_SHADER, fs, what);
+GLuint program(const char* header, const char* vs, const char* fs, const char* what) {
+    GLuint v = compile(GL_VERTEX_SHADER, header, vs, what), f = compile(GL_FRAGMENT_SHADER, header, fs, what);
     if (!v || !f) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -371,6 +375,10 @@ public:
     void draw_frame() override;
     bool read_pixels(std::vector<std::uint8_t>& out, int& width, int& height) override;
     bool has_frame() const override { return frames_ > 0; }
+    bool gles() const override { return gles_; }
+    void drop_unused() override { sweep(frames_); }
+    int gpu_meshes() const override { return static_cast<int>(meshes_.size()); }
+    int gpu_textures() const override { return static_cast<int>(textures_.size()); }
 
     // Painter2D
     int width() const override { return w_; }
@@ -404,10 +412,12 @@ private:
     GpuMesh& mesh(const Mesh& m);
     GLuint texture(const Texture* t);
     void sweep_caches();
+    void sweep(std::uint64_t oldest_kept);
     void make_target(Target& t, bool with_depth);
     void free_target(Target& t);
     void ensure_targets();
     void destroy();
+    void check_errors();
 
     void gather();
     void draw_camera(Camera& cam, int x, int y, int w, int h);
@@ -432,11 +442,11 @@ private:
     bool history_valid_ = false;
     int w_ = 0, h_ = 0, target_w_ = 0, target_h_ = 0;
     std::uint64_t frames_ = 0;
+    bool gles_ = false;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTex> textures_;
     TextureRef white_;
     Font font_;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 
     // Per-frame scratch, kept to avoid allocating every frame.
     std::vector<Item> items_;
@@ -468,9 +478,12 @@ bool GlRenderer::init() {
         log::error("render: no OpenGL context");
         return false;
     }
-    world_prog_ = program(kWorldVs, kWorldFs, "world");
-    sprite_prog_ = program(kSpriteVs, kSpriteFs, "sprite");
-    post_prog_ = program(kPostVs, kPostFs, "post");
+    // The context says what it is: "OpenGL ES 3.x ..." on phones and with --gles.
+    gles_ = std::strncmp(ver, "OpenGL ES", 9) == 0;
+    const char* header = gles_ ? kEsHeader : kDesktopHeader;
+    world_prog_ = program(header, kWorldVs, kWorldFs, "world");
+    sprite_prog_ = program(header, kSpriteVs, kSpriteFs, "sprite");
+    post_prog_ = program(header, kPostVs, kPostFs, "post");
     if (!world_prog_ || !sprite_prog_ || !post_prog_) return false;
     u_viewproj_ = glGetUniformLocation(world_prog_, "u_viewproj");
     u_light_dir_ = glGetUniformLocation(world_prog_, "u_light_dir");
@@ -505,7 +518,7 @@ bool GlRenderer::init() {
     glBindVertexArray(0);
     white_ = Texture::solid(Vec4(1.0f));
     font_.load();
-    log::info(str("render: OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    log::info(str("render: ", gles_ ? "" : "OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
 }
 
@@ -590,8 +603,12 @@ void GlRenderer::sweep_caches() {
     // CPU copies stay, so a later use uploads them again.
     const std::uint64_t horizon = 600;
     if (frames_ % 300 != 0 || frames_ < horizon) return;
+    sweep(frames_ - horizon);
+}
+
+void GlRenderer::sweep(std::uint64_t oldest_kept) {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (frames_ - it->second.used > horizon) {
+        if (it->second.used < oldest_kept) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
@@ -601,7 +618,7 @@ void GlRenderer::sweep_caches() {
         }
     }
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (frames_ - it->second.used > horizon) {
+        if (it->second.used < oldest_kept) {
             glDeleteTextures(1, &it->second.id);
             it = textures_.erase(it);
         } else {
@@ -642,7 +659,7 @@ void GlRenderer::free_target(Target& t) {
 void GlRenderer::ensure_targets() {
     if (w_ == target_w_ && h_ == target_h_ && scene_.fbo) return;
     make_target(scene_, true);
-    make_target(final_, false);
+    make_target(final_, true);  // the scene is drawn straight into it when no effect runs
     make_target(history_[0], false);
     make_target(history_[1], false);
     history_valid_ = false;
@@ -684,7 +701,11 @@ void GlRenderer::draw_frame() {
     RenderStats& st = rs_.stats_;
     st = RenderStats{};
 
-    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    // Without a screen effect the post pass would only copy: draw into the final target.
+    const bool effects = rs_.effect_amount(ScreenEffectKind::Ghosting) > 0 ||
+                         rs_.effect_amount(ScreenEffectKind::BloodVision) > 0 ||
+                         rs_.effect_amount(ScreenEffectKind::Distortion) > 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, effects ? scene_.fbo : final_.fbo);
     glViewport(0, 0, w_, h_);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
@@ -696,17 +717,21 @@ void GlRenderer::draw_frame() {
     for (Camera* c : rs_.cameras())
         if (c->is_active_and_enabled()) cams_.push_back(c);
     std::stable_sort(cams_.begin(), cams_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Cameras draw inside the game's viewport: the whole target, or a landscape band of a
+    // portrait one (the rest stays black).
+    const Rect vp = game_viewport(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
     for (Camera* c : cams_) {
-        int x = static_cast<int>(std::lround(c->rect.x * static_cast<float>(w_)));
-        int y = static_cast<int>(std::lround(c->rect.y * static_cast<float>(h_)));
-        int cw = static_cast<int>(std::lround(c->rect.width * static_cast<float>(w_)));
-        int ch = static_cast<int>(std::lround(c->rect.height * static_cast<float>(h_)));
+        int x = static_cast<int>(std::lround(vp.min.x + c->rect.x * vp.size.x));
+        int y = static_cast<int>(std::lround(vp.min.y + c->rect.y * vp.size.y));
+        int cw = static_cast<int>(std::lround(c->rect.width * vp.size.x));
+        int ch = static_cast<int>(std::lround(c->rect.height * vp.size.y));
         if (cw <= 0 || ch <= 0) continue;
         draw_camera(*c, x, y, cw, ch);
         ++st.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
-    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    // The world's clock, so a run with a fixed step draws the same picture every time.
+    double t = rs_.world_.clock().unscaled_time();
     post_and_compose(t);
     draw_overlays();
 
@@ -716,6 +741,19 @@ void GlRenderer::draw_frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     st.draw_calls = st.world_draw_calls + st.ui_draw_calls;
     sweep_caches();
+    // A call the context refuses (a desktop-only feature on GLES) shows here. Reading the
+    // error can stall a phone's driver, so only the first frames and then now and then.
+    if (frames_ <= 3 || frames_ % 600 == 0) check_errors();
+}
+
+void GlRenderer::check_errors() {
+    for (int n = 0; n < 8; ++n) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR) return;
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04x", static_cast<unsigned>(e));
+        log::error(str("render: GL error ", code, " in frame ", frames_));
+    }
 }
 
 void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
@@ -959,10 +997,7 @@ void GlRenderer::post_and_compose(double t) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     if (ghost <= 0 && blood <= 0 && distort <= 0) {
-        history_valid_ = false;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, final_.fbo);
-        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        history_valid_ = false;  // the scene went straight into the final target
         return;
     }
     Target& out = history_[history_cur_];

@@ -32,6 +32,13 @@ bool RenderSystem::attach(Window* w) {
     return true;
 }
 
+bool RenderSystem::gles() const { return backend_ && backend_->gles(); }
+void RenderSystem::drop_unused_gpu_memory() {
+    if (backend_) backend_->drop_unused();
+}
+int RenderSystem::gpu_meshes() const { return backend_ ? backend_->gpu_meshes() : 0; }
+int RenderSystem::gpu_textures() const { return backend_ ? backend_->gpu_textures() : 0; }
+
 void RenderSystem::run(Phase phase) {
     if (phase == Phase::Render && backend_) draw_frame();
 }

@@ -60,6 +60,14 @@ public:
     /// Draws into `w` from now on; false (state only) when GL cannot start. Null detaches.
     bool attach(Window* w);
     bool has_backend() const { return backend_ != nullptr; }
+    /// The attached context is OpenGL ES (false without one).
+    bool gles() const;
+    /// Low memory: frees the GPU copies of meshes and textures the last frame did not
+    /// draw (a later use uploads them again).
+    void drop_unused_gpu_memory();
+    /// Meshes and textures held on the GPU now (0 without a renderer).
+    int gpu_meshes() const;
+    int gpu_textures() const;
     /// Draws and presents one frame now (run() does this in Phase::Render).
     void draw_frame();
     /// Swap after each drawn frame (on by default; tests may read pixels without it).

@@ -4,15 +4,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/screen_area.h"
 
 namespace engine {
 
-float canvas_scale(Vec2 screen) {
-    const float s = std::min(screen.x / kReferenceWidth, screen.y / kReferenceHeight);
-    return s > 0.0f ? s : 1.0f;
-}
-
-Vec2 canvas_size(Vec2 screen) { return screen / canvas_scale(screen); }
+// canvas_scale and canvas_size live in screen_area.cpp: they follow the safe area and the
+// display's density.
 
 namespace {
 
@@ -78,6 +75,6 @@ Rect canvas_rect_of(const GameObject* go, Vec2 screen) {
 
 Rect RectTransform::canvas_rect(Vec2 screen) const { return canvas_rect_of(game_object(), screen); }
 
-Rect RectTransform::screen_rect(Vec2 screen) const { return canvas_rect(screen).scaled(canvas_scale(screen)); }
+Rect RectTransform::screen_rect(Vec2 screen) const { return canvas_to_screen(canvas_rect(screen), screen); }
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 #pragma once
 // Layout of UI objects on the reference canvas.
 //
-// Screens are laid out on a 1280 x 720 reference canvas. The canvas is scaled to the
-// screen by min(width / 1280, height / 720): a wide screen matches its height, a tall one
-// its width, and the canvas grows along the other side (so in reference pixels it is
-// always at least 1280 x 720). Rects anchored to a corner or an edge stay there.
+// Screens are laid out on a 1280 x 720 reference canvas. The canvas covers the safe rect
+// (engine/ui/screen_area.h: the screen less a notch's insets, letterboxed when portrait)
+// and is scaled to it by min(width / 1280, height / 720): a wide screen matches its
+// height, a tall one its width, and the canvas grows along the other side (so in reference
+// pixels it is always at least 1280 x 720). With the display's density known the scale
+// may be smaller, keeping controls' size in millimetres. Rects anchored to a corner or an
+// edge stay there.
 //
 // Units: reference pixels for every RectTransform value; screen pixels for screen rects.
 // Both have their origin at the bottom-left corner with y up.
@@ -41,7 +44,7 @@ struct Rect {
 inline constexpr float kReferenceWidth = 1280.0f;
 inline constexpr float kReferenceHeight = 720.0f;
 
-/// Screen pixels per reference pixel for a screen of this size.
+/// Screen pixels per reference pixel for a screen of this size (defined in screen_area.cpp).
 float canvas_scale(Vec2 screen_size);
 /// The canvas size in reference pixels for a screen of this size.
 Vec2 canvas_size(Vec2 screen_size);

@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/screen_area.h"
 #include "engine/ui/selectable.h"
 
 namespace engine {
@@ -102,11 +103,12 @@ void UiSystem::walk_node(GameObject* go, const Rect& parent, Ctx ctx, bool root,
 
 GameObject* UiSystem::raycast(Vec2 pos) {
     GameObject* top = nullptr;
-    const float s = scale();
+    // The point on the canvas (reference pixels from the safe rect's corner).
+    const Vec2 at = (pos - safe_rect(screen_).min) / scale();
     walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
         // A turned rect is tested in its own unturned frame.
         const bool turned = ctx.angle != 0.0f || ctx.shift != Vec2(0.0f);
-        if (!ctx.blocks || !(turned ? r.contains(ctx.unapply(pos / s)) : r.scaled(s).contains(pos))) return;
+        if (!ctx.blocks || !(turned ? r.contains(ctx.unapply(at)) : r.contains(at))) return;
         for (auto& comp : go->components()) {
             if (auto g = dynamic_cast<Graphic*>(comp.get())) {
                 if (g->raycast_target && g->enabled()) top = go;
@@ -129,7 +131,7 @@ Selectable* UiSystem::resolve(GameObject* hit) const {
 
 Selectable* UiSystem::selectable_at(Vec2 pos) { return resolve(raycast(pos)); }
 
-Rect UiSystem::screen_rect(const GameObject* go) const { return canvas_rect_of(go, screen_).scaled(scale()); }
+Rect UiSystem::screen_rect(const GameObject* go) const { return canvas_to_screen(canvas_rect_of(go, screen_), screen_); }
 
 std::string UiSystem::finger_refusal(const Selectable& s) {
     const std::string name = "'" + s.game_object()->name() + "'";
@@ -152,7 +154,6 @@ std::string UiSystem::finger_click(Button& b) {
 
 const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
     draw_list_.clear();
-    const float s = scale();
     int sort = 0;
     walk([&](GameObject* go, const Rect& r, const Ctx& ctx) {
         if (auto c = go->get_component<Canvas>(); c && c->is_root()) sort = c->sort_order;
@@ -162,7 +163,7 @@ const std::vector<UiSystem::DrawItem>& UiSystem::build_draw_list() {
                 col.a *= ctx.alpha;
                 Rect placed = r;
                 placed.min = ctx.apply(r.center()) - r.size * 0.5f;
-                draw_list_.push_back(DrawItem{g, placed.scaled(s), col, sort, ctx.angle});
+                draw_list_.push_back(DrawItem{g, canvas_to_screen(placed, screen_), col, sort, ctx.angle});
             }
     });
     return draw_list_;

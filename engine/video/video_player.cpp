@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,91 @@ constexpr std::size_t kFramesAhead = 2;
 
 // Demuxers a game video may use; nothing that opens further files or addresses of its own.
 constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg,mpegts,mjpeg";
+
+// FFmpeg, and the hundred libraries behind its codecs, load with the first video instead
+// of with the game: start-up does not wait for them and a run without videos never pays.
+#define OVERRUN_AV_FUNCTIONS(X) \
+    X(util, av_dict_free) \
+    X(util, av_dict_set) \
+    X(util, av_dict_set_int) \
+    X(format, av_find_best_stream) \
+    X(util, av_frame_alloc) \
+    X(util, av_frame_free) \
+    X(util, av_frame_unref) \
+    X(format, av_guess_frame_rate) \
+    X(util, av_log_set_level) \
+    X(codec, av_packet_alloc) \
+    X(codec, av_packet_free) \
+    X(codec, av_packet_unref) \
+    X(format, av_read_frame) \
+    X(format, av_seek_frame) \
+    X(util, av_strerror) \
+    X(codec, avcodec_alloc_context3) \
+    X(codec, avcodec_find_decoder) \
+    X(codec, avcodec_flush_buffers) \
+    X(codec, avcodec_free_context) \
+    X(codec, avcodec_open2) \
+    X(codec, avcodec_parameters_to_context) \
+    X(codec, avcodec_receive_frame) \
+    X(codec, avcodec_send_packet) \
+    X(format, avformat_alloc_context) \
+    X(format, avformat_close_input) \
+    X(format, avformat_find_stream_info) \
+    X(format, avformat_open_input) \
+    X(scale, sws_scale) \
+    X(scale, sws_getCachedContext) \
+    X(scale, sws_freeContext)
+
+struct AvApi {
+#define OVERRUN_AV_POINTER(lib, name) decltype(&::name) name = nullptr;
+    OVERRUN_AV_FUNCTIONS(OVERRUN_AV_POINTER)
+#undef OVERRUN_AV_POINTER
+    bool ok = false;
+    std::string error;  // why it could not load
+};
+
+AvApi load_av() {
+    AvApi a;
+    // Dependencies first; each by the major version the headers were written for.
+    const std::string util = "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR);
+    const std::string scale = "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR);
+    const std::string codec = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
+    const std::string format = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
+    struct Lib {
+        const std::string* name;
+        void* handle;
+    } libs[4] = {{&util, nullptr}, {&scale, nullptr}, {&codec, nullptr}, {&format, nullptr}};
+    for (Lib& l : libs) {
+        l.handle = dlopen(l.name->c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!l.handle) {
+            const char* why = dlerror();
+            a.error = "cannot load " + *l.name + (why ? std::string(": ") + why : std::string());
+            return a;
+        }
+    }
+    void* util_h = libs[0].handle;
+    void* scale_h = libs[1].handle;
+    void* codec_h = libs[2].handle;
+    void* format_h = libs[3].handle;
+#define OVERRUN_AV_LOOKUP(lib, name)                                                   \
+    a.name = reinterpret_cast<decltype(&::name)>(dlsym(lib##_h, #name));              \
+    if (!a.name) {                                                                     \
+        a.error = std::string("no ") + #name + " in " + lib;                           \
+        return a;                                                                      \
+    }
+    OVERRUN_AV_FUNCTIONS(OVERRUN_AV_LOOKUP)
+#undef OVERRUN_AV_LOOKUP
+    // The handles stay open for the rest of the run: decoders hold code from them.
+    a.ok = true;
+    a.av_log_set_level(AV_LOG_QUIET);  // our own log line says what went wrong
+    return a;
+}
+
+const AvApi& av() {
+    static const AvApi api = load_av();
+    return api;
+}
+
 
 }  // namespace
 
@@ -88,16 +174,17 @@ struct VideoPlayer::Decoder {
     std::string error;
 
     ~Decoder() {
-        sws_freeContext(scale);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        if (!av().ok) return;  // nothing was made
+        av().sws_freeContext(scale);
+        av().av_frame_free(&frame);
+        av().av_packet_free(&packet);
+        av().avcodec_free_context(&codec);
+        av().avformat_close_input(&format);
     }
 
     static std::string av_text(int code) {
         char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, buf, sizeof buf);
+        if (av().ok) av().av_strerror(code, buf, sizeof buf);
         return buf;
     }
 
@@ -142,44 +229,45 @@ struct VideoPlayer::Decoder {
     }
 
     bool open(const std::string& location, double open_timeout) {
+        if (!av().ok) return fail(av().error);  // loaded here, on the decoding thread
         std::string target;
         const char* protocols = nullptr;
         if (!admit(location, target, protocols)) return false;
         session->deadline = after(open_timeout);
-        format = avformat_alloc_context();
+        format = av().avformat_alloc_context();
         if (!format) return fail("out of memory");
         format->interrupt_callback.callback = &Decoder::interrupted;
         format->interrupt_callback.opaque = session;
         AVDictionary* opts = nullptr;
-        av_dict_set(&opts, "protocol_whitelist", protocols, 0);
-        av_dict_set(&opts, "format_whitelist", kFormats, 0);
+        av().av_dict_set(&opts, "protocol_whitelist", protocols, 0);
+        av().av_dict_set(&opts, "format_whitelist", kFormats, 0);
         // A second of stream is plenty to know a promotional clip; the default five would
         // hold a slow source's first frame back that long.
-        av_dict_set_int(&opts, "analyzeduration", 1000000, 0);
-        av_dict_set_int(&opts, "rw_timeout", static_cast<std::int64_t>(open_timeout * 1e6), 0);
-        int rc = avformat_open_input(&format, target.c_str(), nullptr, &opts);
-        av_dict_free(&opts);
+        av().av_dict_set_int(&opts, "analyzeduration", 1000000, 0);
+        av().av_dict_set_int(&opts, "rw_timeout", static_cast<std::int64_t>(open_timeout * 1e6), 0);
+        int rc = av().avformat_open_input(&format, target.c_str(), nullptr, &opts);
+        av().av_dict_free(&opts);
         if (rc < 0) return fail(why("cannot open", rc));
-        if ((rc = avformat_find_stream_info(format, nullptr)) < 0) return fail(why("no stream info", rc));
-        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if ((rc = av().avformat_find_stream_info(format, nullptr)) < 0) return fail(why("no stream info", rc));
+        stream = av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (stream < 0) return fail("no video stream");
         AVStream* st = format->streams[stream];
-        const AVCodec* dec = avcodec_find_decoder(st->codecpar->codec_id);
+        const AVCodec* dec = av().avcodec_find_decoder(st->codecpar->codec_id);
         if (!dec) return fail("no decoder for the stream");
-        codec = avcodec_alloc_context3(dec);
-        if (!codec || avcodec_parameters_to_context(codec, st->codecpar) < 0) return fail("bad codec parameters");
-        if ((rc = avcodec_open2(codec, dec, nullptr)) < 0) return fail("cannot open decoder: " + av_text(rc));
+        codec = av().avcodec_alloc_context3(dec);
+        if (!codec || av().avcodec_parameters_to_context(codec, st->codecpar) < 0) return fail("bad codec parameters");
+        if ((rc = av().avcodec_open2(codec, dec, nullptr)) < 0) return fail("cannot open decoder: " + av_text(rc));
         width = codec->width;
         height = codec->height;
         // Promotional clips are at most 2048 pixels a side; a header claiming more is refused
         // before a frame is decoded.
         if (width <= 0 || height <= 0 || width > 2048 || height > 2048) return fail("bad frame size");
         time_base = av_q2d(st->time_base);
-        AVRational rate = av_guess_frame_rate(format, st, nullptr);
+        AVRational rate = av().av_guess_frame_rate(format, st, nullptr);
         if (rate.num > 0 && rate.den > 0) frame_duration = av_q2d(av_inv_q(rate));
         if (!(frame_duration > 0.0) || frame_duration > 10.0) frame_duration = 1.0 / 25.0;
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = av().av_packet_alloc();
+        frame = av().av_frame_alloc();
         if (!packet || !frame) return fail("out of memory");
         rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u, 0);
         if (!next()) return fail(error.empty() ? "no frames" : error);
@@ -194,7 +282,7 @@ struct VideoPlayer::Decoder {
     // Decodes the next frame into `rgba`; false at the end of the stream or on an error.
     bool next() {
         for (;;) {
-            int rc = avcodec_receive_frame(codec, frame);
+            int rc = av().avcodec_receive_frame(codec, frame);
             if (rc == 0) {
                 convert();
                 return true;
@@ -202,35 +290,35 @@ struct VideoPlayer::Decoder {
             if (rc == AVERROR_EOF) return false;
             if (rc != AVERROR(EAGAIN)) return fail("decode: " + av_text(rc));
             if (draining) return false;
-            rc = av_read_frame(format, packet);
+            rc = av().av_read_frame(format, packet);
             if (rc < 0) {
                 if (rc != AVERROR_EOF && (timed_out() || session->cancelled)) return fail(why("read", rc));
                 draining = true;
-                avcodec_send_packet(codec, nullptr);
+                av().avcodec_send_packet(codec, nullptr);
                 continue;
             }
-            if (packet->stream_index == stream) avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            if (packet->stream_index == stream) av().avcodec_send_packet(codec, packet);
+            av().av_packet_unref(packet);
         }
     }
 
     void convert() {
         // Frames whose size changes mid-stream are scaled to the size the player was opened with.
-        scale = sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+        scale = av().sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                      width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (scale) {
             std::uint8_t* dst[4] = {rgba.data(), nullptr, nullptr, nullptr};
             int stride[4] = {width * 4, 0, 0, 0};
-            sws_scale(scale, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            av().sws_scale(scale, frame->data, frame->linesize, 0, frame->height, dst, stride);
         }
         std::int64_t ts = frame->best_effort_timestamp;
         pts = ts == AV_NOPTS_VALUE ? pts + frame_duration : static_cast<double>(ts) * time_base;
-        av_frame_unref(frame);
+        av().av_frame_unref(frame);
     }
 
     bool rewind() {
-        if (av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
-        avcodec_flush_buffers(codec);
+        if (av().av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        av().avcodec_flush_buffers(codec);
         draining = false;
         return next();
     }
@@ -342,11 +430,6 @@ void VideoPlayer::prepare() {
         error_received_.invoke(*this, "no source");
         return;
     }
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET);  // our own log line says what went wrong
-        return true;
-    }();
-    (void)quiet;
     opened_from_ = where;
     generation_ = 0;
     session_ = std::make_shared<Session>();

@@ -31,14 +31,19 @@ bool Window::open(const WindowOptions& opt) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log::warning(str("window: no game controller support: ", SDL_GetError()));
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        opt.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, opt.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    // The game is landscape: a phone keeps to either landscape side (a desktop window that
+    // is made taller than wide is letterboxed by the renderer and the UI).
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (opt.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -52,13 +57,15 @@ bool Window::open(const WindowOptions& opt) {
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
-        log::error(str("window: cannot create an OpenGL 3.3 core context: ", SDL_GetError()));
+        log::error(str("window: cannot create an ", opt.gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core", " context: ",
+                       SDL_GetError()));
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
         return false;
     }
     window_ = w;
     context_ = ctx;
+    gles_ = opt.gles;
     fullscreen_ = opt.fullscreen;
     vsync_ = false;
     if (opt.vsync) {

@@ -19,6 +19,8 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool resizable = true;
+    /// An OpenGL ES 3.0 context (what phones have) instead of desktop GL 3.3 core.
+    bool gles = false;
 };
 
 class Window {
@@ -28,8 +30,11 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    /// Opens the window with a GL 3.3 core context. False (and a log line) when it cannot.
+    /// Opens the window with a GL 3.3 core context, or GLES 3.0 with `opt.gles`. False (and
+    /// a log line) when it cannot.
     bool open(const WindowOptions& opt);
+    /// The context is OpenGL ES.
+    bool gles() const { return gles_; }
     void close();
     bool is_open() const { return window_ != nullptr; }
 
@@ -69,6 +74,7 @@ private:
     bool vsync_ = false;
     bool fullscreen_ = false;
     bool relative_mouse_ = false;
+    bool gles_ = false;
     std::vector<SdlEventSink*> sinks_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/platform/lifecycle.h"
+#include "engine/ui/ui_system.h"
 #include "game/mission/PauseSettings_Manger.h"
 #include "game/mission/end_flow.h"
 
@@ -17,6 +19,22 @@ void MissionCanves_Manager_script::start() {
         pause->onStartSetSideControl();
     else
         engine::log::error("MissionCanves_Manager_script: the pause screen carries no PauseSettings_Manger");
+
+    // Only when the button could be pressed now: not during an intro, an end screen or an
+    // open pause menu, which all hide or cover it.
+    engine::LifecycleHandlers h;
+    h.background = [this] {
+        if (!PauseBTN) return;
+        auto& ui = engine::World::current().system<engine::UiSystem>();
+        if (ui.finger_refusal(*PauseBTN).empty()) OnPauseBTN();
+    };
+    lifecycle_token_ = engine::AppLifecycle::get().listen(std::move(h));
+}
+
+void MissionCanves_Manager_script::on_destroy() {
+    if (lifecycle_token_ && engine::World::has_current())
+        if (auto* life = engine::World::current().find_system<engine::AppLifecycle>()) life->unlisten(lifecycle_token_);
+    lifecycle_token_ = 0;
 }
 
 void MissionCanves_Manager_script::OnPauseBTN() {

@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -15,6 +16,11 @@
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "shell/Audio_Manager.h"
+
+namespace {
+constexpr float kRepathDistance = 0.5f;     // metres the target may move before a new path
+constexpr std::uint64_t kRepathFrames = 30;  // and a fresh one at least this often
+}  // namespace
 
 EnmyMovement_Script::EnmyMovement_Script() {
     expose("MeleeDamage", [this] { MeleeDamage(); });
@@ -32,10 +38,14 @@ void EnmyMovement_Script::start() {
     started_frame_ = engine::Time::frame_count();
 }
 
-namespace {
+void EnmyMovement_Script::awake() {
+    // Zombies of one wave start on the same frame but wake one after another: the crowd's
+    // size when this one woke spreads their fresh paths over the re-path period.
+    if (auto* nav = engine::World::current().find_system<engine::NavSystem>())
+        repath_phase_ = static_cast<std::uint64_t>(nav->agent_count()) % kRepathFrames;
+}
 
-constexpr float kRepathDistance = 0.5f;     // metres the target may move before a new path
-constexpr std::uint64_t kRepathFrames = 30;  // and a fresh one at least this often
+namespace {
 
 // Every collider under the player's root, shared by all zombies. Kept with inactive
 // ones (state and layer are read at test time), so it only goes stale when colliders
@@ -89,7 +99,7 @@ void EnmyMovement_Script::MoveTo(engine::Vec3 target) {
     const std::uint64_t f = engine::Time::frame_count();
     const bool stale = !asked_ || engine::math::distance(target, asked_target_) > kRepathDistance ||
                        engine::math::distance(NavAgent->destination(), asked_dest_) > 1e-3f ||
-                       (f - started_frame_) % kRepathFrames == 0;
+                       (f - started_frame_ + repath_phase_) % kRepathFrames == 0;
     if (!stale) return;
     NavAgent->set_destination(target);
     asked_ = true;

@@ -57,6 +57,7 @@ public:
     engine::Ref<engine::GameObject> ThorwObj;  // held in the hand for a throw
     engine::Prefab ThorwObjPrefab;
 
+    void awake() override;
     void start() override;
     void update() override;
 
@@ -102,4 +103,5 @@ private:
     // Fresh paths are timed from the zombie's own first frame, not from its instance id:
     // ids run on across worlds, and a run must play the same whatever came before it.
     std::uint64_t started_frame_ = 0;
+    std::uint64_t repath_phase_ = 0;  // of the periodic fresh path, spread across a wave
 };

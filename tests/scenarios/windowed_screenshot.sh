@@ -1,8 +1,30 @@
 #!/usr/bin/env bash
-# Runs the game in a window on a private X server, writes its last frame, checks the picture.
+# Runs the game in a window on a private X server, once on desktop GL 3.3 core and once on
+# an OpenGL ES 3.0 context (--gles), writes the last frame of each, checks both pictures
+# and that the two are the same picture. Screenshot runs step a fixed 1/fps per frame, so
+# both runs play the same frames.
 set -euo pipefail
 overrun="$1"; checker="$2"; script="$3"; out="$4"
-rm -f "$out"
-xvfb-run -a -s "-screen 0 1280x720x24" "$overrun" --frames 240 --screenshot "$out" --scene Demo_Yard \
-  --data-dir "$(dirname "$out")/data_windowed" --script "$script" >/dev/null 2>&1
+gles_out="${out%.png}_gles.png"
+dir="$(dirname "$out")"
+run() {  # PNG LOG extra-args...
+  local png="$1" log="$2"; shift 2
+  rm -f "$png" "$log"
+  rm -rf "$dir/data_windowed"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --frames 240 --screenshot "$png" --scene Demo_Yard \
+    --data-dir "$dir/data_windowed" --script "$script" --log "$log" "$@" >/dev/null 2>&1
+}
+run "$out" "$dir/in_play_gl.log"
+# Mesa would hand out ES 3.2; pin it to 3.0, what the game asks for and phones have.
+MESA_GLES_VERSION_OVERRIDE=3.0 run "$gles_out" "$dir/in_play_gles.log" --gles
+grep -q "render: OpenGL ES 3.0" "$dir/in_play_gles.log" || { echo "the --gles run did not get an OpenGL ES 3.0 context" >&2; grep "render:" "$dir/in_play_gles.log" >&2; exit 1; }
+grep -q "render: OpenGL [0-9]" "$dir/in_play_gl.log" || { echo "the desktop run did not get a desktop GL context" >&2; exit 1; }
+if grep -h "render: GL error\|render: shader\|render: program" "$dir/in_play_gl.log" "$dir/in_play_gles.log" >&2; then exit 1; fi
 "$checker" "$out"
+"$checker" "$gles_out"
+"$checker" --same "$out" "$gles_out"
+# A portrait window (on the phone's context, with a notch's insets) is letterboxed.
+portrait_out="${out%.png}_portrait.png"
+MESA_GLES_VERSION_OVERRIDE=3.0 run "$portrait_out" "$dir/in_play_portrait.log" --platform android --size 540x960 \
+  --safe-area 0,60,0,30
+"$checker" --letterbox "$portrait_out"

@@ -15,7 +15,9 @@
 
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
+#include "engine/platform/lifecycle.h"
 #include "engine/platform/prefs.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
@@ -225,6 +227,40 @@ TEST_F(CrossPromoPanelsTest, AMenuBuiltAgainIsFilledFromTheCacheAndTheListInUse)
     // One press opens the page once: the new slot's button carries no action of the old one.
     press("MoreGamesSlot_0");
     EXPECT_EQ(opened(1), "https://store.example/store/apps/details?id=com.pub.nightdrive\n");
+}
+
+// A low-memory warning lets go of what no image shows; what the menus show stays, and a
+// menu built again still fills its slots.
+TEST_F(CrossPromoPanelsTest, LowMemoryKeepsEveryPictureOnShow) {
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    ASSERT_TRUE(run_until([&] { return games_shown(); }, 3000));
+    const unsigned account = engine::textures::handle(CrossPromotion::instance->AccountIcon);
+    ASSERT_TRUE(run_until([&] { return texture_of("MoreGamesIcon_0") != 0 && texture_of("MoreGamesIcon_0") != account; }));
+    const unsigned first_icon = texture_of("MoreGamesIcon_0");  // the game's own, decoded for this menu
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));  // the first menu's images are gone
+    run_for(3);
+    live("LoadingScreen")->set_active(true);
+    const char* pictures[] = {"MoreGamesIcon_0", "LoadingPromoImage", "LoadingPromoIcon"};
+    // Decoded off the main thread: they land a few frames later.
+    ASSERT_TRUE(run_until([&] {
+        for (const char* name : pictures)
+            if (texture_of(name) == 0 || texture_of(name) == first_icon) return false;
+        return true;
+    }));
+
+    cap.clear();
+    world.system<engine::AppLifecycle>().low_memory();
+    run_for(2);
+    EXPECT_TRUE(cap.contains("Low memory: released "));
+    // The first menu's pictures are let go (as soon as their images went, or now at the latest).
+    EXPECT_EQ(engine::textures::get(first_icon), nullptr) << "the first menu's icon is still held";
+    for (const char* name : pictures)
+        EXPECT_NE(engine::textures::get(texture_of(name)), nullptr) << name << " lost its picture";
+
+    ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
+    run_for(3);
+    EXPECT_TRUE(games_shown());
+    EXPECT_NE(engine::textures::get(texture_of("MoreGamesIcon_0")), nullptr);
 }
 
 TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelStayHidden) {

@@ -222,3 +222,59 @@ TEST(AudioClip, LoadsAnOggVorbisFile) {
     for (auto s : clip->samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     EXPECT_GT(peak, 0.4 * 32767);  // the tone survived the lossy round trip
 }
+
+// The app sent to the background: the device goes quiet (looping source and one-shot
+// voice alike) and sounds again when it is back, for the sources that were playing.
+TEST(OpenAlOutput, SuspendSilencesTheDeviceAndResumeBringsBackWhatPlayed) {
+    fs::path d = temp_dir();
+    // OpenAL Soft reads its configuration once per process: the same file as above.
+    fs::path out = d / "capture.wav";
+    fs::path ini = d / "alsoft.ini";
+    std::ofstream(ini) << "[general]\ndrivers=wave\nfrequency=22050\nchannels=mono\nsample-type=int16\n[wave]\nfile="
+                       << out.string() << "\n";
+    setenv("ALSOFT_CONF", ini.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+
+    World w;
+    OpenAlOutput al;
+    ASSERT_TRUE(al.open());
+    Audio::install(&al);
+    w.system<AudioSync>();
+    auto tone = std::vector<std::int16_t>(22050);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(20000 * std::sin(i * 0.1));
+    auto clip = std::make_shared<AudioClip>("tone", 22050, 1, tone);
+    auto* music = GameObject::create("music")->add_component<AudioSource>();
+    music->clip = clip;
+    music->loop = true;
+    music->play();
+    auto* other = GameObject::create("other")->add_component<AudioSource>();
+    other->clip = clip;
+    other->loop = true;
+    other->play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    Audio::suspend(w);
+    EXPECT_TRUE(Audio::suspended());
+    EXPECT_FALSE(music->is_playing());
+    music->play_one_shot(clip);  // something that starts while away stays silent too
+    other->stop();               // and what the game stops meanwhile stays stopped
+    Audio::suspend(w);           // a second event for the same switch changes nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Audio::resume();
+    EXPECT_FALSE(Audio::suspended());
+    EXPECT_TRUE(music->is_playing());
+    EXPECT_FALSE(other->is_playing());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A phone's system thread pauses the whole device before the game hears of the switch.
+    EXPECT_TRUE(al.pause_device(true));
+    EXPECT_TRUE(al.pause_device(false));
+    Audio::install(nullptr);
+    al.close();
+
+    // Real time: each phase lasts 0.5 s; judge well inside each.
+    EXPECT_GT(peak(out, 0.1, 0.4), 0.2f) << "playing before";
+    EXPECT_LT(peak(out, 0.65, 0.95), 0.01f) << "silent while in the background";
+    EXPECT_GT(peak(out, 1.2, 1.45), 0.2f) << "sounding again after";
+    unsetenv("ALSOFT_CONF");
+    unsetenv("ALSOFT_DRIVERS");
+}

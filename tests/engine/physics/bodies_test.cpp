@@ -19,6 +19,19 @@ TEST_F(Bodies, FallsUnderGravityAndRestsOnTheFloor) {
     EXPECT_NEAR(b->get_component<Rigidbody>()->velocity().y, 0.0f, 0.05f);
 }
 
+TEST_F(Bodies, StaticMovedByGameplayCatchesWhatFallsOnItsNewSpot) {
+    // The physics step keeps a static's bounds: only a move by gameplay refreshes them.
+    floor_at(0.0f);
+    GameObject* shelf = box("shelf", Vec3(-10, 2.5f, 0), Vec3(2, 1, 2));  // top at y = 3
+    world.run_frames(30);
+    shelf->transform()->set_position(Vec3(10, 2.5f, 0));
+    GameObject* b = ball("ball", Vec3(10, 6, 0), 0.5f);
+    GameObject* b2 = ball("ball2", Vec3(-10, 6, 0), 0.5f);
+    world.run_frames(120);
+    EXPECT_NEAR(b->transform()->position().y, 3.5f, 0.05f) << "rests on the moved shelf";
+    EXPECT_NEAR(b2->transform()->position().y, 0.5f, 0.05f) << "falls through where the shelf was";
+}
+
 TEST_F(Bodies, NoStepWhileTimeScaleIsZero) {
     GameObject* b = ball("ball", Vec3(0, 10, 0), 0.5f);
     auto& ps = world.system<PhysicsSystem>();

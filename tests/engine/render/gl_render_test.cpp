@@ -313,3 +313,34 @@ TEST_F(GlRender, TracersAndParticlesAreDrawn) {
     EXPECT_GT(puff.g, 0.5f);
     EXPECT_GT(puff.b, 0.5f);
 }
+
+// Low memory: what the last frame did not draw leaves the GPU; what it drew stays, and a
+// hidden object shown again is uploaded again and drawn as before.
+TEST_F(GlRender, LowMemoryDropsOnlyWhatTheFrameDidNotDraw) {
+    camera(Vec3(0, 0, -5));
+    auto red = std::make_shared<Material>("red");
+    red->texture = Texture::solid(Vec4(1, 0, 0, 1), 2);
+    red->unlit = true;
+    auto green = std::make_shared<Material>("green");
+    green->texture = Texture::solid(Vec4(0, 1, 0, 1), 2);
+    green->unlit = true;
+    auto* shown = GameObject::create("shown");
+    shown->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), red);
+    auto* hidden = GameObject::create("hidden");
+    hidden->transform()->set_position(Vec3(0, 0, -2));  // in front of the red box
+    hidden->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), green);
+    frame();
+    const int meshes = rs->gpu_meshes(), textures = rs->gpu_textures();
+    hidden->set_active(false);
+    frame();
+    rs->drop_unused_gpu_memory();
+    EXPECT_EQ(rs->gpu_meshes(), meshes - 1) << "the sphere left";
+    EXPECT_EQ(rs->gpu_textures(), textures - 1) << "the green texture left";
+    frame();
+    EXPECT_GT(px[(static_cast<std::size_t>(ph / 2) * pw + pw / 2) * 4], 200) << "the red box still draws";
+
+    hidden->set_active(true);
+    frame();
+    EXPECT_EQ(rs->gpu_textures(), textures);
+    EXPECT_GT(px[(static_cast<std::size_t>(ph / 2) * pw + pw / 2) * 4 + 1], 200) << "the sphere draws again";
+}

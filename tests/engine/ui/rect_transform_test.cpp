@@ -17,7 +17,7 @@ TEST(CanvasScale, MatchesHeightOnWideAndWidthOnTallScreens) {
         {{2560, 1440}, 2.0f, {1280, 720}},
         {{2400, 1080}, 1.5f, {1600, 720}},  // wide phone: height matched
         {{1280, 1024}, 1.0f, {1280, 1024}}, // tall: width matched
-        {{640, 1280}, 0.5f, {1280, 2560}},  // portrait
+        {{640, 1280}, 0.5f, {1280, 720}},   // portrait: letterboxed to a 640 x 360 band
     };
     for (auto c : cases) {
         EXPECT_FLOAT_EQ(canvas_scale(c.screen), c.scale) << c.screen.x << "x" << c.screen.y;

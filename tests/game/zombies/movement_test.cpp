@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "engine/anim/animator.h"
@@ -247,6 +249,36 @@ TEST_F(MoveTest, BatFromAGroundBoxFliesAfterThePlayer) {
 
 // A zombie's walk depends on the world it is in, not on how many objects other worlds of
 // the process made before: the same start gives the same path, frame for frame.
+// Made after the zombies, so its update follows theirs in a frame: it sees the requests
+// they just made, before the crowd takes them up.
+struct PathRequestCounter : engine::Behaviour {
+    std::vector<engine::NavMeshAgent*> agents;
+    int most_in_a_frame = 0;
+    void update() override {
+        int n = 0;
+        for (auto* a : agents) n += a->path_pending() ? 1 : 0;
+        most_in_a_frame = std::max(most_in_a_frame, n);
+    }
+};
+
+TEST_F(MoveTest, ZombiesOfOneWaveTakeTheirFreshPathsOnDifferentFrames) {
+    // Twelve zombies appear on one frame 20 m out and walk at a player who stands still,
+    // so after their first path only the periodic fresh one is asked for.
+    std::vector<engine::NavMeshAgent*> agents;
+    for (int i = 0; i < 12; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 12.0f;
+        EnmyMovement_Script* m = zombie(engine::Vec3(20.0f * std::cos(a), 0, 20.0f * std::sin(a)));
+        m->get_component<engine::Animator>()->set_bool("IsRunner", false);
+        agents.push_back(m->get_component<engine::NavMeshAgent>());
+    }
+    zw.world.run_frames(2);  // the first paths
+    auto* counter = engine::GameObject::create("Counter")->add_component<PathRequestCounter>();
+    counter->agents = agents;
+    zw.world.run_frames(90);
+    EXPECT_GT(counter->most_in_a_frame, 0) << "no fresh paths seen";
+    EXPECT_LE(counter->most_in_a_frame, 3) << "fresh paths bunch on one frame";
+}
+
 TEST(MoveDeterminism, SameStartWalksTheSamePathWhateverCameBefore) {
     auto walk = [](int objects_before) {
         ZombieWorld zw;
