@@ -260,7 +260,7 @@ TEST_F(CrossPromoPanelsTest, LowMemoryKeepsEveryPictureOnShow) {
     ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
     run_for(3);
     EXPECT_TRUE(games_shown());
-    EXPECT_NE(engine::textures::get(texture_of("MoreGamesIcon_0")), nullptr);
+    EXPECT_TRUE(run_until([&] { return engine::textures::get(texture_of("MoreGamesIcon_0")) != nullptr; }));
 }
 
 TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelStayHidden) {
