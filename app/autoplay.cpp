@@ -173,8 +173,16 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                 }
             }
             if (r.ended) {
+                // The run's last mission, or a lost one, stops at its end screen: the reward is
+                // paid by then, so the profile is the one the player would keep.
+                if (!r.won || m == last) {
+                    Score_Script* s = score.get();
+                    const bool screen = s && ((s->MissionSuccessScreen && s->MissionSuccessScreen->active_self()) ||
+                                              (s->MissionFailScreen && s->MissionFailScreen->active_self()));
+                    if (!s || screen || now - ended_at > 10.0) break;
+                    continue;
+                }
                 // Won with more to play: the bot presses Next once the end screen lets it.
-                if (!r.won || m == last) break;
                 if (world.scenes().active_scene().handle != scene) {
                     loaded_by_next = game::profile::get_int(game::profile::kMissionId, -1) == m + 1 &&
                                      world.scenes().active_scene().build_index ==

@@ -1,6 +1,8 @@
 #pragma once
 // Script commands of each module, registered by the app on the runner.
 
+#include <string>
+
 #include "engine/automation/script_runner.h"
 
 namespace app {
@@ -22,5 +24,10 @@ void register_net_commands(engine::ScriptRunner& runner);
 /// Send the app lifecycle events (background, foreground, low memory); expect the sound
 /// suspended and the time scale.
 void register_lifecycle_commands(engine::ScriptRunner& runner);
+/// `screenshot FILE`. Registered in every run, so that a headless run can name the line
+/// it refuses (refuse_window_commands).
+void register_window_commands(engine::ScriptRunner& runner);
+/// "FILE:LINE: ..." for the first line of a loaded script that needs a window, else "".
+std::string refuse_window_commands(const engine::ScriptRunner& runner);
 
 }  // namespace app

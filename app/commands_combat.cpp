@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "engine/automation/object_path.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -90,10 +91,10 @@ bool aim_step(const std::string& tag) {
     return false;
 }
 
+// A name or a path (docs/automation.md); an active object first.
 engine::Text* find_text(const std::string& name) {
     engine::Text* fallback = nullptr;
-    for (auto& o : World::current().objects()) {
-        if (o->destroy_pending() || o->name() != name) continue;
+    for (engine::GameObject* o : engine::objects_named(World::current(), name)) {
         engine::Text* t = o->get_component_in_children<engine::Text>(true);
         if (t && o->active_in_hierarchy()) return t;
         if (t && !fallback) fallback = t;

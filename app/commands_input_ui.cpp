@@ -9,10 +9,12 @@
 //                                    not interactable or covered by another raycast target
 //   set_slider SLIDER VALUE          refused when hidden or not interactable
 //   expect_text OBJECT "TEXT"        the Text on the object (or the first one below it)
+//   wait_text_shown OBJECT "TEXT" [MAX_FRAMES]   until that Text is shown and reads TEXT
 //   expect_active OBJECT true|false
 //   expect_interactable OBJECT true|false
-// Objects are found by name among the loaded ones; when several share a name, the first one
-// that is active and has the widget wins.
+// OBJECT is a name or a path ("Pause/Back", "/HUD/Pause/Back"). A widget command takes the
+// active object so named that has the widget (else the first inactive one, for its refusal);
+// two active candidates are an error naming both paths.
 
 #include <cmath>
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "engine/automation/object_path.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -66,33 +69,34 @@ bool parse_bool(const std::string& s, bool& out) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-/// The object of that name that has a T: active ones first. `any` gets the first object of
-/// that name at all, for the error message.
+/// The object `spec` names (a name or a path, docs/automation.md) that has a T: an active
+/// one when there is one. `any` gets the first object so named at all, for the error
+/// message; `error` is set when several active objects so named have a T.
 template <class T>
-T* find_widget(const std::string& name, GameObject** any) {
-    World& w = World::current();
+T* find_widget(const std::string& spec, GameObject** any, std::string* error = nullptr) {
     T* fallback = nullptr;
+    T* active = nullptr;
+    std::vector<GameObject*> actives;
     *any = nullptr;
-    for (auto& o : w.objects()) {
-        if (o->destroy_pending() || o->name() != name) continue;
-        if (!*any) *any = o.get();
+    for (GameObject* o : engine::objects_named(World::current(), spec)) {
+        if (!*any) *any = o;
         if (T* t = o->get_component<T>()) {
-            if (o->active_in_hierarchy()) return t;
-            if (!fallback) fallback = t;
+            if (o->active_in_hierarchy()) {
+                if (!active) active = t;
+                actives.push_back(o);
+            } else if (!fallback) {
+                fallback = t;
+            }
         }
     }
-    return fallback;
+    if (actives.size() > 1 && error) *error = engine::ambiguity(spec, actives);
+    return active ? active : fallback;
 }
 
-GameObject* find_object(const std::string& name) {
-    World& w = World::current();
-    GameObject* first = nullptr;
-    for (auto& o : w.objects()) {
-        if (o->destroy_pending() || o->name() != name) continue;
-        if (o->active_in_hierarchy()) return o.get();
-        if (!first) first = o.get();
-    }
-    return first;
+GameObject* find_object(const std::string& spec, std::string* error) {
+    std::vector<GameObject*> found = engine::objects_named(World::current(), spec);
+    if (found.size() > 1) *error = engine::ambiguity(spec, found);
+    return found.size() == 1 ? found[0] : nullptr;
 }
 
 /// Why a finger could not use this widget, or "" when it can.
@@ -190,7 +194,9 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
     runner.add_command("click", "click BUTTON_OBJECT", 1, 1, [](const ScriptLine& l) {
         const std::string& name = l.args[0];
         GameObject* any = nullptr;
-        engine::Button* b = find_widget<engine::Button>(name, &any);
+        std::string error;
+        engine::Button* b = find_widget<engine::Button>(name, &any, &error);
+        if (!error.empty()) return StepResult::fail(error);
         if (!b) return StepResult::fail(any ? quoted(name) + " has no button" : "no object named " + quoted(name));
         auto& ui = World::current().system<engine::UiSystem>();
         if (std::string why = ui.finger_click(*b); !why.empty()) return StepResult::fail("cannot click: " + why);
@@ -202,7 +208,9 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         float v = 0.0f;
         if (!parse_float(l.args[1], v)) return StepResult::fail("expected a number, got " + quoted(l.args[1]));
         GameObject* any = nullptr;
-        engine::Slider* s = find_widget<engine::Slider>(name, &any);
+        std::string error;
+        engine::Slider* s = find_widget<engine::Slider>(name, &any, &error);
+        if (!error.empty()) return StepResult::fail(error);
         if (!s) return StepResult::fail(any ? quoted(name) + " has no slider" : "no object named " + quoted(name));
         if (std::string why = refusal(*s, name); !why.empty()) return StepResult::fail("cannot set slider: " + why);
         s->set_value(v);
@@ -212,12 +220,37 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
     runner.add_command("expect_text", "expect_text OBJECT \"TEXT\"", 2, 2, [](const ScriptLine& l) {
         const std::string& name = l.args[0];
         GameObject* any = nullptr;
-        engine::Text* t = find_widget<engine::Text>(name, &any);
+        std::string error;
+        engine::Text* t = find_widget<engine::Text>(name, &any, &error);
+        if (!error.empty()) return StepResult::fail(error);
         if (!t && any) t = any->get_component_in_children<engine::Text>(true);
         if (!t) return StepResult::fail(any ? quoted(name) + " has no text" : "no object named " + quoted(name));
         if (t->text != l.args[1])
             return StepResult::fail("text of " + quoted(name) + " is \"" + t->text + "\", expected \"" + l.args[1] + "\"");
         return StepResult::next();
+    });
+
+    runner.add_command("wait_text_shown", "wait_text_shown OBJECT \"TEXT\" [MAX_FRAMES]   (shown, reading exactly TEXT)", 2, 3,
+                       [&runner](const ScriptLine& l) {
+        const std::string name = l.args[0], want = l.args[1];
+        long max_frames = 600;
+        if (l.args.size() > 2 && (!parse_int(l.args[2], max_frames) || max_frames < 0))
+            return StepResult::fail("expected a frame count, got " + quoted(l.args[2]));
+        auto left = std::make_shared<long>(max_frames);
+        // The wait's own deadline is past ours: the failure says what the text read last.
+        return runner.wait_for(max_frames + 1, [name, want, left](std::string* error) {
+            GameObject* any = nullptr;
+            engine::Text* t = find_widget<engine::Text>(name, &any, error);
+            if (!t && any) t = any->get_component_in_children<engine::Text>(true);
+            const bool shown = t && t->game_object()->active_in_hierarchy();
+            if (shown && t->text == want) return true;
+            if (error->empty() && --*left < 0) {
+                *error = !t ? (any ? quoted(name) + " has no text" : "no object named " + quoted(name))
+                            : "text of " + quoted(name) + " reads \"" + t->text + "\"" + (shown ? "" : " (hidden)") +
+                                  ", waited for \"" + want + "\"";
+            }
+            return false;
+        }, "text of " + quoted(name) + " did not come to read \"" + want + "\"");
     });
 
     // The runner may already have its own; keep it then.
@@ -227,7 +260,9 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         runner.add_command("expect_active", "expect_active OBJECT true|false", 2, 2, [](const ScriptLine& l) {
             bool want = false;
             if (!parse_bool(l.args[1], want)) return StepResult::fail("expected true or false, got " + quoted(l.args[1]));
-            GameObject* g = find_object(l.args[0]);
+            std::string error;
+            GameObject* g = find_object(l.args[0], &error);
+            if (!error.empty()) return StepResult::fail(error);
             if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
             if (g->active_in_hierarchy() != want)
                 return StepResult::fail(quoted(l.args[0]) + " is " + (want ? "inactive" : "active"));
@@ -239,7 +274,9 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         bool want = false;
         if (!parse_bool(l.args[1], want)) return StepResult::fail("expected true or false, got " + quoted(l.args[1]));
         GameObject* any = nullptr;
-        engine::Selectable* s = find_widget<engine::Selectable>(name, &any);
+        std::string error;
+        engine::Selectable* s = find_widget<engine::Selectable>(name, &any, &error);
+        if (!error.empty()) return StepResult::fail(error);
         if (!s) return StepResult::fail(any ? quoted(name) + " has no button or slider" : "no object named " + quoted(name));
         if (s->is_interactable() != want)
             return StepResult::fail(quoted(name) + " is " + (want ? "not interactable" : "interactable"));

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "engine/automation/object_path.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
@@ -24,11 +25,11 @@ namespace {
 using engine::ScriptLine;
 using engine::StepResult;
 
-// The active object of that name with a text on it or below it, else any of that name.
+// The active object of that name (or path, docs/automation.md) with a text on it or below
+// it, else any so named.
 engine::Text* find_text(const std::string& name) {
     engine::Text* fallback = nullptr;
-    for (auto& o : engine::World::current().objects()) {
-        if (o->destroy_pending() || o->name() != name) continue;
+    for (engine::GameObject* o : engine::objects_named(engine::World::current(), name)) {
         engine::Text* t = o->get_component<engine::Text>();
         if (!t) t = o->get_component_in_children<engine::Text>(true);
         if (!t) continue;

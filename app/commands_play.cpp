@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/commands.h"
+#include "engine/automation/object_path.h"
 #include "game/bot/AutoplayBot.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -59,12 +60,12 @@ bool parse_float(const std::string& s, float& out) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
+// A name or a path (docs/automation.md): the active object so named, else the first.
 GameObject* find_object(const std::string& name) {
     GameObject* first = nullptr;
-    for (auto& o : World::current().objects()) {
-        if (o->destroy_pending() || o->name() != name) continue;
-        if (o->active_in_hierarchy()) return o.get();
-        if (!first) first = o.get();
+    for (GameObject* o : engine::objects_named(World::current(), name)) {
+        if (o->active_in_hierarchy()) return o;
+        if (!first) first = o;
     }
     return first;
 }

@@ -39,13 +39,16 @@ const OptionInfo kOptions[] = {
     {"--scene", "NAME", "start in this scene"},
     {"--autoplay", nullptr, "a bot plays (headless)"},
     {"--missions", "A-B", "missions the bot plays"},
-    {"--bench", nullptr, "print frame timings as JSON at the end of the run"},
+    {"--bench", nullptr, "print frame timings as JSON at the end of the run (not with --bench-wave)"},
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
     {"--size", "WxH", "window size, 320x240 to 16384x16384 (default 1280x720)"},
     {"--gles", nullptr, "an OpenGL ES 3.0 context, as on a phone (android and ios runs always use one)"},
     {"--safe-area", "L,T,R,B", "keep the UI out of these window-pixel insets (a notch, rounded corners)"},
     {"--dpi", "N", "the display's density in dots per inch: controls keep their size in millimetres"},
+    {"--fast", nullptr, "a headless run on a terminal goes at full speed (default: real time)"},
+    {"--verbose", nullptr, "mirror the debug log (<data folder>/logs/overrun.log) to the terminal"},
+    {"--replay", "FILE", "play a recorded mission again (<data folder>/replays) and check its result"},
 };
 
 void print_help() {
@@ -163,6 +166,9 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--bench") o.bench = true;
         else if (a == "--bench-wave") { if (!need_number(1, kMaxBenchWave)) return 2; o.bench_wave = static_cast<int>(n); }
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--fast") o.fast = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--replay") o.replay = v;
         else if (a == "--size") {
             const std::size_t x = v.find('x');
             unsigned long long w = 0, h = 0;
@@ -175,6 +181,10 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
         }
+    }
+    if (o.bench && o.bench_wave > 0) {
+        err = "--bench-wave prints its own timings; drop --bench";
+        return 2;
     }
     return 0;
 }

@@ -1,15 +1,21 @@
 #include "app/session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
 #include "app/autoplay.h"
 #include "app/commands.h"
 #include "app/demo_scene.h"
+#include "app/hud_palette.h"
+#include "app/replay.h"
+#include "app/terminal_view.h"
 #include "app/save_notice.h"
 #include "app/lifecycle.h"
 #include "app/windowed.h"
 #include "content/scenes.h"
+#include "game/common/profile_keys.h"
 #include "game/zombies/bench_wave.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
@@ -31,6 +37,11 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     lock_ = engine::FolderLock::acquire(folder->path(), &err);
     if (!lock_) return false;
     engine::DataFiles::install(*folder);
+    data_path_ = folder->path();
+    // The debug log goes to the data folder; the terminal gets it only when asked.
+    std::string log_err;
+    if (!run_log_.open(data_path_ / "logs", log_err)) std::fprintf(stderr, "overrun: %s\n", log_err.c_str());
+    engine::log::set_terminal(opt.verbose);
     engine::Application::set_platform(opt.platform);
     PublisherConfig::load();
     if (!opt.publisher_url.empty()) PublisherConfig::set_base_url(opt.publisher_url);
@@ -43,7 +54,7 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
-    if (opt.bench_wave > 0 || opt.autoplay) return true;  // they load their own scenes
+    if (opt.bench_wave > 0 || opt.autoplay || !opt.replay.empty()) return true;  // they load their own scenes
 
     if (!opt.script.empty()) {
         script_ = std::make_unique<engine::ScriptRunner>(world);
@@ -55,7 +66,12 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
         register_combat_commands(*script_);
         register_net_commands(*script_);
         register_lifecycle_commands(*script_);
+        register_window_commands(*script_);
         if (!script_->load_file(opt.script, &err)) return false;
+        if (opt.headless || !display_available()) {
+            err = refuse_window_commands(*script_);
+            if (!err.empty()) return false;
+        }
     }
     std::string scene = first_scene(opt, world);
     if (!world.scenes().has_scene(scene)) {
@@ -81,12 +97,65 @@ void Session::after_frame(engine::World& world) {
     }
 }
 
+namespace {
+void apply_press_modes(engine::World& world) {
+    auto& tc = world.system<engine::InputSystem>().touch_controls();
+    namespace profile = game::profile;
+    tc.set_press_mode("Aim", profile::get_int(profile::kAimMode, 0) == 1 ? engine::PressMode::Toggle
+                                                                          : engine::PressMode::Hold);
+    tc.set_press_mode("Crouch", profile::get_int(profile::kCrouchMode, 0) == 1 ? engine::PressMode::HoldByTaps
+                                                                               : engine::PressMode::Hold);
+}
+}  // namespace
+
 int Session::run(const AppOptions& opt, engine::World& world) {
     if (opt.bench_wave > 0) return game::run_bench_wave(opt.bench_wave);
-    if (opt.autoplay) return run_autoplay(opt, world);
+    const bool windowed = !opt.autoplay && !opt.headless && display_available();
+    // A headless run on a terminal shows the live view, at real time unless --fast.
+    std::unique_ptr<TerminalView> view;
+    if (!windowed && !opt.bench && TerminalView::stdout_is_terminal())
+        view = std::make_unique<TerminalView>(world, stdout,
+                                              "seed " + std::to_string(opt.seed) + (opt.fast ? ", full speed" : ", real time"));
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (opt.replay.empty() && !opt.bench)
+        recorder = std::make_unique<ReplayRecorder>(world, data_path_ / "replays", opt.seed, opt.platform);
+    RealTimePace pace;
+    // A script keeps its own pace (the runner's `pace` command).
+    const bool paced = view && !opt.fast && opt.script.empty();
+    paced_ = paced;
+    world.on_step_begin = [&](double dt) {
+        // Hold or toggle for aim and crouch follow the settings; read on a fixed beat of
+        // frames, so a replay takes them at the frames its recording did.
+        if (world.clock().frame_count() % 30 == 0) apply_press_modes(world);
+        world.system<HudPalette>().tick();
+        if (recorder) recorder->step_begin(dt);
+        if (view) view->tick();
+        if (paced) pace.wait(dt);
+    };
+    if (view) result_out_ = view->lines();
+    const int rc = dispatch(opt, world);
+    if (recorder) recorder->finish();
+    if (view) view->draw();
+    world.on_step_begin = nullptr;
+    result_out_ = stdout;
+    return rc;
+}
+
+int Session::dispatch(const AppOptions& opt, engine::World& world) {
+    if (!opt.replay.empty()) return run_replay(opt, world, result_out_);
+    if (opt.bench) step_us_.reserve(1 << 16);
+    if (opt.autoplay) {
+        AutoplaySettings settings;
+        settings.out = result_out_;
+        // At real time a mission takes as long as its play: the wall-clock guard follows.
+        if (paced_) settings.mission_wall_limit = settings.mission_time_limit + 300.0;
+        return run_autoplay(opt, world, settings);
+    }
     if (!opt.headless && display_available()) {
         if (script_) script_->after_frame();  // commands before the first frame
-        int rc = run_windowed(opt, world, [this, &world] { after_frame(world); });
+        const auto wall_start = std::chrono::steady_clock::now();
+        int rc = run_windowed(opt, world, [this, &world] { after_frame(world); }, opt.bench ? &step_us_ : nullptr);
+        if (opt.bench) print_bench(world, std::chrono::steady_clock::now() - wall_start);
         return script_ && script_->failed() ? report_script_failure() : rc;
     }
     if (!opt.screenshot.empty()) {
@@ -94,6 +163,7 @@ int Session::run(const AppOptions& opt, engine::World& world) {
         return 1;
     }
     if (!opt.headless) engine::log::info("no display: running headless");
+
     return run_headless(opt, world);
 }
 
@@ -103,14 +173,33 @@ int Session::report_script_failure() const {
 }
 
 int Session::run_headless(const AppOptions& opt, engine::World& world) {
+    using clock = std::chrono::steady_clock;
     const double dt = 1.0 / opt.fps;
+    const auto wall_start = clock::now();
     if (script_) script_->after_frame();  // commands before the first frame
     while (!world.quit_requested() && !(script_ && script_->finished())) {
         if (opt.frames > 0 && frames_ >= opt.frames) break;
+        const auto t0 = clock::now();
         world.step(dt);
+        if (opt.bench) step_us_.push_back(std::chrono::duration<double, std::micro>(clock::now() - t0).count());
         after_frame(world);
     }
+    if (opt.bench) print_bench(world, clock::now() - wall_start);
     return script_ && script_->failed() ? report_script_failure() : 0;
+}
+
+void Session::print_bench(engine::World& world, std::chrono::steady_clock::duration wall) {
+    auto pick = [this](double q) {
+        if (step_us_.empty()) return 0.0;
+        const auto k = static_cast<std::size_t>(q * static_cast<double>(step_us_.size() - 1) + 0.5);
+        std::nth_element(step_us_.begin(), step_us_.begin() + static_cast<long>(k), step_us_.end());
+        return step_us_[k];
+    };
+    const double p50 = pick(0.5), p99 = pick(0.99);
+    const double wall_s = std::chrono::duration<double>(wall).count();
+    std::printf("{\"frames\": %zu, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, \"game_s\": %.1f, \"wall_s\": %.2f}\n",
+                step_us_.size(), p50, p99, world.clock().time(), wall_s);
+    std::fflush(stdout);
 }
 
 }  // namespace app

@@ -2,10 +2,15 @@
 // One run of the game: the data folder and profile, the scenes, the optional script,
 // and the frame loop (headless fixed step, or the window).
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
+#include "app/run_log.h"
 #include "engine/automation/script_runner.h"
 #include "engine/core/world.h"
 #include "engine/platform/data_folder.h"
@@ -26,11 +31,20 @@ private:
     void after_frame(engine::World& world);
     int report_script_failure() const;
     std::string first_scene(const AppOptions& opt, engine::World& world) const;
+    /// --bench: one line of JSON with the frame-step times of the run.
+    void print_bench(engine::World& world, std::chrono::steady_clock::duration wall);
 
+    int dispatch(const AppOptions& opt, engine::World& world);
+
+    std::filesystem::path data_path_;
+    RunLog run_log_;
     std::unique_ptr<engine::FolderLock> lock_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::ScriptRunner> script_;
     long frames_ = 0;
+    bool paced_ = false;
+    std::FILE* result_out_ = stdout;  // where result lines go (above the live view)
+    std::vector<double> step_us_;  // --bench: microseconds of each world step
 };
 
 }  // namespace app

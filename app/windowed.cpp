@@ -16,6 +16,7 @@
 #include "engine/render/render_system.h"
 #include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
+#include "game/common/profile_keys.h"
 
 namespace app {
 
@@ -42,7 +43,8 @@ std::string screenshot_name() {
 }
 }  // namespace
 
-int run_windowed(const AppOptions& opt, engine::World& world, std::function<void()> after_frame) {
+int run_windowed(const AppOptions& opt, engine::World& world, std::function<void()> after_frame,
+                 std::vector<double>* step_us) {
     using clock = std::chrono::steady_clock;
     engine::Window window;
     engine::WindowOptions wo;
@@ -91,8 +93,13 @@ int run_windowed(const AppOptions& opt, engine::World& world, std::function<void
                 last = clock::now();
                 continue;
             }
+            // Gyro aim follows the settings as the player changes them.
+            devices.gyro_aim = game::profile::get_int(game::profile::kGyroAim, 0) == 1;
+            devices.gyro_sensitivity = game::profile::get_float(game::profile::kGyroSensitivity, 1.0f);
             devices.end_events();
+            const auto step_start = clock::now();
             world.step(dt);
+            if (step_us) step_us->push_back(std::chrono::duration<double, std::micro>(clock::now() - step_start).count());
             if (after_frame) after_frame();
             ++frames;
             if (shot_wanted) {

@@ -30,6 +30,9 @@
 #include "menus/Main_Menu_manager.h"
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Mode_Selection_manager.h"
+#include "menus/Gyro_Settings.h"
+#include "menus/Palette_Settings.h"
+#include "menus/Press_Mode_Settings.h"
 #include "menus/Settings_manager.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
@@ -471,6 +474,33 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
+    // Gyro aim: a switch and its sensitivity on one row under the control side.
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), "Gyro aim", 28);
+    auto* gyro = st->game_object()->add_component<Gyro_Settings>();
+    gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), "Off");
+    gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
+    {
+        Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
+                            Vec4(0.2f, 0.22f, 0.25f, 1.0f));
+        Image* fill = image(back->transform(), "GyroSensitivitySliderFill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
+        fill->raycast_target = false;
+        auto* s = back->game_object()->add_component<Slider>();
+        s->fill_rect = fill->game_object()->get_component<RectTransform>();
+        gyro->GyroSensitivitySlider = s;
+    }
+    // Hold or toggle for aim and crouch, right of the sliders.
+    auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Aim: Hold");
+    modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
+    modes->CrouchModeBTN =
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), "Crouch: Toggle");
+    modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
+    // The HUD's colours, standard or colour-blind safe.
+    auto* palette = st->game_object()->add_component<Palette_Settings>();
+    palette->ColoursBTN =
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
+    palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

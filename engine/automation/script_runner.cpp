@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/automation/object_path.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -49,10 +50,11 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
-GameObject* find_any(World& w, const std::string& name) {
-    for (auto& o : w.objects())
-        if (!o->destroy_pending() && o->name() == name) return o.get();
-    return nullptr;
+// The one object `spec` names: null when none; `*error` set when several do.
+GameObject* find_one(World& w, const std::string& spec, std::string* error) {
+    std::vector<GameObject*> found = objects_named(w, spec);
+    if (found.size() > 1) *error = ambiguity(spec, found);
+    return found.size() == 1 ? found[0] : nullptr;
 }
 
 }  // namespace
@@ -79,27 +81,27 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     add_command("wait_log", "wait_log \"TEXT\" [MAX_FRAMES]   (a line since the script started)", 1, 2,
                 [this](const ScriptLine& l) {
                     std::string text = l.args[0];
-                    return wait_for(l, [this, text] { return seen_.contains(text); },
+                    return wait_for(l, [this, text](std::string*) { return seen_.contains(text); },
                                     "no log line containing '" + text + "' appeared");
                 });
     add_command("wait_active", "wait_active OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
         std::string name = l.args[0];
-        return wait_for(l, [this, name] {
-            GameObject* g = find_any(world_, name);
+        return wait_for(l, [this, name](std::string* error) {
+            GameObject* g = find_one(world_, name, error);
             return g && g->active_in_hierarchy();
         }, "object '" + name + "' did not become active");
     });
     add_command("wait_inactive", "wait_inactive OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
         std::string name = l.args[0];
-        return wait_for(l, [this, name] {
-            GameObject* g = find_any(world_, name);
-            return !g || !g->active_in_hierarchy();
+        return wait_for(l, [this, name](std::string* error) {
+            GameObject* g = find_one(world_, name, error);
+            return error->empty() && (!g || !g->active_in_hierarchy());
         }, "object '" + name + "' did not become inactive");
     });
     add_command("wait_tag", "wait_tag TAG [MAX_FRAMES]   (an active object with the tag)", 1, 2,
                 [this](const ScriptLine& l) {
                     std::string tag = l.args[0];
-                    return wait_for(l, [this, tag] { return world_.find_with_tag(tag) != nullptr; },
+                    return wait_for(l, [this, tag](std::string*) { return world_.find_with_tag(tag) != nullptr; },
                                     "no active object tagged '" + tag + "' appeared");
                 });
     add_command("expect_log", "expect_log \"TEXT\"   (any line so far)", 1, 1, [](const ScriptLine&) {
@@ -108,7 +110,9 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
     });
     add_command("expect_active", "expect_active OBJECT true|false", 2, 2, [this](const ScriptLine& l) {
         if (l.args[1] != "true" && l.args[1] != "false") return StepResult::fail("expected true or false");
-        GameObject* g = find_any(world_, l.args[0]);
+        std::string error;
+        GameObject* g = find_one(world_, l.args[0], &error);
+        if (!error.empty()) return StepResult::fail(error);
         if (!g) return StepResult::fail("no object named '" + l.args[0] + "'");
         bool want = l.args[1] == "true";
         if (g->active_in_hierarchy() != want)
@@ -116,12 +120,22 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
         return StepResult::next();
     });
     add_command("expect_exists", "expect_exists OBJECT", 1, 1, [this](const ScriptLine& l) {
-        if (!find_any(world_, l.args[0])) return StepResult::fail("no object named '" + l.args[0] + "'");
+        if (objects_named(world_, l.args[0]).empty()) return StepResult::fail("no object named '" + l.args[0] + "'");
         return StepResult::next();
     });
     add_command("load_scene", "load_scene NAME", 1, 1, [this](const ScriptLine& l) {
         if (!world_.scenes().has_scene(l.args[0])) return StepResult::fail("no scene named '" + l.args[0] + "'");
         world_.scenes().load_scene(l.args[0]);
+        return StepResult::next();
+    });
+    add_command("wait_scene", "wait_scene NAME [MAX_FRAMES]   (the active scene)", 1, 2, [this](const ScriptLine& l) {
+        std::string name = l.args[0];
+        return wait_for(l, [this, name](std::string*) { return world_.scenes().active_scene().name == name; },
+                        "scene '" + name + "' did not become the active scene");
+    });
+    add_command("expect_scene", "expect_scene NAME", 1, 1, [this](const ScriptLine& l) {
+        const std::string& now = world_.scenes().active_scene().name;
+        if (now != l.args[0]) return StepResult::fail("the active scene is '" + now + "', expected '" + l.args[0] + "'");
         return StepResult::next();
     });
     add_command("time_scale", "time_scale S", 1, 1, [this](const ScriptLine& l) {
@@ -139,18 +153,29 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
 
 StepResult ScriptRunner::wait_or_fail(const ScriptLine& l, std::function<bool()> done, std::string failure,
                                       std::size_t max_frames_arg) {
-    return wait_for(l, std::move(done), std::move(failure), max_frames_arg);
+    return wait_for(l, [done = std::move(done)](std::string*) { return done(); }, std::move(failure), max_frames_arg);
 }
 
-StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool()> done, std::string failure,
+StepResult ScriptRunner::wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure,
                                   std::size_t max_frames_arg) {
     long max_frames = 600;
     const std::size_t i = max_frames_arg;
     if (l.args.size() > i && (!parse_int(l.args[i], max_frames) || max_frames < 0))
         return StepResult::fail("expected a frame count, got '" + l.args[i] + "'");
+    return wait_for(max_frames, std::move(done), std::move(failure));
+}
+
+StepResult ScriptRunner::wait_for(long max_frames, std::function<bool(std::string*)> done, std::string failure) {
     auto deadline = world_.clock().frame_count() + static_cast<std::uint64_t>(max_frames);
     return StepResult::wait_until([this, deadline, done = std::move(done), failure = std::move(failure)] {
-        if (done()) return true;
+        std::string error;
+        const bool met = done(&error);
+        if (!error.empty()) {  // the name fits several objects: no guessing which one was meant
+            failed_ = true;
+            failure_ = error;
+            return true;
+        }
+        if (met) return true;
         if (world_.clock().frame_count() < deadline) return false;
         failed_ = true;
         failure_ = failure;

@@ -59,6 +59,8 @@ public:
     /// Parses a script; false with "FILE:LINE: what was expected" in `error`.
     bool load_file(const std::string& path, std::string* error);
     bool load_text(const std::string& text, const std::string& source_name, std::string* error);
+    const std::vector<ScriptLine>& lines() const { return lines_; }
+    const std::string& source() const { return source_; }
 
     /// Runs commands until one waits, fails or quits. Call once before the first frame
     /// and once after every frame.
@@ -80,10 +82,14 @@ public:
     /// Splits one line into words, honouring double quotes. For tests.
     static std::vector<std::string> split(const std::string& line, bool* ok);
 
+    /// A wait for commands: holds until `done`, fails with `failure` after `max_frames`
+    /// frames; `done` may set its error (an ambiguous object name) to fail the wait at once.
+    StepResult wait_for(long max_frames, std::function<bool(std::string*)> done, std::string failure);
+
 private:
     const Command* find(const std::string& name) const;
-    /// Waits until `done`, or fails with `failure` after the line's optional MAX_FRAMES (args[1]).
-    StepResult wait_for(const ScriptLine& l, std::function<bool()> done, std::string failure,
+    /// The same with the line's optional MAX_FRAMES (args[max_frames_arg], default 600).
+    StepResult wait_for(const ScriptLine& l, std::function<bool(std::string*)> done, std::string failure,
                         std::size_t max_frames_arg = 1);
 
     World& world_;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -77,6 +78,20 @@ protected:
     /// The component as a T (its own class or a base of it), else nullptr.
     template <class T>
     T* as() {
+        if constexpr (std::is_base_of_v<T, Component>) {
+            return this;  // an upcast needs no lookup
+        } else {
+            return as_derived<T>();
+        }
+    }
+    template <class T>
+    const T* as() const {
+        return const_cast<Component*>(this)->as<T>();
+    }
+
+private:
+    template <class T>
+    T* as_derived() {
         if (type_id_ < detail::kMaxComponentTypes) {
             std::atomic<std::uint8_t>& known = detail::component_is_a<T>[type_id_];
             std::uint8_t v = known.load(std::memory_order_relaxed);
@@ -90,12 +105,7 @@ protected:
         }
         return dynamic_cast<T*>(this);
     }
-    template <class T>
-    const T* as() const {
-        return const_cast<Component*>(this)->as<T>();
-    }
 
-private:
     friend class GameObject;
     friend class World;
     // Called once the component sits on an object.
@@ -116,6 +126,7 @@ public:
     /// Enabled and on an object that is active in the hierarchy.
     bool is_active_and_enabled() const;
     bool started() const { return started_; }
+    bool awoken() const { return awoken_; }
 
     // ---- lifecycle, overridden by behaviours
     virtual void awake() {}

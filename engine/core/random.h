@@ -17,6 +17,17 @@ public:
     /// Float from [0, 1].
     float value();
 
+    /// The generator's whole state: a replay resumes a run mid-way with it.
+    struct State {
+        std::uint64_t state = 0;
+        std::uint64_t inc = 0;
+    };
+    State state() const { return {state_, inc_}; }
+    void set_state(State s) {
+        state_ = s.state;
+        inc_ = s.inc;
+    }
+
 private:
     std::uint64_t state_ = 0;
     std::uint64_t inc_ = 0;

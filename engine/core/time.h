@@ -29,6 +29,26 @@ public:
     }
     void mark_level_load() { level_load_time_ = time_; }
 
+    /// Everything the clock holds: a replay resumes a run mid-way with it.
+    struct State {
+        float delta = 0.0f, unscaled_delta = 0.0f;
+        double time = 0.0, unscaled_time = 0.0, level_load_time = 0.0;
+        float time_scale = 1.0f;
+        std::uint64_t frame = 0;
+    };
+    State state() const {
+        return {delta_, unscaled_delta_, time_, unscaled_time_, level_load_time_, time_scale_, frame_};
+    }
+    void set_state(const State& s) {
+        delta_ = s.delta;
+        unscaled_delta_ = s.unscaled_delta;
+        time_ = s.time;
+        unscaled_time_ = s.unscaled_time;
+        level_load_time_ = s.level_load_time;
+        time_scale_ = s.time_scale;
+        frame_ = s.frame;
+    }
+
 private:
     float delta_ = 0.0f;
     float unscaled_delta_ = 0.0f;

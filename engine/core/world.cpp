@@ -55,6 +55,7 @@ void World::run_phase(Phase p) {
 void World::step(double real_dt) {
     World* saved = g_current;
     g_current = this;
+    if (on_step_begin) on_step_begin(real_dt);
     in_frame_ = true;
     clock_.advance(real_dt);
 

@@ -75,6 +75,12 @@ public:
     void run_frames(int n, double dt = 1.0 / 60.0);
     /// True between the start and the end of step().
     bool in_frame() const { return in_frame_; }
+    /// Called at the very start of step() with its `real_dt`, before the clock moves:
+    /// replays, the terminal view and the pace of headless runs hang on it.
+    std::function<void(double real_dt)> on_step_begin;
+    /// Game time waiting for the next fixed step; a replay resumes a run mid-way with it.
+    double fixed_accumulator() const { return fixed_accumulator_; }
+    void set_fixed_accumulator(double a) { fixed_accumulator_ = a; }
     /// Something asked the game to stop (Application.Quit).
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }

@@ -1,5 +1,8 @@
 #include "engine/devices/devices.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <SDL2/SDL.h>
 
 #include <array>
@@ -89,6 +92,22 @@ public:
     bool pad_moved = false;
     bool look_moved = false;  // the devices set the look axes last frame
     std::vector<SDL_GameController*> pads;
+    std::vector<SDL_Sensor*> sensors;
+    std::vector<int> gyros;           // instance ids
+    Vec2 gyro_degrees{0.0f};          // this frame's turn: x yaw (right +), y pitch (up +)
+    std::uint64_t gyro_last_us = 0;   // time of the last reading
+    void gyro_reading(const SDL_SensorEvent& s) {
+        if (std::find(gyros.begin(), gyros.end(), s.which) == gyros.end()) return;
+        const std::uint64_t t = s.timestamp_us ? s.timestamp_us : static_cast<std::uint64_t>(s.timestamp) * 1000u;
+        const double dt = gyro_last_us && t > gyro_last_us ? static_cast<double>(t - gyro_last_us) * 1e-6 : 0.0;
+        gyro_last_us = t;
+        // A gap (the app paused, the first reading) adds nothing rather than a jump.
+        if (dt <= 0.0 || dt > 0.1) return;
+        constexpr double kDeg = 57.29577951308232;
+        // Turning the phone to the left (a positive yaw rate) turns the view to the left.
+        gyro_degrees.x += static_cast<float>(-s.data[1] * dt * kDeg);
+        gyro_degrees.y += static_cast<float>(s.data[0] * dt * kDeg);
+    }
     // SDL's finger ids are 64-bit (a touch object's address on iOS): each finger down gets
     // a small id of its own, free again once it lifts, so no two fingers can ever share one.
     std::array<SDL_FingerID, InputSystem::kMaxTouches> fingers{};
@@ -154,6 +173,7 @@ public:
 void Devices::Sink::on_sdl_event(const SDL_Event& e) {
     InputSystem& i = in();
     switch (e.type) {
+        case SDL_SENSORUPDATE: gyro_reading(e.sensor); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
@@ -327,6 +347,8 @@ void Devices::Sink::end_events() {
     // device looks and zeroed once when it stops; otherwise they keep what another source
     // (a script, the bot) set.
     Vec2 look = mouse_delta * d_.mouse_sensitivity + Vec2(right_x, right_y) * d_.stick_look_speed;
+    if (d_.gyro_aim) look += gyro_degrees * (Devices::kGyroUnitsPerDegree * d_.gyro_sensitivity);
+    gyro_degrees = Vec2(0.0f);
     const bool looking = look.x != 0.0f || look.y != 0.0f;
     if (looking || look_moved) {
         i.set_axis("Mouse X", look.x);
@@ -351,11 +373,24 @@ void Devices::Sink::end_events() {
 Devices::Devices(World& world, Window* window) : world_(world), window_(window), sink_(new Sink(*this)) {
     // Controllers present at start arrive as SDL_CONTROLLERDEVICEADDED too.
     if (window_) window_->add_sink(sink_);
+    // Gyroscopes (phones): opened so that SDL sends their readings; read only with gyro aim on.
+    if (window_ && SDL_InitSubSystem(SDL_INIT_SENSOR) == 0) {
+        for (int n = 0; n < SDL_NumSensors(); ++n)
+            if (SDL_SensorGetDeviceType(n) == SDL_SENSOR_GYRO)
+                if (SDL_Sensor* g = SDL_SensorOpen(n)) {
+                    sink_->sensors.push_back(g);
+                    add_gyro(SDL_SensorGetInstanceID(g));
+                }
+    }
 }
+
+void Devices::add_gyro(int instance_id) { sink_->gyros.push_back(instance_id); }
 
 Devices::~Devices() {
     if (window_) window_->remove_sink(sink_);
     for (SDL_GameController* c : sink_->pads) SDL_GameControllerClose(c);
+    for (SDL_Sensor* g : sink_->sensors) SDL_SensorClose(g);
+    if (window_ && SDL_WasInit(SDL_INIT_SENSOR)) SDL_QuitSubSystem(SDL_INIT_SENSOR);
     delete sink_;
 }
 

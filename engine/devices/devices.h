@@ -41,6 +41,17 @@ public:
     /// A left click on the game (not on a UI button) captures the mouse.
     bool capture_on_click = false;
 
+    /// Gyro aim: turning the phone turns the view (off by default; the settings switch it).
+    /// The device's turn rates (SDL's gyroscope: x pitch, y yaw, rad/s) are summed over each
+    /// frame's sensor readings and added to "Mouse X"/"Mouse Y".
+    bool gyro_aim = false;
+    /// 1: the view turns about as far as the phone at the default look sensitivity.
+    float gyro_sensitivity = 1.0f;
+    static constexpr float kGyroUnitsPerDegree = 3.3f;
+    /// Listens to this sensor (SDL instance id) as a gyroscope. The gyroscopes present when
+    /// the devices start are opened and added by themselves.
+    void add_gyro(int instance_id);
+
     void set_captured(bool on);
     bool captured() const { return captured_; }
 

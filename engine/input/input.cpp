@@ -54,7 +54,54 @@ void ButtonState::release_all() {
     if (was) feed(false);
 }
 
+ButtonState::Snapshot ButtonState::snapshot() const {
+    Snapshot s{held_, down_, up_, {}};
+    for (int i = 0; i < count_; ++i) {
+        const Event& e = queue_[static_cast<std::size_t>((head_ + i) % kQueue)];
+        s.queue.emplace_back(e.press, e.pos);
+    }
+    return s;
+}
+
+void ButtonState::restore(const Snapshot& s) {
+    held_ = s.held;
+    down_ = s.down;
+    up_ = s.up;
+    head_ = 0;
+    count_ = 0;
+    for (auto& [press, pos] : s.queue)
+        if (count_ < kQueue) queue_[static_cast<std::size_t>(count_++)] = Event{press, pos};
+}
+
 // [SECTION] VirtualInput
+
+std::vector<VirtualInput::ControlSnapshot> VirtualInput::snapshot() const {
+    std::vector<ControlSnapshot> out;
+    for (auto& c : controls_) {
+        ControlSnapshot s{c.name, c.fed_value, c.value, c.held, c.down, c.up, c.button.snapshot()};
+        const bool rest = s.fed_value == 0.0f && s.value == 0.0f && !s.held && !s.down && !s.up && !s.button.held &&
+                          !s.button.down && !s.button.up && s.button.queue.empty();
+        if (!rest) out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void VirtualInput::restore(const std::vector<ControlSnapshot>& snap) {
+    for (auto& c : controls_) {
+        c.fed_value = c.value = 0.0f;
+        c.held = c.down = c.up = false;
+        c.button.restore({});
+        for (auto& s : snap)
+            if (s.name == c.name) {
+                c.fed_value = s.fed_value;
+                c.value = s.value;
+                c.held = s.held;
+                c.down = s.down;
+                c.up = s.up;
+                c.button.restore(s.button);
+            }
+    }
+}
 
 VirtualInput::VirtualInput(std::string label, std::initializer_list<const char*> axes,
                            std::initializer_list<const char*> buttons)
@@ -115,12 +162,24 @@ bool VirtualInput::button_up(std::string_view name) const {
 bool VirtualInput::has_axis(std::string_view name) const { return find(name, true) != nullptr; }
 bool VirtualInput::has_button(std::string_view name) const { return find(name, false) != nullptr; }
 
+void VirtualInput::tell(InputEvent::Kind kind, std::string_view name, float value) const {
+    if (!observer_) return;
+    InputEvent e;
+    e.kind = kind;
+    e.input = index_;
+    e.name = name;
+    e.pos = Vec2(value, 0.0f);
+    observer_->fed(e);
+}
+
 bool VirtualInput::set_axis(std::string_view name, float value) {
     auto c = find(name, true);
     if (!c) {
         warn_once(name, "axis");
         return false;
     }
+    tell(InputEvent::Kind::Axis, name, value);
+    if (c->is_button && c->mode == PressMode::Toggle) return true;  // the toggled button says it
     c->fed_value = value;
     return true;
 }
@@ -130,6 +189,12 @@ bool VirtualInput::press(std::string_view name) {
     if (!c) {
         warn_once(name, "button");
         return false;
+    }
+    tell(InputEvent::Kind::Press, name);
+    if (c->mode == PressMode::Toggle) {
+        c->toggled_on = !c->toggled_on;
+        c->button.feed(c->toggled_on);
+        return true;
     }
     c->button.feed(true);
     return true;
@@ -141,15 +206,42 @@ bool VirtualInput::release(std::string_view name) {
         warn_once(name, "button");
         return false;
     }
+    tell(InputEvent::Kind::Release, name);
+    if (c->mode == PressMode::Toggle) return true;
     c->button.feed(false);
+    if (c->mode == PressMode::HoldByTaps) {
+        c->button.feed(true);
+        c->button.feed(false);
+    }
     return true;
 }
 
 void VirtualInput::release_all() {
+    tell(InputEvent::Kind::InputReleaseAll, {});
     for (auto& c : controls_) {
+        c.toggled_on = false;
         c.fed_value = 0.0f;
         c.button.release_all();
     }
+}
+
+bool VirtualInput::set_press_mode(std::string_view name, PressMode mode) {
+    auto c = find(name, false);
+    if (!c) {
+        warn_once(name, "button");
+        return false;
+    }
+    if (c->mode == mode) return true;
+    // A button switched on by a toggle is let go when the mode changes.
+    if (c->mode == PressMode::Toggle && c->toggled_on) c->button.feed(false);
+    c->toggled_on = false;
+    c->mode = mode;
+    return true;
+}
+
+PressMode VirtualInput::press_mode(std::string_view name) const {
+    auto c = find(name, false);
+    return c ? c->mode : PressMode::Hold;
 }
 
 void VirtualInput::latch() {
@@ -176,6 +268,17 @@ InputSystem::InputSystem(World& world)
 }
 
 InputSystem& input() { return World::current().system<InputSystem>(); }
+
+void InputSystem::set_observer(InputObserver* o) {
+    observer_ = o;
+    touch_controls_.observer_ = o;
+    touch_controls_.index_ = 0;
+    screen_buttons_.observer_ = o;
+    screen_buttons_.index_ = 1;
+}
+
+InputSystem::Quiet::Quiet(InputSystem& i) : in(i), saved(i.observer_) { in.set_observer(nullptr); }
+InputSystem::Quiet::~Quiet() { in.set_observer(saved); }
 
 void InputSystem::run(Phase phase) {
     if (phase == Phase::Input) latch();
@@ -265,7 +368,9 @@ InputSystem::Finger* InputSystem::finger_fed(int id) {
 }
 
 void InputSystem::touch_begin(int id, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::TouchBegin, 0, {}, id, pos});
     if (finger_fed(id)) {
+        Quiet quiet(*this);
         touch_move(id, pos);
         return;
     }
@@ -293,6 +398,7 @@ void InputSystem::touch_begin(int id, Vec2 pos) {
 }
 
 void InputSystem::touch_move(int id, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::TouchMove, 0, {}, id, pos});
     Finger* f = finger_fed(id);
     if (!f) return;
     f->fed_pos = pos;
@@ -300,6 +406,7 @@ void InputSystem::touch_move(int id, Vec2 pos) {
 }
 
 void InputSystem::touch_end(int id) {
+    tell(InputEvent{InputEvent::Kind::TouchEnd, 0, {}, id, {}});
     Finger* f = finger_fed(id);
     if (!f) return;
     f->end_pending = true;
@@ -310,9 +417,13 @@ void InputSystem::touch_end(int id) {
 }
 
 void InputSystem::touch_cancel(int id) {
+    tell(InputEvent{InputEvent::Kind::TouchCancel, 0, {}, id, {}});
     Finger* f = finger_fed(id);
     if (!f) return;
-    touch_end(id);
+    {
+        Quiet quiet(*this);
+        touch_end(id);
+    }
     f->cancelled = true;
 }
 
@@ -327,12 +438,14 @@ bool InputSystem::pointer_released(int b) const {
 }
 
 void InputSystem::pointer_move(Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::PointerMove, 0, {}, 0, pos});
     if (pointer_finger_ >= 0) return;  // the finger owns the pointer until it lifts
     fed_pointer_from_touch_ = false;
     fed_pointer_pos_ = pos;
 }
 
 void InputSystem::pointer_press(int button, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::PointerPress, 0, {}, button, pos});
     if (button < 0 || button >= kPointerButtons || pointer_finger_ >= 0) return;
     fed_pointer_from_touch_ = false;
     fed_pointer_pos_ = pos;
@@ -340,6 +453,7 @@ void InputSystem::pointer_press(int button, Vec2 pos) {
 }
 
 void InputSystem::pointer_release(int button, Vec2 pos) {
+    tell(InputEvent{InputEvent::Kind::PointerRelease, 0, {}, button, pos});
     if (button < 0 || button >= kPointerButtons || pointer_finger_ >= 0) return;
     fed_pointer_from_touch_ = false;
     fed_pointer_pos_ = pos;
@@ -382,6 +496,7 @@ bool InputSystem::key_up(std::string_view name) const {
 }
 
 void InputSystem::key_press(std::string_view name) {
+    tell(InputEvent{InputEvent::Kind::KeyPress, 0, name, 0, {}});
     if (auto k = const_cast<Key*>(find_key(name))) {
         k->state.feed(true);
         return;
@@ -392,10 +507,13 @@ void InputSystem::key_press(std::string_view name) {
 }
 
 void InputSystem::key_release(std::string_view name) {
+    tell(InputEvent{InputEvent::Kind::KeyRelease, 0, name, 0, {}});
     if (auto k = const_cast<Key*>(find_key(name))) k->state.feed(false);
 }
 
 void InputSystem::release_all() {
+    tell(InputEvent{InputEvent::Kind::ReleaseAll, 0, {}, 0, {}});
+    Quiet quiet(*this);
     touch_controls_.release_all();
     screen_buttons_.release_all();
     for (auto& f : fingers_)

@@ -30,12 +30,35 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/math/math.h"
 
 namespace engine {
+
+/// One call of a feeder, as a replay records it. `input` is 0 for input A, 1 for input B.
+struct InputEvent {
+    enum class Kind {
+        Axis, Press, Release, InputReleaseAll,  // of a VirtualInput
+        TouchBegin, TouchMove, TouchEnd, TouchCancel,
+        PointerMove, PointerPress, PointerRelease, Scroll,
+        KeyPress, KeyRelease, ReleaseAll
+    };
+    Kind kind = Kind::Axis;
+    int input = 0;
+    std::string_view name;  // axis, button or key
+    int id = 0;             // finger id or pointer button
+    Vec2 pos{0.0f};         // position, scroll steps; pos.x is an axis value
+};
+
+/// Told of every feeder call that reaches the input (not of calls one feeder makes to another).
+class InputObserver {
+public:
+    virtual ~InputObserver() = default;
+    virtual void fed(const InputEvent& e) = 0;
+};
 
 /// Held / pressed this frame / released this frame, with the queue of changes fed since.
 class ButtonState {
@@ -52,6 +75,14 @@ public:
     void release_all();
     bool pending() const { return count_ > 0; }
 
+    /// Everything the button holds (a replay starts a run mid-way with it).
+    struct Snapshot {
+        bool held = false, down = false, up = false;
+        std::vector<std::pair<bool, Vec2>> queue;  // press?, position; oldest first
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
+
     static constexpr int kQueue = 8;
 
 private:
@@ -67,6 +98,12 @@ private:
     bool down_ = false;
     bool up_ = false;
 };
+
+/// How a button takes its presses, the player's choice: held while held; a press switches
+/// it on and the next one off (its axis feeds are dropped, the button says it); or held as
+/// fed, with its release fed as a tap too (for a game action that flips on each press, so
+/// letting go flips it back).
+enum class PressMode { Hold, Toggle, HoldByTaps };
 
 /// One touch-control input: a fixed set of named axes and buttons.
 class VirtualInput {
@@ -96,12 +133,33 @@ public:
     /// Releases every held button and zeroes every axis (focus lost, scene change).
     void release_all();
 
+    /// False (and one warning) for a name that is not a button here.
+    bool set_press_mode(std::string_view button, PressMode mode);
+    PressMode press_mode(std::string_view button) const;
+
     /// Called by InputSystem at the start of each frame.
     void latch();
+
+    /// One control's whole state, fed and latched (a replay starts a run mid-way with it).
+    struct ControlSnapshot {
+        std::string name;
+        float fed_value = 0.0f, value = 0.0f;
+        bool held = false, down = false, up = false;
+        ButtonState::Snapshot button;
+    };
+    /// The controls that are not at rest.
+    std::vector<ControlSnapshot> snapshot() const;
+    /// Puts every control at rest, then those named in `s` in their state.
+    void restore(const std::vector<ControlSnapshot>& s);
 
     static constexpr float kHeldThreshold = 0.1f;
 
 private:
+    friend class InputSystem;
+    void tell(InputEvent::Kind kind, std::string_view name, float value = 0.0f) const;
+    InputObserver* observer_ = nullptr;
+    int index_ = 0;
+
     struct Control {
         std::string name;
         bool is_axis = false;
@@ -112,6 +170,8 @@ private:
         bool held = false;  // axis or button
         bool down = false;
         bool up = false;
+        PressMode mode = PressMode::Hold;
+        bool toggled_on = false;
     };
     const Control* find(std::string_view name, bool want_axis) const;
     Control* find(std::string_view name, bool want_axis);
@@ -190,7 +250,10 @@ public:
     void pointer_release(int button, Vec2 pos);
     void pointer_press(int button = 0) { pointer_press(button, fed_pointer_pos_); }
     void pointer_release(int button = 0) { pointer_release(button, fed_pointer_pos_); }
-    void add_scroll(Vec2 steps) { fed_scroll_ += steps; }
+    void add_scroll(Vec2 steps) {
+        tell(InputEvent{InputEvent::Kind::Scroll, 0, {}, 0, steps});
+        fed_scroll_ += steps;
+    }
 
     void key_press(std::string_view name);
     void key_release(std::string_view name);
@@ -198,7 +261,23 @@ public:
     /// Releases everything: buttons, axes, keys, pointer, fingers (window focus lost).
     void release_all();
 
+    /// Who hears of every feeder call (a replay's recorder); null: nobody.
+    void set_observer(InputObserver* o);
+    InputObserver* observer() const { return observer_; }
+
 private:
+    void tell(const InputEvent& e) const {
+        if (observer_) observer_->fed(e);
+    }
+    // Silences the observer while one feeder calls others.
+    struct Quiet {
+        explicit Quiet(InputSystem& in);
+        ~Quiet();
+        InputSystem& in;
+        InputObserver* saved;
+    };
+    InputObserver* observer_ = nullptr;
+
     struct Finger {
         bool used = false;
         int id = 0;

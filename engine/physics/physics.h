@@ -77,6 +77,9 @@ public:
                      std::uint32_t layer_mask, bool include_triggers);
 
     std::uint64_t steps_taken() const { return steps_; }
+    /// How often a query between frames brought the physics world up to date. That changes
+    /// what the next step sees (the broadphase's order), so a replay repeats it.
+    std::uint64_t syncs_between_frames() const { return syncs_between_frames_; }
     int body_count() const;        // collision objects in the simulation
     int contact_pair_count() const;  // touching pairs after the last step
 
@@ -91,6 +94,8 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
     std::uint64_t steps_ = 0;
+    std::uint64_t syncs_between_frames_ = 0;
+    friend void prepare_query(PhysicsSystem& p);
 };
 
 /// Queries and settings on the current world's physics.

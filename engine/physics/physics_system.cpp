@@ -824,17 +824,17 @@ void PhysicsSystem::sync_transforms() {
     impl_->synced_frame = impl_->world->clock().frame_count();
 }
 
-namespace {
 // Queries pick up moved transforms once per frame; new colliders at once.
-void prepare_query(PhysicsSystem::Impl& m) {
+void prepare_query(PhysicsSystem& p) {
+    PhysicsSystem::Impl& m = *p.impl_;
     m.resolve();
     std::uint64_t f = m.world->clock().frame_count();
     if (m.synced_frame != f) {
         m.sync_poses(true);
         m.synced_frame = f;
+        if (!m.world->in_frame()) ++p.syncs_between_frames_;
     }
 }
-}  // namespace
 
 Vec3 PhysicsSystem::gravity() const { return from_bt(impl_->dynamics->getGravity()); }
 void PhysicsSystem::set_gravity(Vec3 g) {
@@ -945,7 +945,7 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
     max_distance = clamp_distance(max_distance);
     if (!ray_ok(direction, max_distance)) return false;
     Impl& m = *impl_;
-    prepare_query(m);
+    prepare_query(*this);
     Vec3 d = math::normalized(direction);
     btVector3 from = bt(origin), to = bt(origin + d * max_distance);
     ClosestRay cb(from, to, &m, layer_mask, include_triggers);
@@ -967,7 +967,7 @@ int PhysicsSystem::raycast_all(Vec3 origin, Vec3 direction, std::vector<RaycastH
     max_distance = clamp_distance(max_distance);
     if (!ray_ok(direction, max_distance)) return 0;
     Impl& m = *impl_;
-    prepare_query(m);
+    prepare_query(*this);
     Vec3 d = math::normalized(direction);
     AllRay cb;
     cb.impl = &m;
@@ -1020,7 +1020,7 @@ int PhysicsSystem::overlap_sphere(Vec3 center, float radius, std::vector<Collide
     out.clear();
     if (!(radius > 0.0f)) return 0;
     Impl& m = *impl_;
-    prepare_query(m);
+    prepare_query(*this);
     m.query_sphere->setUnscaledRadius(radius);
     m.query_object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
     OverlapCollector cb;
@@ -1036,7 +1036,7 @@ int PhysicsSystem::overlap_sphere(Vec3 center, float radius, std::vector<Collide
 bool PhysicsSystem::check_sphere(Vec3 center, float radius, std::uint32_t layer_mask, bool include_triggers) {
     if (!(radius > 0.0f)) return false;
     Impl& m = *impl_;
-    prepare_query(m);
+    prepare_query(*this);
     m.query_sphere->setUnscaledRadius(radius);
     m.query_object->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
     OverlapCollector cb;
@@ -1070,7 +1070,7 @@ bool PhysicsSystem::sphere_cast(Vec3 origin, float radius, Vec3 direction, Rayca
     max_distance = clamp_distance(max_distance);
     if (!ray_ok(direction, max_distance) || !(radius > 0.0f)) return false;
     Impl& m = *impl_;
-    prepare_query(m);
+    prepare_query(*this);
     Vec3 d = math::normalized(direction);
     btVector3 from = bt(origin), to = bt(origin + d * max_distance);
     m.query_sphere->setUnscaledRadius(radius);

@@ -148,7 +148,10 @@ std::string UiSystem::finger_refusal(const Selectable& s) {
 
 std::string UiSystem::finger_click(Button& b) {
     std::string why = finger_refusal(b);
-    if (why.empty()) b.click();
+    if (why.empty()) {
+        if (on_finger_click) on_finger_click(b);
+        b.click();
+    }
     return why;
 }
 

@@ -16,6 +16,7 @@
 // part. Screen pixels, origin bottom-left, y up.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
     /// Clicks the button as a finger at its centre would; returns the refusal (empty: clicked).
     /// Tests and the script runner press buttons only through this.
     std::string finger_click(Button& b);
+    /// Told of each finger_click that reaches its button, before the button acts (a replay
+    /// records the bot's and the runner's presses with it).
+    std::function<void(Button&)> on_finger_click;
 
     /// One graphic to draw, back to front. The pointers are valid until objects change;
     /// rebuild each frame.

@@ -40,6 +40,11 @@ std::string gun_paint_unlocked_key(std::string_view gun_name, int paint);
 // ---- settings
 inline constexpr std::string_view kPlayerMoveSpeed = "Player_MoveSpeed";    // float
 inline constexpr std::string_view kPlayerControlSet = "Player_controlSet";  // int, 0 left 1 right
+inline constexpr std::string_view kGyroAim = "Gyro_Aim";                  // int, 1 on (default 0)
+inline constexpr std::string_view kGyroSensitivity = "Gyro_Sensitivity";  // float, 0.1..2 (default 1)
+inline constexpr std::string_view kAimMode = "Aim_Mode";        // int, 0 hold (default) 1 toggle
+inline constexpr std::string_view kCrouchMode = "Crouch_Mode";  // int, 0 toggle (default) 1 hold
+inline constexpr std::string_view kHudPalette = "HUD_Palette";  // int, 0 standard (default) 1 colour-blind safe
 inline constexpr std::string_view kMusic = "Music_";                        // float 0..1
 inline constexpr std::string_view kSounds = "Sounds_";                      // float 0..1
 

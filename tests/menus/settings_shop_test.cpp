@@ -149,3 +149,58 @@ TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
         EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), c.ads_removed ? 1 : 0);
     }
 }
+
+// Gyro aim is off on a fresh profile; the switch and the sensitivity slider store their
+// values at once, and a reopened menu shows what is stored.
+TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    auto label = [&] { return obj("GyroAimBTN")->get_component_in_children<engine::Text>()->text; };
+    ASSERT_TRUE(tap("SettingsBTN"));
+    EXPECT_EQ(label(), "Off");
+    EXPECT_EQ(pref(profile::kGyroAim, 0), 0);
+    EXPECT_NEAR(slider("GyroSensitivitySlider")->value(), 0.5f, 1e-6f);  // 1 of 0.1..2
+
+    ASSERT_TRUE(tap("GyroAimBTN"));
+    EXPECT_EQ(pref(profile::kGyroAim), 1);
+    EXPECT_EQ(label(), "On");
+    slider("GyroSensitivitySlider")->set_value(0.75f);
+    EXPECT_NEAR(profile::get_float(profile::kGyroSensitivity), 1.5f, 1e-6f);
+    slider("GyroSensitivitySlider")->set_value(0.0f);
+    EXPECT_NEAR(profile::get_float(profile::kGyroSensitivity), 0.1f, 1e-6f);  // never dead
+
+    slider("GyroSensitivitySlider")->set_value(0.75f);
+    open_menu();
+    ASSERT_TRUE(tap("SettingsBTN"));
+    EXPECT_EQ(label(), "On");
+    EXPECT_NEAR(slider("GyroSensitivitySlider")->value(), 0.75f, 1e-6f);
+    ASSERT_TRUE(tap("GyroAimBTN"));
+    EXPECT_EQ(pref(profile::kGyroAim), 0);
+    EXPECT_EQ(label(), "Off");
+}
+
+// Hold or toggle (aim is held and crouch switches per press on a fresh profile) and the HUD's
+// colours: each switch flips its stored choice and its label.
+TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    auto label = [&](const char* b) { return obj(b)->get_component_in_children<engine::Text>()->text; };
+    ASSERT_TRUE(tap("SettingsBTN"));
+    struct Case {
+        const char* button;
+        std::string_view key;
+        const char* first;
+        const char* flipped;
+    } cases[] = {{"AimModeBTN", profile::kAimMode, "Aim: Hold", "Aim: Toggle"},
+                 {"CrouchModeBTN", profile::kCrouchMode, "Crouch: Toggle", "Crouch: Hold"},
+                 {"ColoursBTN", profile::kHudPalette, "Colours: Standard", "Colours: Safe"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(label(c.button), c.first);
+        ASSERT_TRUE(tap(c.button));
+        EXPECT_EQ(pref(c.key), 1) << c.button;
+        EXPECT_EQ(label(c.button), c.flipped);
+        ASSERT_TRUE(tap(c.button));
+        EXPECT_EQ(pref(c.key), 0) << c.button;
+        EXPECT_EQ(label(c.button), c.first);
+    }
+}

@@ -57,10 +57,11 @@ printf 'pace inf\nquit\n' > "$s/inf_pace.txt"
 refused script_inf_pace "inf_pace.txt:1: expected a factor of 0 or more, got 'inf'" --script "$s/inf_pace.txt" --scene Demo_Yard
 printf 'bogus\033]0;owned\007\n' > "$s/ctl.txt"
 refused script_control_bytes "unknown command 'bogus\\\\x1b\]0;owned\\\\x07'" --script "$s/ctl.txt"
+# The debug log reaches the terminal with --verbose (else it goes to <data folder>/logs).
 printf 'log "ring\033[2J"\nquit\n' > "$s/log_ctl.txt"
-runs script_log_control_bytes 'script: ring\\x1b\[2J' --script "$s/log_ctl.txt" --scene Demo_Yard
+runs script_log_control_bytes 'script: ring\\x1b\[2J' --script "$s/log_ctl.txt" --scene Demo_Yard --verbose
 printf '\xef\xbb\xbflog "bom ok"\nwait_log "bom ok"\nquit\n' > "$s/bom.txt"
-runs script_bom "script: bom ok" --script "$s/bom.txt" --scene Demo_Yard
+runs script_bom "script: bom ok" --script "$s/bom.txt" --scene Demo_Yard --verbose
 
 # ---- the log target is checked at start
 refused log_full   "cannot write the log file '/dev/full'" --log /dev/full --script "$s/quit.txt"
@@ -113,7 +114,7 @@ out=$("$game" --headless --data-dir "$work/data_shared" --script "$s/cash.txt" 2
   echo 'quit'
 } > "$s/fill.txt"
 out=$(bash -c 'ulimit -f 96; exec "$@"' _ "$game" --headless --data-dir "$work/data_fsize" --script "$s/fill.txt" \
-  --scene Demo_Yard 2>&1); rc=$?
+  --scene Demo_Yard --verbose 2>&1); rc=$?
 n=$(grep -c "progress cannot be saved" <<<"$out")
 if [ $rc -ne 0 ] || [ "$n" -ne 1 ]; then
   failures+=("file_size_limit (exit $rc, $n notices): $(tail -3 <<<"$out" | tr '\n' ' ' | cut -c1-300)")

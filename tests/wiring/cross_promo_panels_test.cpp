@@ -288,8 +288,11 @@ TEST_F(CrossPromoPanelsTest, StatisticsCarryTheCountryOfTheLocationFix) {
     ASSERT_TRUE(run_until([&] { return requests_to("/api/VideoStats/get") > 0; }, 3000));
     LocationService::set_source(std::nullopt);
     EXPECT_TRUE(cap.contains("Country Parsed : Germany"));
-    for (const auto& q : http.requests())
-        if (q.path == "/api/VideoStats/get") EXPECT_EQ(q.get_param_value("countryName"), "Germany");
+    for (const auto& q : http.requests()) {
+        if (q.path == "/api/VideoStats/get") {
+            EXPECT_EQ(q.get_param_value("countryName"), "Germany");
+        }
+    }
 }
 
 // Every answer replaces the shared model. The ad configuration landing after the list but

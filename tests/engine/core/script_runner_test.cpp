@@ -61,6 +61,44 @@ TEST(ScriptRunner, LogWaitsAndGameTimeWaits) {
     EXPECT_EQ(w.clock().frame_count(), 35u);
 }
 
+TEST(ScriptRunner, PathsNameOneOfSeveralObjectsOfANameAndAGuessIsRefused) {
+    // Two "Back" buttons: the pause menu's (hidden) and the shop's (shown).
+    World w;
+    auto child = [](const char* name, GameObject* parent) {
+        GameObject* g = GameObject::create(name);
+        if (parent) g->transform()->set_parent(parent->transform(), false);
+        return g;
+    };
+    GameObject* hud = child("HUD", nullptr);
+    GameObject* pause = child("Pause", hud);
+    child("Back", pause);
+    pause->set_active(false);
+    child("Back", child("Shop", hud));
+    child("Shop", nullptr);  // a root of the same name as a parent above
+    struct Case {
+        const char* script;
+        const char* failure;  // nullptr: the script passes
+    } cases[] = {
+        {"expect_active Pause/Back false\nexpect_active /HUD/Shop/Back true\nexpect_active Shop/Back true\n", nullptr},
+        {"wait_active HUD/Shop/Back 5\nwait_inactive /HUD/Pause/Back 5\nexpect_exists Back\n", nullptr},
+        {"expect_active Back true\n", "p.txt:1: 'Back' names 2 objects (/HUD/Pause/Back, /HUD/Shop/Back): name the one meant with a path"},
+        {"wait_active Back 5\n", "p.txt:1: 'Back' names 2 objects (/HUD/Pause/Back, /HUD/Shop/Back): name the one meant with a path"},
+        {"expect_active /Shop/Back true\n", "p.txt:1: no object named '/Shop/Back'"},
+        {"expect_active Pause/Back true\n", "p.txt:1: object 'Pause/Back' is inactive"},
+        {"wait_active /HUD/Pause/Back 3\n", "p.txt:1: object '/HUD/Pause/Back' did not become active"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScriptRunner r(w);
+        std::string err;
+        ASSERT_TRUE(r.load_text(c.script, "p.txt", &err)) << err;
+        run(w, r, 20);
+        ASSERT_TRUE(r.finished());
+        if (c.failure) EXPECT_EQ(r.failure(), c.failure);
+        else EXPECT_FALSE(r.failed()) << r.failure();
+    }
+}
+
 // A long run logs without end; the runner keeps a flat amount of it, yet a wait or an
 // expectation still finds a line from the start of the script (and counts it once).
 TEST(ScriptRunner, LogCaptureStaysBoundedAndStillFindsOldLines) {

@@ -162,6 +162,26 @@ TEST_F(DevicesTest, CapturedMouseLooksFiresAndAimsUncapturedItPoints) {
     EXPECT_FALSE(held("Aim"));
 }
 
+TEST_F(DevicesTest, LookAxesSetByAScriptHoldUntilADeviceLooks) {
+    in.touch_controls().set_axis("Mouse X", 0.7f);
+    in.touch_controls().set_axis("Mouse Y", -0.2f);
+    for (int k = 0; k < 3; ++k) frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 0.7f) << "no device looked: the script's value stays";
+    EXPECT_FLOAT_EQ(axis("Mouse Y"), -0.2f);
+
+    key(SDLK_TAB, true);
+    key(SDLK_TAB, false);
+    motion(0, 0, 4, 0);
+    frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 4 * dev.mouse_sensitivity) << "the mouse takes over";
+    frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 0.0f) << "and lets go with a 0 when it stops";
+    EXPECT_FLOAT_EQ(axis("Mouse Y"), 0.0f);
+    in.touch_controls().set_axis("Mouse X", 0.5f);
+    frame();
+    EXPECT_FLOAT_EQ(axis("Mouse X"), 0.5f);
+}
+
 TEST_F(DevicesTest, ControllerSticksTriggersAndButtons) {
     pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
     pad_axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);  // stick up walks forward
@@ -208,4 +228,55 @@ TEST_F(DevicesTest, FingersBecomeTouchesAndTheirMouseEchoIsIgnored) {
     frame();
     ASSERT_EQ(in.touch_count(), 1);
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Ended);
+}
+
+// Gyro aim: readings of a gyroscope are summed over the frame and turn the view only while
+// the setting is on, scaled by its sensitivity; other sensors and gaps add nothing.
+TEST_F(DevicesTest, GyroTurnsTheViewOnlyWhenSwitchedOn) {
+    dev.add_gyro(7);
+    std::uint64_t t = 1'000'000;
+    auto reading = [&](int which, float pitch, float yaw, std::uint64_t step_us) {
+        t += step_us;
+        SDL_Event e{};
+        e.type = SDL_SENSORUPDATE;
+        e.sensor.which = which;
+        e.sensor.data[0] = pitch;
+        e.sensor.data[1] = yaw;
+        e.sensor.timestamp_us = t;
+        send(e);
+    };
+    // 0.5 rad/s of yaw to the left and 0.25 rad/s of pitch up, read every 10 ms, 5 readings
+    // after the first: 50 ms, so 1.432 degrees of yaw and 0.716 of pitch.
+    auto turn = [&](int which) {
+        reading(which, 0.25f, 0.5f, 10'000);
+        for (int n = 0; n < 5; ++n) reading(which, 0.25f, 0.5f, 10'000);
+    };
+    const float yaw_deg = 0.5f * 0.05f * 57.29578f, pitch_deg = 0.25f * 0.05f * 57.29578f;
+
+    turn(7);
+    frame();
+    EXPECT_EQ(axis("Mouse X"), 0.0f) << "off by default";
+
+    struct Case {
+        const char* what;
+        float sensitivity;
+        int sensor;
+        float want_x, want_y;
+    };
+    const Case cases[] = {
+        {"on at 1", 1.0f, 7, -yaw_deg * Devices::kGyroUnitsPerDegree, pitch_deg * Devices::kGyroUnitsPerDegree},
+        {"on at 2", 2.0f, 7, -2.0f * yaw_deg * Devices::kGyroUnitsPerDegree, 2.0f * pitch_deg * Devices::kGyroUnitsPerDegree},
+        {"another sensor", 1.0f, 3, 0.0f, 0.0f},
+    };
+    dev.gyro_aim = true;
+    for (const Case& c : cases) {
+        dev.gyro_sensitivity = c.sensitivity;
+        t += 500'000;  // a gap: the first reading after it adds nothing
+        turn(c.sensor);
+        frame();
+        EXPECT_NEAR(axis("Mouse X"), c.want_x, 1e-3f) << c.what;
+        EXPECT_NEAR(axis("Mouse Y"), c.want_y, 1e-3f) << c.what;
+        frame();  // a frame without readings rests the view
+        EXPECT_EQ(axis("Mouse X"), 0.0f) << c.what;
+    }
 }

@@ -263,5 +263,53 @@ TEST_F(InputTest, BehaviourSeesEdgeInItsUpdate) {
     EXPECT_EQ(c->downs, 1);
 }
 
+
+// Hold or toggle: the same finger (press, hold two frames, release, wait) read in each mode.
+// Toggle switches on at the first press and off at the next, and drops the axis that
+// devices feed beside the button; HoldByTaps gives the release a press edge of its own.
+TEST_F(InputTest, PressModesHoldToggleAndHoldByTaps) {
+    auto& tc = in.touch_controls();
+    struct Case {
+        const char* what;
+        const char* button;
+        PressMode mode;
+        const char* held;   // per frame: '1' held
+        const char* downs;  // per frame: '1' pressed this frame
+    };
+    // Frames: press | - | release | - | press | release | - | -
+    const Case cases[] = {
+        {"hold", "Aim", PressMode::Hold, "11001000", "10001000"},
+        {"toggle", "Aim", PressMode::Toggle, "11110000", "10000000"},
+        // Each release is a tap: the game's crouch flips back when the finger lets go.
+        {"hold by taps", "Crouch", PressMode::HoldByTaps, "11010101", "10010101"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tc.set_press_mode(c.button, c.mode));
+        tc.release_all();
+        w.run_frames(3);
+        std::string held, downs;
+        const int feed[8] = {1, 0, -1, 0, 1, -1, 0, 0};  // 1 press, -1 release (with the axis, if any)
+        for (int f : feed) {
+            if (f == 1) tc.press(c.button);
+            if (f == -1) tc.release(c.button);
+            if (f != 0 && tc.has_axis(c.button)) tc.set_axis(c.button, f == 1 ? 1.0f : 0.0f);
+            w.run_frames(1);
+            held += tc.button(c.button) ? '1' : '0';
+            downs += tc.button_down(c.button) ? '1' : '0';
+        }
+        EXPECT_EQ(held, c.held) << c.what;
+        EXPECT_EQ(downs, c.downs) << c.what;
+        EXPECT_EQ(tc.press_mode(c.button), c.mode) << c.what;
+    }
+    // Leaving toggle mode while switched on lets the button go.
+    tc.set_press_mode("Aim", PressMode::Toggle);
+    tc.press("Aim");
+    w.run_frames(1);
+    tc.set_press_mode("Aim", PressMode::Hold);
+    w.run_frames(1);
+    EXPECT_FALSE(tc.button("Aim"));
+    EXPECT_FALSE(tc.set_press_mode("Nope", PressMode::Toggle));
+}
+
 }  // namespace
 }  // namespace engine

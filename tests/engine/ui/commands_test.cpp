@@ -128,6 +128,18 @@ TEST_F(CommandsTest, ClickPrefersTheActiveObjectOfThatName) {
     EXPECT_EQ(run("click BackBTN\nexpect_interactable BackBTN true"), "");
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(run("click Screen1/BackBTN"), "t:1: cannot click: 'BackBTN' is inactive");
+
+    // Both on display: a plain name is a guess and refused; a path picks one.
+    screen1->set_active(true);
+    EXPECT_EQ(run("click BackBTN"), "t:1: 'BackBTN' names 2 objects (/Canvas/Screen1/BackBTN, "
+                                    "/Canvas/Screen2/BackBTN): name the one meant with a path");
+    EXPECT_EQ(run("expect_active BackBTN true"), "t:1: 'BackBTN' names 2 objects (/Canvas/Screen1/BackBTN, "
+                                                 "/Canvas/Screen2/BackBTN): name the one meant with a path");
+    EXPECT_EQ(run("click /Canvas/Screen1/BackBTN"), "t:1: cannot click: 'BackBTN' is covered by 'BackBTN'");
+    screen2->set_active(false);
+    EXPECT_EQ(run("click Screen1/BackBTN\nexpect_active Screen2/BackBTN false"), "");
+    EXPECT_EQ(hidden, 1);
 }
 
 TEST_F(CommandsTest, SetSliderNotifiesAndIsRefusedWhenLocked) {

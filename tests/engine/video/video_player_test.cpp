@@ -100,7 +100,9 @@ TEST_F(VideoPlayerTest, ANewSourceReplacesWhatWasPrepared) {
         player->stop();
         player->url = red;
         player->prepare();
-        if (wait_for_first) ASSERT_TRUE(run_until([&] { return player->is_prepared(); }));
+        if (wait_for_first) {
+            ASSERT_TRUE(run_until([&] { return player->is_prepared(); }));
+        }
         player->url = green;
         player->prepare();
         ASSERT_TRUE(run_until([&] { return player->is_prepared() && !player->is_preparing(); }));

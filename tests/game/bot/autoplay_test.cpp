@@ -105,10 +105,10 @@ TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
     EXPECT_EQ(r.text.rfind("mission 5: won ", 0), 0u) << r.text;
     EXPECT_NE(r.text.find("\nmission 6: won "), std::string::npos) << r.text;
     EXPECT_NE(r.text.find("\nmission 7: won "), std::string::npos) << r.text;
-    // The run ends at the last mission's winning kill, before its reward is due.
+    // The run ends at the last mission's end screen: its reward is paid too.
     const auto& cat = game::load_mission_tables().catalogue;
-    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash) << r.text;
-    EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold) << r.text;
+    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash) << r.text;
+    EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold + cat[7].RewardGold) << r.text;
 }
 
 // The tutorial holds game time at 0 in its lessons; the bot plays them and wins mission 0.
