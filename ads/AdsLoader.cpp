@@ -10,6 +10,7 @@
 #include "ads/UnityAds.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/prefs.h"
 #include "engine/platform/system.h"
 #include "game/common/profile_keys.h"
 
@@ -144,8 +145,13 @@ void AdsLoader::GameOver_StartScreenAds() {
 
 void AdsLoader::FreeCash() {
     guarded("FreeCash", [this] {
-        profile::set_string(profile::kIsFreeCash, "Yes");
-        profile::set_int(profile::kFreeCash, 1);
+        {
+            // Both flags or neither: the reward payer reads them together.
+            engine::Prefs::Transaction t;
+            profile::set_string(profile::kIsFreeCash, "Yes");
+            profile::set_int(profile::kFreeCash, 1);
+            t.commit();
+        }
         RequestAdSequence(FreeCashSequence, "Rewarded");
     });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/prefs.h"
 #include "game/common/profile_keys.h"
 
 namespace profile = game::profile;
@@ -18,7 +19,8 @@ void OnRewardedComplete::awake() {
 }
 
 void OnRewardedComplete::GiveReward() {
-    // Each flag pays once: it is cleared in the same step that pays it.
+    // Each flag pays once: it is cleared in the same transaction that pays it.
+    engine::Prefs::Transaction t;
     if (profile::get_int(profile::kFreeCash, 0) == 1) {
         profile::set_int(profile::kFreeCash, 0);
         profile::add_amount(profile::kTotalEarning, kRewardAmount);
@@ -27,4 +29,5 @@ void OnRewardedComplete::GiveReward() {
         profile::add_amount(profile::kTotalEarning, kRewardAmount);
         profile::set_int(profile::kDoubleDailyReward, 0);
     }
+    if (!t.commit()) engine::log::warning("OnRewardedComplete: the reward could not be saved");
 }

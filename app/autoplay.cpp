@@ -53,6 +53,24 @@ bool failed_banner(const Score_Script& s) {
            (s.MissionFailScreen && s.MissionFailScreen->active_self());
 }
 
+// The range as typed, control bytes as \xNN and long ones cut, as the other options show it.
+std::string shown(const std::string& v) {
+    constexpr std::size_t kLimit = 80;
+    std::string out;
+    for (std::size_t i = 0; i < v.size() && i < kLimit; ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (v.size() > kLimit) out += "...";
+    return out;
+}
+
 }  // namespace
 
 bool parse_mission_range(const std::string& text, int& first, int& last, std::string& err) {
@@ -61,19 +79,19 @@ bool parse_mission_range(const std::string& text, int& first, int& last, std::st
     const long a = std::strtol(t.c_str(), &end, 10);
     long b = a;
     if (end == t.c_str()) {
-        err = "--missions expects A-B or A, got '" + t + "'";
+        err = "--missions expects A-B or A, got '" + shown(t) + "'";
         return false;
     }
     if (*end == '-') {
         const char* s = end + 1;
         b = std::strtol(s, &end, 10);
         if (end == s) {
-            err = "--missions expects A-B or A, got '" + t + "'";
+            err = "--missions expects A-B or A, got '" + shown(t) + "'";
             return false;
         }
     }
     if (*end != '\0' || a < 0 || b > game::kMissionCount - 1 || a > b) {
-        err = "--missions expects missions 0 to 9 with A <= B, got '" + t + "'";
+        err = "--missions expects missions 0 to 9 with A <= B, got '" + shown(t) + "'";
         return false;
     }
     first = static_cast<int>(a);

@@ -1,6 +1,7 @@
 #include "game/zombies/EnmyMovement_Script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/anim/animator.h"
@@ -136,6 +137,7 @@ void EnmyMovement_Script::update() {
     const bool runner = AnimBool("IsRunner");
     const bool s = PlayerinSearchRadius, a = PlayerinAttackRadius, w = PlayerinWalkingRadius;
 
+    if (!(s && a)) aside_time_ = 0.0f;
     if (!s && !a && !w && !runner) {
         if (Anim) Anim->set_float("MoveAmount", 1.0f), Anim->set_float("CrawlMoveAmount", 1.0f);
         DoGait(Gait::Run);
@@ -179,6 +181,25 @@ void EnmyMovement_Script::DoGait(Gait g) {
     if (Anim) Anim->set_float(param, value);
     if (NavAgent && engine::math::distance(transform()->position(), PlayerOBJ->position()) <= NavAgent->stopping_distance)
         TurnToPlayer();
+    WatchProgress();
+}
+
+void EnmyMovement_Script::WatchProgress() {
+    if (!NavAgent || NavAgent->path_pending() || NavAgent->speed <= 0.0f) return;
+    const float d = engine::math::distance(transform()->position(), PlayerOBJ->position());
+    if (stuck_time_ == 0.0f || d < best_distance_ - 0.5f) {
+        best_distance_ = d;
+        stuck_time_ = 1e-6f;
+        return;
+    }
+    stuck_time_ += engine::Time::delta_time();
+    if (stuck_time_ < kStuckSeconds) return;
+    // Drop the old path: the crowd or a corner may have pinned it.
+    NavAgent->reset_path();
+    NavAgent->set_destination(PlayerOBJ->position());
+    asked_target_ = PlayerOBJ->position();
+    asked_dest_ = NavAgent->destination();
+    stuck_time_ = 0.0f;
 }
 
 void EnmyMovement_Script::RunnerStep() {
@@ -194,6 +215,7 @@ void EnmyMovement_Script::RunnerStep() {
         MoveTo(PlayerOBJ->position());
         if (engine::math::distance(transform()->position(), PlayerOBJ->position()) <= NavAgent->stopping_distance)
             TurnToPlayer();
+        WatchProgress();
     }
 }
 
@@ -207,8 +229,10 @@ void EnmyMovement_Script::TurnToPlayer() {
 }
 
 void EnmyMovement_Script::Attack() {
+    stuck_time_ = 0.0f;
     MoveTo(transform()->position());
     TurnToPlayer();
+    KeepInFront();
     if (IsAttacking || AnimBool("DEAD")) return;
     start_coroutine(AttackSequence(AnimBool("IsCrawling")));
 }
@@ -230,6 +254,53 @@ engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
     IsAttacking = true;
     co_await engine::seconds(3.0f);
     invoke("AttackAgain", AttackDelay);
+}
+
+bool EnmyMovement_Script::OutsideTurnArc(engine::Vec3 here, engine::Vec3& front) const {
+    const playerrotate* look = player_look_.get();
+    if (!look || PlayerGone() || look->maximumX - look->minimumX >= 360.0f) return false;
+    constexpr float kDeg = 57.2957795f;
+    const engine::Transform* lt = look->transform();
+    const engine::Quat base = lt->parent() ? lt->parent()->rotation() * look->originalRotation : look->originalRotation;
+    const engine::Vec3 f = base * engine::math::forward();
+    const float base_yaw = std::atan2(f.x, f.z) * kDeg;
+    const engine::Vec3 p = PlayerOBJ->position();
+    const float dx = here.x - p.x, dz = here.z - p.z;
+    if (dx * dx + dz * dz < 1e-4f) return false;
+    float rel = std::atan2(dx, dz) * kDeg - base_yaw;
+    while (rel > 180.0f) rel -= 360.0f;
+    while (rel < -180.0f) rel += 360.0f;
+    // The sight covers the arc and a little beside it.
+    constexpr float kBeside = 10.0f, kInward = 15.0f, kFrontDistance = 2.0f;
+    const float lo = look->minimumX, hi = look->maximumX;
+    if (rel >= lo - kBeside && rel <= hi + kBeside) return false;
+    float to = std::clamp(rel, lo, hi);
+    to = hi - lo > 2.0f * kInward ? std::clamp(to, lo + kInward, hi - kInward) : 0.5f * (lo + hi);
+    const float yaw = (base_yaw + to) / kDeg;
+    front = engine::Vec3(p.x + std::sin(yaw) * kFrontDistance, here.y, p.z + std::cos(yaw) * kFrontDistance);
+    return true;
+}
+
+void EnmyMovement_Script::KeepInFront() {
+    if (!NavAgent || AnimBool("DEAD")) return;
+    FindPlayerParts();
+    engine::Vec3 front;
+    if (!OutsideTurnArc(transform()->position(), front)) {
+        aside_time_ = 0.0f;
+        return;
+    }
+    aside_time_ += engine::Time::delta_time();
+    if (aside_time_ < kAsideSeconds) return;
+    aside_time_ = 0.0f;
+    // The mesh may not come close in front (a raised post): further out until the spot is in the arc.
+    const engine::Vec3 p = PlayerOBJ->position();
+    const engine::Vec3 dir = front - engine::Vec3(p.x, front.y, p.z);
+    for (float k : {1.0f, 2.0f, 3.0f}) {
+        if (!NavAgent->warp(engine::Vec3(p.x, front.y, p.z) + dir * k)) continue;
+        asked_ = false;
+        engine::Vec3 again;
+        if (!OutsideTurnArc(transform()->position(), again)) break;
+    }
 }
 
 Audio_Manager* EnmyMovement_Script::AudioManager() {

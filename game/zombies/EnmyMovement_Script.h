@@ -88,6 +88,20 @@ private:
     engine::Coroutine AttackSequence(bool crawl);
     engine::Coroutine HitShake();
 
+    // A zombie in reach beside or behind the player, where the mission's turn arc never lets
+    // the player face it, cannot be shot, and alone it does not outdo the player's
+    // regeneration: the wave would never end. After kAsideSeconds there it is put back on
+    // the mesh in front of the player, from where it comes in again.
+    static constexpr float kAsideSeconds = 8.0f;
+    void KeepInFront();
+    bool OutsideTurnArc(engine::Vec3 here, engine::Vec3& front) const;
+    float aside_time_ = 0.0f;
+    // A zombie walking to the player that gets no nearer for kStuckSeconds asks for a new path.
+    static constexpr float kStuckSeconds = 6.0f;
+    void WatchProgress();
+    float best_distance_ = 0.0f;
+    float stuck_time_ = 0.0f;
+
     // The player's damage and look components, looked up once per player object.
     void FindPlayerParts();
     engine::Ref<engine::Transform> parts_of_;

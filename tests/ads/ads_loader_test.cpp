@@ -171,3 +171,61 @@ TEST_F(Sequencer, OnlyTheFirstSequencerSurvives) {
 }
 
 }  // namespace
+
+namespace {
+
+// Passes every call to the fixture's store and notes each write made outside a
+// transaction, and how many outermost transactions were opened.
+class WriteRecorder final : public engine::PreferenceStore {
+public:
+    explicit WriteRecorder(engine::PreferenceStore& s) : s_(s) {}
+    int loose_writes = 0, transactions = 0;
+
+    int get_int(std::string_view k, int d) override { return s_.get_int(k, d); }
+    float get_float(std::string_view k, float d) override { return s_.get_float(k, d); }
+    std::string get_string(std::string_view k, std::string_view d) override { return s_.get_string(k, d); }
+    void set_int(std::string_view k, int v) override { note(), s_.set_int(k, v); }
+    void set_float(std::string_view k, float v) override { note(), s_.set_float(k, v); }
+    void set_string(std::string_view k, std::string_view v) override { note(), s_.set_string(k, v); }
+    bool has_key(std::string_view k) override { return s_.has_key(k); }
+    std::optional<engine::PrefKind> kind_of(std::string_view k) override { return s_.kind_of(k); }
+    std::vector<engine::PrefEntry> entries() override { return s_.entries(); }
+    std::filesystem::path file() const override { return s_.file(); }
+    void begin_transaction() override {
+        if (depth_++ == 0) ++transactions;
+        s_.begin_transaction();
+    }
+    bool commit_transaction() override { return --depth_, s_.commit_transaction(); }
+    void rollback_transaction() override { --depth_, s_.rollback_transaction(); }
+
+private:
+    void note() { loose_writes += depth_ == 0 ? 1 : 0; }
+    engine::PreferenceStore& s_;
+    int depth_ = 0;
+};
+
+}  // namespace
+
+// Asking for free cash sets two flags and paying it clears them with the earning: each of
+// these is one transaction, so a kill in between can neither pay twice nor lose the ask.
+TEST_F(Sequencer, FreeCashAskAndRewardAreOneTransactionEach) {
+    build();
+    WriteRecorder rec(*store);
+    engine::Prefs::install(&rec);
+    loader->FreeCash();
+    EXPECT_EQ(rec.loose_writes, 0);
+    EXPECT_EQ(rec.transactions, 1);
+    EXPECT_EQ(profile::get_int(profile::kFreeCash), 1);
+
+    rec.transactions = 0;
+    profile::set_int(profile::kTotalEarning, 100);
+    profile::set_int(profile::kDoubleDailyReward, 1);
+    rec.loose_writes = 0;
+    reward->GiveReward();
+    EXPECT_EQ(rec.loose_writes, 0);
+    EXPECT_EQ(rec.transactions, 1);
+    EXPECT_EQ(profile::get_int(profile::kFreeCash), 0);
+    EXPECT_EQ(profile::get_int(profile::kDoubleDailyReward), 0);
+    EXPECT_EQ(profile::get_int(profile::kTotalEarning), 100 + 2 * OnRewardedComplete::kRewardAmount);
+    engine::Prefs::install(store.get());
+}

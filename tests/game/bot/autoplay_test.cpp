@@ -86,6 +86,33 @@ TEST(AutoplayRange, ParsesMissionRanges) {
     }
 }
 
+// A bad range is echoed with its control bytes escaped, so it cannot drive the terminal.
+TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
+    for (const std::string text : {std::string("5\x1b]0;x\x07"), std::string("x\n"), std::string("5-\x7f"),
+                                   std::string("3-99\r")}) {
+        int a = -1, b = -1;
+        std::string err;
+        EXPECT_FALSE(app::parse_mission_range(text, a, b, err));
+        for (char c : err) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
+        EXPECT_NE(err.find("\\x"), std::string::npos) << err;
+    }
+}
+
+// Seeds whose mission never ended: the wave's last zombie stood in reach beside or behind
+// the player, beyond the mission's turn arc, where it could not be shot and, alone, never
+// outdid the player's regeneration (in the tutorial the player cannot die at all).
+TEST(Autoplay, SeedsThatStalledEndEveryMission) {
+    struct Case {
+        const char* missions;
+        std::uint64_t seed;
+    };
+    for (const Case& c : {Case{"0", 9}, Case{"0", 42}, Case{"0-2", 77}, Case{"0-3", 56}, Case{"0-7", 48}}) {
+        const AutoplayRun r = autoplay(c.missions, c.seed);
+        EXPECT_EQ(r.rc, 0) << c.missions << " seed " << c.seed << ": " << r.text;
+        EXPECT_EQ(r.text.find("timeout"), std::string::npos) << c.missions << " seed " << c.seed << ": " << r.text;
+    }
+}
+
 TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     for (std::uint64_t seed : {1, 2, 3}) {
         const AutoplayRun r = autoplay("5", seed);
