@@ -31,6 +31,7 @@ struct AppOptions {
     bool fast = false;          // --fast: headless runs at full speed on a terminal too
     bool verbose = false;       // --verbose: the debug log also on the terminal
     std::string replay;         // --replay FILE
+    std::string store_auto;     // --store-auto buy|cancel|fail: the test store answers its own dialog
 };
 
 }  // namespace app

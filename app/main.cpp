@@ -49,6 +49,7 @@ const OptionInfo kOptions[] = {
     {"--fast", nullptr, "a headless run on a terminal goes at full speed (default: real time)"},
     {"--verbose", nullptr, "mirror the debug log (<data folder>/logs/overrun.log) to the terminal"},
     {"--replay", "FILE", "play a recorded mission again (<data folder>/replays) and check its result"},
+    {"--store-auto", "ANSWER", "buy, cancel or fail: the test store answers each purchase so, without a tap"},
 };
 
 void print_help() {
@@ -159,6 +160,13 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         }
         else if (a == "--dpi") { if (!need_number(1, 2000)) return 2; o.dpi = static_cast<float>(n); }
         else if (a == "--publisher-url") o.publisher_url = v;
+        else if (a == "--store-auto") {
+            if (v != "buy" && v != "cancel" && v != "fail") {
+                err = "--store-auto expects buy, cancel or fail, got '" + shown(v) + "'";
+                return 2;
+            }
+            o.store_auto = v;
+        }
         else if (a == "--screenshot") o.screenshot = v;
         else if (a == "--scene") o.scene = v;
         else if (a == "--autoplay") o.autoplay = true;

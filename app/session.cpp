@@ -21,11 +21,16 @@
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
 #include "engine/ui/screen_area.h"
+#include "game/common/shop_grants.h"
+#include "sdk/store/test_store.h"
 #include "server/PublisherConfig.h"
 
 namespace app {
 
-Session::~Session() { engine::Prefs::install(nullptr); }
+Session::~Session() {
+    sdk::store::install(nullptr);
+    engine::Prefs::install(nullptr);
+}
 
 bool Session::open(const AppOptions& opt, engine::World& world, std::string& err) {
     std::string folder_err;
@@ -50,11 +55,22 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
     engine::Prefs::install(prefs_.get());
     add_save_notice(world);
 
+    // The test store stands in for the phone's: its account sits beside the profile.
+    using sdk::store::AutoAnswer;
+    const AutoAnswer answer = opt.store_auto == "buy"      ? AutoAnswer::Buy
+                              : opt.store_auto == "cancel" ? AutoAnswer::Cancel
+                              : opt.store_auto == "fail"   ? AutoAnswer::Fail
+                                                           : AutoAnswer::None;
+    sdk::store::install(std::make_unique<sdk::store::TestStore>(folder->path() / "test_store.json", answer));
+
     install_lifecycle(world);
     engine::set_screen_area({opt.safe_area[0], opt.safe_area[1], opt.safe_area[2], opt.safe_area[3], opt.dpi});
     register_demo_scene(world);
     content::register_scenes(world);
-    if (opt.bench_wave > 0 || opt.autoplay || !opt.replay.empty()) return true;  // they load their own scenes
+    if (opt.bench_wave > 0 || opt.autoplay || !opt.replay.empty()) {
+        game::resume_store_purchases();
+        return true;  // they load their own scenes
+    }
 
     if (!opt.script.empty()) {
         script_ = std::make_unique<engine::ScriptRunner>(world);
@@ -73,6 +89,8 @@ bool Session::open(const AppOptions& opt, engine::World& world, std::string& err
             if (!err.empty()) return false;
         }
     }
+    // Purchases left ungranted by the last run, before any scene (and where a script sees it).
+    game::resume_store_purchases();
     std::string scene = first_scene(opt, world);
     if (!world.scenes().has_scene(scene)) {
         err = "no scene named '" + scene + "'";

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "game/common/profile_keys.h"
+#include "game/common/shop_grants.h"
 #include "menus/menu_common.h"
 #include "shell/Audio_Manager.h"
 
@@ -67,4 +68,12 @@ void Settings_manager::ChangeSesitvity() {
     // stores the same value.
     if (SenstivitySlider->value() == 0.0f) SenstivitySlider->set_value(kLowestSensitivity);
     profile::set_float(profile::kPlayerMoveSpeed, SenstivitySlider->value() * kSensitivityScale);
+}
+
+void Settings_manager::RestorePurchases() {
+    engine::Ref<engine::Text> out = RestorePurchasesText;
+    if (out) out->text = "Restoring purchases ...";
+    game::restore_store_purchases([out](const std::string& message) {
+        if (out) out->text = message;
+    });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Shop_manager: four tabs (cash packs, gold packs, offers, items) and the grants of each
-// pack and offer. A grant adds to the profile at once and refreshes the header.
+// Shop_manager: four tabs (cash packs, gold packs, offers, items) and the purchase of each
+// pack and offer through the store; a completed purchase is granted and refreshes the header.
 
 #include <string>
 
@@ -25,7 +25,7 @@ class Shop_manager : public Canves_variables, public game::ShopGrants {
     engine::Ref<engine::GameObject> ItemsScreen;
     engine::Ref<Header_manager> Header;
 
-    /// Every grant is also an operation by its name, for the pack buttons.
+    /// Every purchase is also an operation by its name, for the pack buttons.
     Shop_manager();
     void start() override;
     void Initialize() override;

@@ -440,12 +440,15 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
             Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
+            text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });
         }
         page->game_object()->set_active(false);
     }
+    // How the last purchase ended, under the packs.
+    shop->PurchaseMessage = text(t, "ShopMessage", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(1100.0f, 48.0f), "", 24);
 }
 
 void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_manager* header, Audio_Manager* audio) {
@@ -501,6 +504,12 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     palette->ColoursBTN =
         button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), "Colours: Standard");
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
+    // Restore purchases, right of the control side, with how it ended under it.
+    st->RestorePurchasesBTN =
+        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Restore purchases");
+    st->RestorePurchasesText =
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", 18);
+    st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;

@@ -65,29 +65,7 @@ std::vector<GunCatalogueRow> load_gun_catalogue(const std::filesystem::path& fil
     return rows;
 }
 
-std::vector<ShopPackRow> load_shop_packs(const std::filesystem::path& file) {
-    const std::string name = file_label(file);
-    nlohmann::json doc = game::read_table_file(file);
-    game::EntryReader top(name, "(top)", doc);
-    const nlohmann::json& list = top.array("packs");
-    top.finish();
-    std::vector<ShopPackRow> rows;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        game::EntryReader r(name, label("packs", i), list[i]);
-        ShopPackRow row;
-        row.page = r.text("page");
-        if (row.page != "cash" && row.page != "gold" && row.page != "offers" && row.page != "items")
-            r.fail("page", "must be cash, gold, offers or items, is \"" + row.page + "\"");
-        row.operation = r.text("operation");
-        if (!game::is_shop_grant(row.operation)) r.fail("operation", "\"" + row.operation + "\" is no grant of the shop");
-        for (const ShopPackRow& earlier : rows)
-            if (earlier.operation == row.operation) r.fail("operation", "\"" + row.operation + "\" is listed twice");
-        row.label = r.text("label");
-        r.finish();
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+std::vector<ShopPackRow> load_shop_packs(const std::filesystem::path& file) { return game::load_shop_products(file); }
 
 MenuLinks load_menu_links(const std::filesystem::path& file) {
     const std::string name = file_label(file);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "game/common/shop_grants.h"
 
 namespace content {
 
@@ -28,11 +29,8 @@ struct GunCatalogueRow {
     std::vector<PaintRow> Paints;
 };
 
-struct ShopPackRow {
-    std::string page;       // "cash", "gold", "offers", "items"
-    std::string operation;  // a grant operation of Shop_manager
-    std::string label;
-};
+// A pack button: page, grant operation (a Shop_manager operation), label and price.
+using ShopPackRow = game::ShopProduct;
 
 struct MenuLinks {
     std::string developerPage;

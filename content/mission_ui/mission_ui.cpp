@@ -162,7 +162,7 @@ MissionProgression_Script* end_screen(Transform* parent, const std::string& name
 
 struct Pack {
     const char* name;
-    const char* label;
+    const char* operation;  // its row in data/shop.json: label and price
     void (MissionShop_Manager::*grant)();
 };
 
@@ -173,8 +173,11 @@ GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Ma
     Ref<MissionShop_Manager> s = shop;
     for (int i = 0; i < 4; ++i) {
         const float x = -390.0f + 260.0f * static_cast<float>(i);
+        const game::ShopProduct* product = game::find_shop_product(packs[i].operation);
         Button* b = button(page->transform(), packs[i].name, Anchor::Center, Vec2(x, 0.0f), Vec2(230.0f, 260.0f),
-                           packs[i].label, colour);
+                           product ? product->label : packs[i].operation, colour);
+        text(b->transform(), std::string(packs[i].name) + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 28.0f),
+             Vec2(210.0f, 40.0f), product ? product->price : "", 26);
         auto grant = packs[i].grant;
         b->on_click().add_listener([s, grant] {
             if (s) (s.get()->*grant)();
@@ -200,22 +203,22 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
         *tab_fields[i] = b;
     }
     using M = MissionShop_Manager;
-    const Pack cash[4] = {{"ShopCashPack1", "10,000 Cash", &M::CashBTN1},
-                          {"ShopCashPack2", "25,000 Cash", &M::CashBTN2},
-                          {"ShopCashPack3", "60,000 Cash", &M::CashBTN3},
-                          {"ShopCashPack4", "110,000 Cash", &M::CashBTN4}};
-    const Pack gold[4] = {{"ShopGoldPack1", "100 Gold", &M::GoldBTN1},
-                          {"ShopGoldPack2", "300 Gold", &M::GoldBTN2},
-                          {"ShopGoldPack3", "1,100 Gold", &M::GoldBTN3},
-                          {"ShopGoldPack4", "2,200 Gold", &M::GoldBTN4}};
-    const Pack offers[4] = {{"ShopOffer1", "No Ads", &M::OfferBTN1},
-                            {"ShopOffer2", "Gun Pack A", &M::OfferBTN2},
-                            {"ShopOffer3", "Gun Pack B", &M::OfferBTN3},
-                            {"ShopOffer4", "All Guns + No Ads", &M::OfferBTN4}};
-    const Pack items[4] = {{"ShopGrenades3", "3 Grenades", &M::ItemBTN1_Gernade1},
-                           {"ShopGrenades5", "5 Grenades", &M::ItemBTN2_Gernade2},
-                           {"ShopFirstAid1", "1 First Aid", &M::ItemBTN3_FirstAid1},
-                           {"ShopFirstAid2", "2 First Aid", &M::ItemBTN4_FirstAid2}};
+    const Pack cash[4] = {{"ShopCashPack1", "CashBTN1", &M::CashBTN1},
+                          {"ShopCashPack2", "CashBTN2", &M::CashBTN2},
+                          {"ShopCashPack3", "CashBTN3", &M::CashBTN3},
+                          {"ShopCashPack4", "CashBTN4", &M::CashBTN4}};
+    const Pack gold[4] = {{"ShopGoldPack1", "GoldBTN1", &M::GoldBTN1},
+                          {"ShopGoldPack2", "GoldBTN2", &M::GoldBTN2},
+                          {"ShopGoldPack3", "GoldBTN3", &M::GoldBTN3},
+                          {"ShopGoldPack4", "GoldBTN4", &M::GoldBTN4}};
+    const Pack offers[4] = {{"ShopOffer1", "OfferBTN1", &M::OfferBTN1},
+                            {"ShopOffer2", "OfferBTN2", &M::OfferBTN2},
+                            {"ShopOffer3", "OfferBTN3", &M::OfferBTN3},
+                            {"ShopOffer4", "OfferBTN4", &M::OfferBTN4}};
+    const Pack items[4] = {{"ShopGrenades3", "ItemBTN1_Gernade1", &M::ItemBTN1_Gernade1},
+                           {"ShopGrenades5", "ItemBTN2_Gernade2", &M::ItemBTN2_Gernade2},
+                           {"ShopFirstAid1", "ItemBTN3_FirstAid1", &M::ItemBTN3_FirstAid1},
+                           {"ShopFirstAid2", "ItemBTN4_FirstAid2", &M::ItemBTN4_FirstAid2}};
     shop->CashScreen = shop_page(t, "ShopCashPage", shop, cash, Vec4(0.12f, 0.3f, 0.14f, 1.0f));
     shop->GoldScreen = shop_page(t, "ShopGoldPage", shop, gold, Vec4(0.35f, 0.28f, 0.08f, 1.0f));
     shop->OfferScreen = shop_page(t, "ShopOfferPage", shop, offers, Vec4(0.3f, 0.1f, 0.1f, 1.0f));
@@ -224,6 +227,9 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
     owned->tag = std::string(game::profile::kPlayerIAPRemoveAds);
     owned->objToDisable.emplace_back(shop->OfferScreen->transform()->find("ShopOffer1")->game_object());
     shop->ItemsScreen = shop_page(t, "ShopItemsPage", shop, items, Vec4(0.14f, 0.18f, 0.3f, 1.0f));
+    // How the last purchase ended, under the packs.
+    Text* message = text(t, "ShopMessage", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(1100.0f, 44.0f), "", 22);
+    shop->PurchaseMessage = message;
     root->set_active(false);
     *out = shop;
     return root;

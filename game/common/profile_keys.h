@@ -55,6 +55,8 @@ inline constexpr std::string_view kHaveHealthKit = "haveHealthKit";      // int,
 // ---- ads and rewards
 inline constexpr std::string_view kPlayerIAPRemoveAds = "Player_IAP_RemoveAds";  // int
 inline constexpr std::string_view kPurchasing = "Purchasing";                    // int, never written
+// The store purchases granted: a JSON object, purchase id to pack, written with each grant.
+inline constexpr std::string_view kStoreGrants = "IAP_GrantedPurchases";  // string
 inline constexpr std::string_view kFreeCash = "FreeCash";                        // int
 inline constexpr std::string_view kIsFreeCash = "IsFreeCash";                    // string
 inline constexpr std::string_view kTotalEarning = "TotalEarning";                // int

@@ -1,11 +1,19 @@
 #include "game/common/shop_grants.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/component.h"
+#include "engine/core/log.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/graphic.h"
+#include "game/common/data_path.h"
 #include "game/common/profile_keys.h"
+#include "game/common/table_reader.h"
+#include "sdk/store/store.h"
 
 namespace game {
 
@@ -61,7 +69,251 @@ consteval int pack(std::string_view operation) {
     throw "no such shop grant";
 }
 
+
+int pack_of(std::string_view operation) {
+    for (std::size_t i = 0; i < kPacks.size(); ++i)
+        if (kPacks[i].operation == operation) return static_cast<int>(i);
+    return -1;
+}
+
+// The record of granted purchases; nullopt (with `why`) when it is there but unreadable.
+std::optional<nlohmann::json> read_grant_record(std::string* why) {
+    if (!engine::Prefs::has_key(profile::kStoreGrants)) return nlohmann::json::object();
+    nlohmann::json rec = nlohmann::json::parse(profile::get_string(profile::kStoreGrants), nullptr, false);
+    bool ok = !rec.is_discarded() && rec.is_object();
+    if (ok)
+        for (const auto& [id, op] : rec.items()) ok = ok && op.is_string();
+    if (!ok) {
+        *why = "the record of granted purchases (" + std::string(profile::kStoreGrants) + ") cannot be read";
+        return std::nullopt;
+    }
+    return rec;
+}
+
+using Grant = StoreGrant;
+
+Grant grant_purchase(const std::string& purchase_id, int pack, std::string* why) {
+    std::optional<nlohmann::json> rec = read_grant_record(why);
+    if (!rec) return Grant::RecordUnreadable;
+    if (rec->contains(purchase_id)) return Grant::AlreadyGranted;
+    const Pack& p = kPacks[static_cast<std::size_t>(pack)];
+    (*rec)[purchase_id] = std::string(p.operation);
+    engine::Prefs::Transaction t;
+    if (!p.add_key.empty()) profile::add_amount(p.add_key, p.amount);  // saturates
+    for (int gun : p.guns) profile::unlock_gun(gun);
+    if (p.remove_ads) profile::set_int(profile::kPlayerIAPRemoveAds, 1);
+    profile::set_string(profile::kStoreGrants, rec->dump());
+    if (!t.commit()) {
+        *why = "the profile could not be written";
+        return Grant::NotSaved;
+    }
+    return Grant::Granted;
+}
+
+std::string file_label(const std::filesystem::path& file) { return file.filename().string(); }
+
 }  // namespace
+
+StoreGrant grant_store_purchase(const std::string& purchase_id, std::string_view operation, std::string* why) {
+    const int pack = pack_of(operation);
+    if (pack < 0) {
+        *why = "no pack \"" + std::string(operation) + "\"";
+        return StoreGrant::NotSaved;
+    }
+    return grant_purchase(purchase_id, pack, why);
+}
+
+std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file) {
+    const std::string name = file_label(file);
+    nlohmann::json doc = read_table_file(file);
+    EntryReader top(name, "(top)", doc);
+    const nlohmann::json& list = top.array("packs");
+    top.finish();
+    std::vector<ShopProduct> rows;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EntryReader r(name, "packs[" + std::to_string(i) + "]", list[i]);
+        ShopProduct row;
+        row.page = r.text("page");
+        if (row.page != "cash" && row.page != "gold" && row.page != "offers" && row.page != "items")
+            r.fail("page", "must be cash, gold, offers or items, is \"" + row.page + "\"");
+        row.operation = r.text("operation");
+        if (!is_shop_grant(row.operation)) r.fail("operation", "\"" + row.operation + "\" is no grant of the shop");
+        for (const ShopProduct& earlier : rows)
+            if (earlier.operation == row.operation) r.fail("operation", "\"" + row.operation + "\" is listed twice");
+        row.label = r.text("label");
+        row.price = r.text("price");
+        r.finish();
+        row.non_consumable = row.page == "offers";
+        rows.push_back(std::move(row));
+    }
+    // The shops have a button for every grant: one left out would sell nothing, or sell
+    // at no price.
+    for (std::string_view op : kOperationNames) {
+        bool listed = false;
+        for (const ShopProduct& row : rows) listed = listed || row.operation == op;
+        if (!listed) throw DataError(name + ": packs: no entry for the product \"" + std::string(op) + "\"");
+    }
+    return rows;
+}
+
+const std::vector<ShopProduct>& shop_products() {
+    static const std::vector<ShopProduct> rows = load_shop_products(data_path("shop.json"));
+    return rows;
+}
+
+const ShopProduct* find_shop_product(std::string_view operation) {
+    for (const ShopProduct& p : shop_products())
+        if (p.operation == operation) return &p;
+    return nullptr;
+}
+
+namespace {
+// Handed at every use: cheap, and right for whichever store is installed now.
+void hand_products_to_store() {
+    std::vector<sdk::store::Product> products;
+    for (const ShopProduct& p : shop_products())
+        products.push_back({p.operation, p.non_consumable ? sdk::store::Kind::NonConsumable : sdk::store::Kind::Consumable,
+                            p.label, p.price});
+    sdk::store::store().set_products(std::move(products));
+}
+}  // namespace
+
+void resume_store_purchases() {
+    try {
+        hand_products_to_store();
+    } catch (const std::exception& e) {
+        engine::log::error(std::string("Store: ") + e.what());
+        return;  // unfinished purchases stay with the store until the table loads
+    }
+    sdk::store::Store& store = sdk::store::store();
+    for (const sdk::store::Purchase& p : store.unfinished()) {
+        const int pack = pack_of(p.product_id);
+        if (pack < 0) {
+            engine::log::error("Store: purchase " + p.purchase_id + " is of an unknown product \"" + p.product_id +
+                               "\"; it stays unfinished");
+            continue;
+        }
+        std::string why;
+        switch (grant_purchase(p.purchase_id, pack, &why)) {
+            case Grant::Granted:
+                engine::log::info("Store: granted " + p.product_id + " of purchase " + p.purchase_id +
+                                  ", left ungranted when the game stopped");
+                store.finish(p.purchase_id);
+                break;
+            case Grant::AlreadyGranted: store.finish(p.purchase_id); break;
+            case Grant::RecordUnreadable:
+            case Grant::NotSaved:
+                engine::log::error("Store: purchase " + p.purchase_id + " of " + p.product_id + " is not granted: " + why +
+                                   "; it stays with the store");
+                break;
+        }
+    }
+}
+
+void restore_store_purchases(std::function<void(const std::string&)> done) {
+    try {
+        hand_products_to_store();
+    } catch (const std::exception& e) {
+        done(std::string("Restore failed: ") + e.what());
+        return;
+    }
+    sdk::store::store().restore([done](const std::vector<sdk::store::Purchase>& owned, const std::string& error) {
+        if (!error.empty()) {
+            done("Restore failed: " + error);
+            return;
+        }
+        std::string restored, problems;
+        for (const sdk::store::Purchase& p : owned) {
+            const int pack = pack_of(p.product_id);
+            const ShopProduct* product = find_shop_product(p.product_id);
+            if (pack < 0 || !product || !product->non_consumable) continue;
+            std::string why;
+            const Grant g = grant_purchase(p.purchase_id, pack, &why);
+            if (g == Grant::Granted) restored += (restored.empty() ? "" : ", ") + product->label;
+            if (g == Grant::RecordUnreadable || g == Grant::NotSaved) problems = why;
+        }
+        std::string message;
+        if (!problems.empty()) message = "Restore failed: " + problems + "; nothing more was granted";
+        else if (!restored.empty()) message = "Restored: " + restored;
+        else if (owned.empty()) message = "No purchases to restore";
+        else message = "Every purchase is already here";
+        engine::log::info("Store: " + message);
+        done(message);
+    });
+}
+
+void ShopGrants::say(const std::string& message) {
+    engine::log::info("Shop: " + message);
+    if (PurchaseMessage) PurchaseMessage->text = message;
+}
+
+void ShopGrants::buy(int pack) {
+    const Pack& p = kPacks[static_cast<std::size_t>(pack)];
+    const ShopProduct* product = nullptr;
+    try {
+        hand_products_to_store();
+        product = find_shop_product(p.operation);
+    } catch (const std::exception& e) {
+        say(std::string("The shop cannot sell: ") + e.what());
+        return;
+    }
+    const std::string label = product ? product->label : std::string(p.operation);
+    // A record that cannot be read cannot take a new purchase: nobody pays for a grant
+    // that could not be kept.
+    std::string why;
+    if (!read_grant_record(&why)) {
+        engine::log::error("Shop: " + why);
+        say("Purchases are off: " + why + ". Nothing was charged");
+        return;
+    }
+    say("Buying " + label + " ...");
+    std::weak_ptr<int> alive = alive_;
+    sdk::store::store().purchase(std::string(p.operation), [this, alive, pack, label](const sdk::store::Purchase& r) {
+        const Pack& p = kPacks[static_cast<std::size_t>(pack)];
+        std::string message;
+        bool refresh = false;
+        switch (r.outcome) {
+            case sdk::store::Outcome::Cancelled: message = "Purchase cancelled: nothing was charged or granted"; break;
+            case sdk::store::Outcome::Failed: message = "Purchase failed (" + r.message + "): nothing was granted"; break;
+            case sdk::store::Outcome::Pending:
+                message = "Purchase pending: " + label + " is granted once the store completes it";
+                break;
+            case sdk::store::Outcome::Purchased: {
+                std::string why;
+                switch (grant_purchase(r.purchase_id, pack, &why)) {
+                    case Grant::Granted:
+                        message = "Bought: " + label;
+                        refresh = true;
+                        sdk::store::store().finish(r.purchase_id);
+                        break;
+                    case Grant::AlreadyGranted:
+                        message = "Already yours: " + label;
+                        sdk::store::store().finish(r.purchase_id);
+                        break;
+                    case Grant::RecordUnreadable:
+                    case Grant::NotSaved:
+                        engine::log::error("Shop: purchase " + r.purchase_id + " not granted: " + why);
+                        message = "Bought, but not granted yet (" + why + "): it is granted at a later start";
+                        break;
+                }
+                break;
+            }
+        }
+        if (alive.expired()) {
+            engine::log::info("Shop: " + message);
+            return;
+        }
+        say(message);
+        if (refresh && p.refresh == Refresh::Cash) RefreshCash();
+        if (refresh && p.refresh == Refresh::Gold) RefreshGold();
+    });
+}
+
+void ShopGrants::expose_grants(engine::Behaviour& owner) {
+    for (std::size_t i = 0; i < kPacks.size(); ++i)
+        owner.expose(std::string(kPacks[i].operation), [this, i] { buy(static_cast<int>(i)); });
+}
+
 
 std::span<const std::string_view> shop_grant_operations() { return kOperationNames; }
 
@@ -71,38 +323,21 @@ bool is_shop_grant(std::string_view operation) {
     return false;
 }
 
-void ShopGrants::grant(int pack) {
-    const Pack& p = kPacks[static_cast<std::size_t>(pack)];
-    // A pack is one transaction: an offer never lands with half its guns. Adds saturate.
-    engine::Prefs::Transaction t;
-    if (!p.add_key.empty()) profile::add_amount(p.add_key, p.amount);
-    for (int gun : p.guns) profile::unlock_gun(gun);
-    if (p.remove_ads) profile::set_int(profile::kPlayerIAPRemoveAds, 1);
-    t.commit();
-    if (p.refresh == Refresh::Cash) RefreshCash();
-    if (p.refresh == Refresh::Gold) RefreshGold();
-}
-
-void ShopGrants::expose_grants(engine::Behaviour& owner) {
-    for (std::size_t i = 0; i < kPacks.size(); ++i)
-        owner.expose(std::string(kPacks[i].operation), [this, i] { grant(static_cast<int>(i)); });
-}
-
-void ShopGrants::CashBTN1() { grant(pack("CashBTN1")); }
-void ShopGrants::CashBTN2() { grant(pack("CashBTN2")); }
-void ShopGrants::CashBTN3() { grant(pack("CashBTN3")); }
-void ShopGrants::CashBTN4() { grant(pack("CashBTN4")); }
-void ShopGrants::GoldBTN1() { grant(pack("GoldBTN1")); }
-void ShopGrants::GoldBTN2() { grant(pack("GoldBTN2")); }
-void ShopGrants::GoldBTN3() { grant(pack("GoldBTN3")); }
-void ShopGrants::GoldBTN4() { grant(pack("GoldBTN4")); }
-void ShopGrants::ItemBTN1_Gernade1() { grant(pack("ItemBTN1_Gernade1")); }
-void ShopGrants::ItemBTN2_Gernade2() { grant(pack("ItemBTN2_Gernade2")); }
-void ShopGrants::ItemBTN3_FirstAid1() { grant(pack("ItemBTN3_FirstAid1")); }
-void ShopGrants::ItemBTN4_FirstAid2() { grant(pack("ItemBTN4_FirstAid2")); }
-void ShopGrants::OfferBTN1() { grant(pack("OfferBTN1")); }
-void ShopGrants::OfferBTN2() { grant(pack("OfferBTN2")); }
-void ShopGrants::OfferBTN3() { grant(pack("OfferBTN3")); }
-void ShopGrants::OfferBTN4() { grant(pack("OfferBTN4")); }
+void ShopGrants::CashBTN1() { buy(pack("CashBTN1")); }
+void ShopGrants::CashBTN2() { buy(pack("CashBTN2")); }
+void ShopGrants::CashBTN3() { buy(pack("CashBTN3")); }
+void ShopGrants::CashBTN4() { buy(pack("CashBTN4")); }
+void ShopGrants::GoldBTN1() { buy(pack("GoldBTN1")); }
+void ShopGrants::GoldBTN2() { buy(pack("GoldBTN2")); }
+void ShopGrants::GoldBTN3() { buy(pack("GoldBTN3")); }
+void ShopGrants::GoldBTN4() { buy(pack("GoldBTN4")); }
+void ShopGrants::ItemBTN1_Gernade1() { buy(pack("ItemBTN1_Gernade1")); }
+void ShopGrants::ItemBTN2_Gernade2() { buy(pack("ItemBTN2_Gernade2")); }
+void ShopGrants::ItemBTN3_FirstAid1() { buy(pack("ItemBTN3_FirstAid1")); }
+void ShopGrants::ItemBTN4_FirstAid2() { buy(pack("ItemBTN4_FirstAid2")); }
+void ShopGrants::OfferBTN1() { buy(pack("OfferBTN1")); }
+void ShopGrants::OfferBTN2() { buy(pack("OfferBTN2")); }
+void ShopGrants::OfferBTN3() { buy(pack("OfferBTN3")); }
+void ShopGrants::OfferBTN4() { buy(pack("OfferBTN4")); }
 
 }  // namespace game

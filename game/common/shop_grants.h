@@ -1,14 +1,24 @@
 #pragma once
 // The packs and offers that both shops sell (the menu shop and the in-mission one): one
-// table, one set of grant operations. A grant takes no payment and checks nothing; it
-// writes the profile at once. Each shop only says how its header shows a new balance.
+// table of products and prices (data/shop.json), one set of grants. A pack is paid for
+// through the store (sdk/store); its grant runs only for a completed purchase, together
+// with the record of that purchase id in one profile transaction, so a purchase is
+// granted once whatever stops the game between the store and the grant.
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
 
 namespace engine {
 class Behaviour;
-}
+class Text;
+}  // namespace engine
 
 namespace game {
 
@@ -16,9 +26,40 @@ namespace game {
 std::span<const std::string_view> shop_grant_operations();
 bool is_shop_grant(std::string_view operation);
 
+struct ShopProduct {
+    std::string page;       // "cash", "gold", "offers", "items"
+    std::string operation;  // the grant, also the store's product id
+    std::string label;
+    std::string price;      // as the store shows it
+    bool non_consumable = false;  // the offers: owned, restorable
+};
+
+/// Reads the product table. Every grant must be listed once with a price; throws
+/// game::DataError naming the file and the entry.
+std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file);
+/// data/shop.json, read once.
+const std::vector<ShopProduct>& shop_products();
+const ShopProduct* find_shop_product(std::string_view operation);
+
+enum class StoreGrant { Granted, AlreadyGranted, RecordUnreadable, NotSaved };
+/// The grant of a completed purchase and the record of its id, in one profile
+/// transaction: both are kept or neither. A purchase id already recorded grants nothing.
+/// `why` says what went wrong for the last two results.
+StoreGrant grant_store_purchase(const std::string& purchase_id, std::string_view operation, std::string* why);
+
+/// At start: hands the products to the store, then grants each purchase the store
+/// completed that the game never granted (it stopped in between), and finishes it.
+void resume_store_purchases();
+/// The settings' restore: the owned non-consumables are granted again where this
+/// profile has no record of them. `done` gets the message for the player.
+void restore_store_purchases(std::function<void(const std::string& message)> done);
+
 class ShopGrants {
   public:
     virtual ~ShopGrants() = default;
+
+    /// Where the shop tells the player how a purchase ended.
+    engine::Ref<engine::Text> PurchaseMessage;
 
     void CashBTN1();
     void CashBTN2();
@@ -38,14 +79,17 @@ class ShopGrants {
     void OfferBTN4();
 
   protected:
-    /// Makes every grant a named operation of `owner`, for the pack buttons.
+    /// Makes every purchase a named operation of `owner`, for the pack buttons.
     void expose_grants(engine::Behaviour& owner);
     /// The header shows the balance a cash or gold grant just changed.
     virtual void RefreshCash() = 0;
     virtual void RefreshGold() = 0;
 
   private:
-    void grant(int pack);
+    void buy(int pack);
+    void say(const std::string& message);
+    // The store answers later; a shop gone by then is not touched.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // MissionShop_Manager: the shop panel the end header opens over an end screen. Four pages
-// (cash, gold, offers, items) with a tab each, and one grant per pack or offer that writes
-// straight into the profile; the next mission picks the grants up from there.
+// (cash, gold, offers, items) with a tab each, and one purchase per pack or offer through
+// the store, granted into the profile once it completes; the next mission picks it up there.
 
 #include <string>
 

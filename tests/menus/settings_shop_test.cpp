@@ -4,11 +4,23 @@
 
 #include "menu_fixture.h"
 #include "engine/ui/slider.h"
+#include "game/common/shop_grants.h"
+#include "sdk/store/test_store.h"
 
 namespace profile = game::profile;
 
 class SettingsShop : public MenuFixture {
   protected:
+    // The shop sells through the test store, in memory, answering a frame after it asks.
+    void SetUp() override {
+        MenuFixture::SetUp();
+        use_store(sdk::store::AutoAnswer::Buy);
+    }
+    void TearDown() override {
+        sdk::store::install(nullptr);
+        MenuFixture::TearDown();
+    }
+    void use_store(sdk::store::AutoAnswer a) { sdk::store::install(std::make_unique<sdk::store::TestStore>("", a)); }
     engine::Slider* slider(const std::string& name) { return obj(name)->get_component<engine::Slider>(); }
     bool interactable(const std::string& name) {
         return obj(name)->get_component<engine::Button>()->interactable();
@@ -106,22 +118,133 @@ TEST_F(SettingsShop, HeaderAddGoldOpensTheGoldPage) {
     EXPECT_TRUE(active("OfferPage"));
 }
 
-TEST_F(SettingsShop, GrantsAddAtOnceAndRefreshTheHeader) {
+TEST_F(SettingsShop, EveryPackButtonShowsItsPrice) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    for (const game::ShopProduct& p : game::shop_products()) {
+        EXPECT_EQ(text_of(p.operation + "Label"), p.label) << p.operation;
+        EXPECT_EQ(text_of(p.operation + "PriceLabel"), p.price) << p.operation;
+        EXPECT_FALSE(p.price.empty()) << p.operation;
+    }
+}
+
+TEST_F(SettingsShop, BoughtPacksGrantOnceTheStoreCompletesAndRefreshTheHeader) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
     ASSERT_TRUE(tap("AddCashBTN"));
-    ASSERT_TRUE(tap("CashBTN4"));
-    ASSERT_TRUE(tap("CashBTN4"));
+    ASSERT_TRUE(tap("CashBTN4", 0));
+    // The store's dialog first: nothing is granted before the purchase completes.
+    EXPECT_TRUE(active("TestStoreDialog"));
+    EXPECT_EQ(text_of("TestStoreTitle"), "Test store: no money is charged");
+    EXPECT_EQ(text_of("TestStoreText"), "110,000 Cash");
+    EXPECT_EQ(text_of("TestStorePrice"), "$6.99");
+    EXPECT_EQ(pref(profile::kPlayerCash), 500);
+    world.run_frames(3);
+    EXPECT_FALSE(active("TestStoreDialog"));
+    ASSERT_TRUE(tap("CashBTN4", 3));
     EXPECT_EQ(pref(profile::kPlayerCash), 500 + 2 * 110000);
     EXPECT_EQ(text_of("CashTXT"), "220500");
+    EXPECT_EQ(text_of("ShopMessage"), "Bought: 110,000 Cash");
     ASSERT_TRUE(tap("ShopGoldTab"));
-    ASSERT_TRUE(tap("GoldBTN3"));
+    ASSERT_TRUE(tap("GoldBTN3", 3));
     EXPECT_EQ(text_of("GoldTXT"), "1100");
     ASSERT_TRUE(tap("ShopItemsTab"));
-    ASSERT_TRUE(tap("ItemBTN2_Gernade2"));
-    ASSERT_TRUE(tap("ItemBTN4_FirstAid2"));
+    ASSERT_TRUE(tap("ItemBTN2_Gernade2", 3));
+    ASSERT_TRUE(tap("ItemBTN4_FirstAid2", 3));
     EXPECT_EQ(pref(profile::kPlayerGernades), 10 + 5);
     EXPECT_EQ(pref(profile::kPlayerHeals), 5 + 2);
+}
+
+TEST_F(SettingsShop, TheStoreDialogIsAnsweredByFingerAndCoversTheShop) {
+    use_store(sdk::store::AutoAnswer::None);
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("ShopBTN"));
+    ASSERT_TRUE(tap("ItemBTN1_Gernade1", 5));
+    EXPECT_TRUE(active("TestStoreDialog"));  // waits for the player
+    EXPECT_THAT(press("ItemBTN2_Gernade2"), HasSubstr("covered"));
+    ASSERT_TRUE(tap("TestStoreCancelBTN"));
+    EXPECT_EQ(pref(profile::kPlayerGernades), 10);
+    EXPECT_EQ(text_of("ShopMessage"), "Purchase cancelled: nothing was charged or granted");
+    ASSERT_TRUE(tap("ItemBTN1_Gernade1"));
+    ASSERT_TRUE(tap("TestStoreBuyBTN"));
+    EXPECT_EQ(pref(profile::kPlayerGernades), 13);
+    EXPECT_FALSE(active("TestStoreDialog"));
+}
+
+TEST_F(SettingsShop, CancelledOrFailedPurchasesGrantNothingAndSaySo) {
+    struct Case {
+        sdk::store::AutoAnswer answer;
+        const char* tab;
+        const char* pack;
+        const char* message;
+    } cases[] = {
+        {sdk::store::AutoAnswer::Cancel, "ShopCashTab", "CashBTN1", "Purchase cancelled: nothing was charged or granted"},
+        {sdk::store::AutoAnswer::Fail, "ShopGoldTab", "GoldBTN1",
+         "Purchase failed (the test store was told to fail): nothing was granted"},
+        {sdk::store::AutoAnswer::Cancel, "ShopItemsTab", "ItemBTN3_FirstAid1",
+         "Purchase cancelled: nothing was charged or granted"},
+        {sdk::store::AutoAnswer::Fail, "ShopOfferTab", "OfferBTN4",
+         "Purchase failed (the test store was told to fail): nothing was granted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        store = engine::PreferenceStore::in_memory();
+        engine::Prefs::install(store.get());
+        use_store(c.answer);
+        profile::set_int(profile::kMissionId, 3);
+        open_menu();
+        ASSERT_TRUE(tap("ShopBTN"));
+        ASSERT_TRUE(tap(c.tab));
+        ASSERT_TRUE(tap(c.pack, 3));
+        EXPECT_EQ(text_of("ShopMessage"), c.message);
+        EXPECT_EQ(pref(profile::kPlayerCash), 500);
+        EXPECT_EQ(pref(profile::kPlayerGold), 0);
+        EXPECT_EQ(pref(profile::kPlayerHeals), 5);
+        EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), 0);
+        for (int g = 3; g <= 13; ++g) EXPECT_FALSE(profile::is_gun_unlocked(g)) << g;
+        EXPECT_FALSE(engine::Prefs::has_key(profile::kStoreGrants));
+        EXPECT_TRUE(sdk::store::store().unfinished().empty());
+    }
+}
+
+TEST_F(SettingsShop, AnUnreadableGrantRecordStopsPurchasesBeforeAnyCharge) {
+    profile::set_int(profile::kMissionId, 3);
+    profile::set_string(profile::kStoreGrants, "{\"test-1\": ");
+    open_menu();
+    ASSERT_TRUE(tap("ShopBTN"));
+    ASSERT_TRUE(tap("ItemBTN1_Gernade1", 3));
+    EXPECT_EQ(world.find("TestStoreDialog"), nullptr);  // the store was never asked
+    EXPECT_THAT(text_of("ShopMessage"), HasSubstr("cannot be read"));
+    EXPECT_EQ(pref(profile::kPlayerGernades), 10);
+    EXPECT_TRUE(sdk::store::store().unfinished().empty());
+    EXPECT_EQ(profile::get_string(profile::kStoreGrants), "{\"test-1\": ");  // left for repair, never overwritten
+}
+
+TEST_F(SettingsShop, RestoreBringsBackTheOffersOnAFreshProfile) {
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("ShopBTN"));
+    ASSERT_TRUE(tap("ShopOfferTab"));
+    ASSERT_TRUE(tap("OfferBTN1", 3));
+    ASSERT_TRUE(tap("OfferBTN2", 3));
+    ASSERT_TRUE(tap("ShopCashTab"));
+    ASSERT_TRUE(tap("CashBTN1", 3));
+    ASSERT_EQ(pref(profile::kPlayerIAPRemoveAds), 1);
+
+    // A new profile on the same store account.
+    store = engine::PreferenceStore::in_memory();
+    engine::Prefs::install(store.get());
+    profile::set_int(profile::kMissionId, 3);
+    open_menu();
+    ASSERT_TRUE(tap("SettingsBTN"));
+    ASSERT_TRUE(tap("RestorePurchasesBTN", 3));
+    EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, Assault Pack: AK-47, Shotgun, M249, Knife");
+    EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), 1);
+    for (int g : {3, 5, 7, 11}) EXPECT_TRUE(profile::is_gun_unlocked(g)) << g;
+    EXPECT_EQ(pref(profile::kPlayerCash), 500);  // a consumable used up stays used up
+    ASSERT_TRUE(tap("RestorePurchasesBTN", 3));
+    EXPECT_EQ(text_of("RestorePurchasesText"), "Every purchase is already here");
 }
 
 TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
@@ -141,7 +264,7 @@ TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
         open_menu();
         ASSERT_TRUE(tap("ShopBTN"));
         ASSERT_TRUE(tap("ShopOfferTab"));
-        ASSERT_TRUE(tap(c.offer));
+        ASSERT_TRUE(tap(c.offer, 3));
         for (int g = 1; g <= 13; ++g) {
             const bool want = std::find(c.unlocked.begin(), c.unlocked.end(), g) != c.unlocked.end();
             EXPECT_EQ(pref(profile::gun_unlocked_key(g)), want ? 1 : 0) << "gun " << g;

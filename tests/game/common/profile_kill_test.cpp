@@ -121,11 +121,6 @@ struct Probe {
     std::function<bool()> all;     // the profile holds all of it
 };
 
-struct Grants final : game::ShopGrants {
-    void RefreshCash() override {}
-    void RefreshGold() override {}
-};
-
 class KillAtEveryWrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,16 +218,20 @@ TEST_F(KillAtEveryWrite, RewardsAndPurchasesAreAllOrNothing) {
                      get_int(gun_paint_key("AK47")) == 2; }},
         {"offer with every gun",
          [] {},
-         [] { Grants().OfferBTN4(); },
+         [] {
+             std::string why;
+             game::grant_store_purchase("test-7", "OfferBTN4", &why);
+         },
+         // The grant and the record of its purchase id land together or not at all.
          [] {
              for (int g = 3; g <= 13; ++g)
                  if (is_gun_unlocked(g)) return false;
-             return get_int(kPlayerIAPRemoveAds) == 0;
+             return get_int(kPlayerIAPRemoveAds) == 0 && !has_key(kStoreGrants);
          },
          [] {
              for (int g = 3; g <= 13; ++g)
                  if (!is_gun_unlocked(g)) return false;
-             return get_int(kPlayerIAPRemoveAds) == 1;
+             return get_int(kPlayerIAPRemoveAds) == 1 && get_string(kStoreGrants) == R"({"test-7":"OfferBTN4"})";
          }},
     };
     for (const Probe& p : probes) run(p);

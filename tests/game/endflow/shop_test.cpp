@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "endflow_fixture.h"
+#include "sdk/store/test_store.h"
 
 namespace endflow_test {
 namespace {
@@ -10,12 +11,23 @@ struct ShopTest : EndFlowTest {
     MissionShop_Manager* shop = nullptr;
     void SetUp() override {
         EndFlowTest::SetUp();
+        // The test store answers "buy" a frame after a purchase opens its dialog.
+        sdk::store::install(std::make_unique<sdk::store::TestStore>("", sdk::store::AutoAnswer::Buy));
         enter_mission(2, 2);
         end_mission(true);
         world.run_frames(1);
         press(ui.header->GoldBTN);  // the shop starts on its first showing
         world.run_frames(1);
         shop = ui.shop;
+    }
+    void TearDown() override {
+        sdk::store::install(nullptr);
+        EndFlowTest::TearDown();
+    }
+    /// A pack pressed, and the frames the store takes to answer.
+    void buy(engine::Button* b) {
+        press(b);
+        world.run_frames(3);
     }
 };
 
@@ -63,9 +75,9 @@ TEST_F(ShopTest, EachPackGrantsItsAmountOncePerTap) {
         GameObject* g = world.find(c.button);
         ASSERT_NE(g, nullptr) << c.button;
         const int before = keys::get_int(c.key);
-        press(g->get_component<engine::Button>());
+        buy(g->get_component<engine::Button>());
         EXPECT_EQ(keys::get_int(c.key), before + c.amount) << c.button;
-        press(g->get_component<engine::Button>());
+        buy(g->get_component<engine::Button>());
         EXPECT_EQ(keys::get_int(c.key), before + 2 * c.amount) << c.button;
     }
     // Cash and gold packs refresh the header at once.
@@ -76,10 +88,12 @@ TEST_F(ShopTest, EachPackGrantsItsAmountOncePerTap) {
 TEST_F(ShopTest, CashPackFourShowsTheNewBalanceAndNeverWraps) {
     keys::set_int(keys::kPlayerCash, 500);
     shop->CashBTN4();
+    world.run_frames(3);
     EXPECT_EQ(keys::get_int(keys::kPlayerCash), 110500);
     EXPECT_EQ(ui.header->CashTXT->text, "110500");
     keys::set_int(keys::kPlayerCash, INT_MAX - 5);
     shop->CashBTN4();
+    world.run_frames(3);
     EXPECT_EQ(keys::get_int(keys::kPlayerCash), INT_MAX);
 }
 
@@ -100,6 +114,7 @@ TEST_F(ShopTest, OffersUnlockTheirGunsAndRemoveAds) {
         keys::set_int(keys::kPlayerIAPRemoveAds, 0);
         keys::unlock_gun(5);  // already owned: stays owned
         ASSERT_TRUE(shop->call(c.offer)) << c.offer;
+        world.run_frames(3);
         for (int g = 0; g <= 13; ++g) {
             const bool want = g == 5 || std::find(c.guns.begin(), c.guns.end(), g) != c.guns.end();
             EXPECT_EQ(keys::is_gun_unlocked(g), want) << "gun " << g;
