@@ -20,6 +20,11 @@ struct AppOptions {
     bool autoplay = false;      // --autoplay
     std::string missions;       // --missions A-B
     bool bench = false;         // --bench
+    bool stats = false;         // --stats: more figures on each result line, and the totals
+    bool idle = false;          // --idle: the bot does only what the tutorial asks, then stands
+    int difficulty = -1;        // --difficulty easy|normal|hard (-1: the profile's)
+    std::string balance_report; // --balance-report DIR
+    int seeds = 20;             // --seeds N
     int bench_wave = 0;         // --bench-wave N
     bool fullscreen = false;    // --fullscreen
     int width = 1280;           // --size WxH

@@ -11,10 +11,13 @@
 #include "engine/core/log.h"
 #include "engine/nav/nav_system.h"
 #include "game/bot/AutoplayBot.h"
+#include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
 #include "game/common/table_reader.h"
 #include "game/mission/Score_Script.h"
 #include "game/mission/mission_tables.h"
+#include "game/player/playercontroller.h"
+#include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 
 namespace app {
@@ -112,18 +115,27 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     game::MissionTables tables;
     try {
         tables = game::load_mission_tables();
+        (void)game::balance_table();
     } catch (const game::DataError& e) {
         std::fprintf(stderr, "overrun: %s\n", e.what());
         return 1;
     }
     // The bot arrives as a player does, through the menus' first-run set-up.
     game::profile::menu_first_run_setup();
+    if (opt.difficulty >= 0) game::profile::set_int(game::profile::kDifficulty, opt.difficulty);
 
     game::bot::BotTuning tuning;
     tuning.skip_run_ins = settings.skip_run_ins;
+    tuning.idle = opt.idle;
     game::bot::AutoplayBot bot(tuning);
+    // In a run of several missions a lost one is played again from its fail screen, as a
+    // player would; a single mission is one try, and so is every idle one (standing still
+    // only has to show that it loses).
+    const bool campaign = last > first;
+    const int max_tries = opt.idle || !campaign ? 1 : std::max(settings.max_tries, 1);
+    const double time_limit = opt.idle ? std::min(settings.mission_time_limit, 300.0) : settings.mission_time_limit;
     bot.on_complete = game::bot::AutoplayBot::EndChoice::Next;
-    bot.on_failed = game::bot::AutoplayBot::EndChoice::None;
+    bot.on_failed = max_tries > 1 ? game::bot::AutoplayBot::EndChoice::Restart : game::bot::AutoplayBot::EndChoice::None;
 
     const double dt = 1.0 / std::max(opt.fps, 1);
     std::vector<double> frame_us;
@@ -131,6 +143,8 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     int zombies_max = 0;
     std::unique_ptr<BareSnapshot> bare;
     double total_game_s = 0.0, total_wall_s = 0.0;
+    int total_won = 0, total_lost = 0, total_deaths = 0, total_kills = 0;
+    long total_heads = 0;
     double snapshot_s = 0.0;  // of the loop, spent copying the world for the bare run
 
     auto step = [&] {
@@ -141,10 +155,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         bot.tick(world);
     };
 
-    bool loaded_by_next = false;
-    for (int m = first; m <= last; ++m) {
+    bool loaded = false;  // the scene of the next try is already loading (Next or Restart)
+    int m = first, tries = 0;
+    while (m <= last) {
         const int build_index = tables.catalogue[static_cast<std::size_t>(m)].ConnectedSceneBuildID;
-        if (!loaded_by_next) {
+        if (!loaded) {
             game::profile::set_int(game::profile::kMissionId, m);
             if (!world.scenes().load_scene(build_index)) {
                 std::fprintf(stderr, "overrun: mission %d: no scene with build index %d\n", m, build_index);
@@ -152,15 +167,20 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             }
             step();  // the load applies at the end of this frame
         }
-        loaded_by_next = false;
+        loaded = false;
+        ++tries;
         const int scene = world.scenes().active_scene().handle;
         const double start = world.clock().time();
         const double play_start = world.clock().unscaled_time();
         const auto wall_start = clock_type::now();
+        const long heads_start = Enmy_Stats_Script::head_shot_kills();
         bool wall_limit = false;
 
         MissionResult r;
         engine::Ref<Score_Script> score;
+        engine::Ref<playercontroller> player;
+        float last_hp = -1.0f, min_hp = 1e9f;
+        double first_zombie_at = -1.0, first_blow_at = -1.0;
         long frame = 0;
         double ended_at = 0.0;
         while (!world.quit_requested()) {
@@ -168,8 +188,13 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             ++frame;
             const double now = world.clock().time();
             if (!score && frame % 30 == 1) score = find_score(world, scene);
+            if (!player && frame % 30 == 1)
+                for (auto* pc : world.find_objects_of_type<playercontroller>(false))
+                    if (pc->game_object()->scene() == scene) player = pc;
             if (auto* nav = world.find_system<engine::NavSystem>()) {
                 const int n = nav->agent_count();
+                if (n > 0 && first_zombie_at < 0 && score && score->game_object()->active_in_hierarchy())
+                    first_zombie_at = now;
                 if (n > zombies_max) {
                     zombies_max = n;
                     if (opt.bench) {
@@ -178,6 +203,12 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                         snapshot_s += std::chrono::duration<double>(clock_type::now() - c0).count();
                     }
                 }
+            }
+            if (playercontroller* pc = player.get()) {
+                if (last_hp >= 0.0f && pc->hitpoints < last_hp - 0.01f && first_blow_at < 0 && first_zombie_at >= 0)
+                    first_blow_at = now;
+                last_hp = pc->hitpoints;
+                if (first_zombie_at >= 0) min_hp = std::min(min_hp, pc->hitpoints);
             }
             if (Score_Script* s = score.get()) {
                 r.best_streak = std::max(r.best_streak, s->killStreakCheck);
@@ -191,26 +222,39 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                 }
             }
             if (r.ended) {
-                // The run's last mission, or a lost one, stops at its end screen: the reward is
-                // paid by then, so the profile is the one the player would keep.
-                if (!r.won || m == last) {
+                const bool replay = !r.won && tries < max_tries;
+                const bool next = r.won && m < last;
+                // The run's last mission, or a lost one not played again, stops at its end
+                // screen: the reward is paid by then, so the profile is the one the player keeps.
+                if (!replay && !next) {
                     Score_Script* s = score.get();
                     const bool screen = s && ((s->MissionSuccessScreen && s->MissionSuccessScreen->active_self()) ||
                                               (s->MissionFailScreen && s->MissionFailScreen->active_self()));
                     if (!s || screen || now - ended_at > 10.0) break;
                     continue;
                 }
-                // Won with more to play: the bot presses Next once the end screen lets it.
+                // The bot presses Next (won) or Restart (lost) once the end screen lets it.
                 if (world.scenes().active_scene().handle != scene) {
-                    loaded_by_next = game::profile::get_int(game::profile::kMissionId, -1) == m + 1 &&
-                                     world.scenes().active_scene().build_index ==
-                                         tables.catalogue[static_cast<std::size_t>(m + 1)].ConnectedSceneBuildID;
+                    const int want = next ? m + 1 : m;
+                    loaded = game::profile::get_int(game::profile::kMissionId, -1) == want &&
+                             world.scenes().active_scene().build_index ==
+                                 tables.catalogue[static_cast<std::size_t>(want)].ConnectedSceneBuildID;
                     break;
                 }
-                if (now - ended_at > 30.0) break;  // no Next to press: start the next one ourselves
-            } else if (world.clock().unscaled_time() - play_start > settings.mission_time_limit) {
+                if (now - ended_at > 30.0) break;  // nothing to press: start it ourselves
+            } else if (world.clock().unscaled_time() - play_start > time_limit) {
                 r.timeout = true;
                 r.game_s = now - start;
+                // Where the zombies still alive stand, to tell a stuck bot from a stuck zombie.
+                if (playercontroller* pc = player.get())
+                    for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false))
+                        if (!z->DEAD) {
+                            const engine::Vec3 zp = z->transform()->position();
+                            const engine::Vec3 pp = pc->transform()->position();
+                            engine::log::warning(engine::str("autoplay: mission ", m, " timed out; a zombie at (", zp.x,
+                                                             ", ", zp.y, ", ", zp.z, "), the player at (", pp.x, ", ",
+                                                             pp.y, ", ", pp.z, ")"));
+                        }
                 break;
             }
             if ((frame & 63) == 0 &&
@@ -222,12 +266,25 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         r.wall_s = std::chrono::duration<double>(clock_type::now() - wall_start).count();
         total_game_s += world.clock().time() - start;
         total_wall_s += r.wall_s;
+        const long heads = Enmy_Stats_Script::head_shot_kills() - heads_start;
+        const int cash = game::profile::get_int(game::profile::kPlayerCash, 0);
+        const int gold = game::profile::get_int(game::profile::kPlayerGold, 0);
+        const int gun = game::profile::get_int(game::profile::kEquippedWeaponID, 0);
+        // Seconds from the first zombie in play to the first blow on the player (-1: none).
+        const double first_blow = first_blow_at >= 0 ? first_blow_at - first_zombie_at : -1.0;
+        // With --stats the line also tells the try, head shots, the first blow, the lowest
+        // health and what the player carries on with (the balance report reads them).
+        char extra[256] = "";
+        if (opt.stats)
+            std::snprintf(extra, sizeof extra,
+                          " try=%d heads=%ld first_blow_s=%.1f min_health=%.0f cash=%d gold=%d gun=%d", tries, heads,
+                          first_blow, min_hp > 1e8f ? -1.0f : std::max(min_hp, 0.0f), cash, gold, gun);
         if (wall_limit) {
             std::fprintf(out,
                          "mission %d: failed (wall-clock limit of %.0f s reached, the mission did not end) kills=%d "
-                         "best_streak=%d waves=%d game_s=%.1f wall_s=%.2f\n",
+                         "best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n",
                          m, settings.mission_wall_limit, r.kills, r.best_streak, r.waves, world.clock().time() - start,
-                         r.wall_s);
+                         extra, r.wall_s);
             std::fflush(out);
             std::fprintf(stderr, "overrun: autoplay: mission %d did not end within %.0f s of wall-clock time\n", m,
                          settings.mission_wall_limit);
@@ -235,18 +292,39 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             return 3;
         }
         if (r.timeout)
-            std::fprintf(out, "mission %d: lost (timeout) kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f\n", m,
-                         r.kills, r.best_streak, r.waves, r.game_s, r.wall_s);
+            std::fprintf(out, "mission %d: lost (timeout) kills=%d best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n",
+                         m, r.kills, r.best_streak, r.waves, r.game_s, extra, r.wall_s);
         else if (!r.ended)
-            std::fprintf(out, "mission %d: lost (quit) kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f\n", m,
-                         r.kills, r.best_streak, r.waves, world.clock().time() - start, r.wall_s);
+            std::fprintf(out, "mission %d: lost (quit) kills=%d best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n", m,
+                         r.kills, r.best_streak, r.waves, world.clock().time() - start, extra, r.wall_s);
         else
-            std::fprintf(out, "mission %d: %s kills=%d best_streak=%d waves=%d game_s=%.1f wall_s=%.2f\n", m,
-                         r.won ? "won" : "lost", r.kills, r.best_streak, r.waves, r.game_s, r.wall_s);
+            std::fprintf(out, "mission %d: %s kills=%d best_streak=%d waves=%d game_s=%.1f%s wall_s=%.2f\n", m,
+                         r.won ? "won" : "lost", r.kills, r.best_streak, r.waves, r.game_s, extra, r.wall_s);
         std::fflush(out);
+        total_kills += r.kills;
+        total_heads += heads;
+        if (r.won) {
+            ++total_won;
+        } else {
+            ++total_lost;
+            if (r.ended) ++total_deaths;
+        }
         if (world.quit_requested()) break;
+        if (r.won || tries >= max_tries) {
+            // Won, or out of tries: the campaign goes on with the next mission.
+            if (!r.won) loaded = false;
+            ++m;
+            tries = 0;
+        }
     }
     bot.release_controls();
+    if (campaign || opt.stats) {
+        std::fprintf(out, "total: won=%d lost=%d deaths=%d kills=%d heads=%ld cash=%d gold=%d game_s=%.1f wall_s=%.2f\n",
+                     total_won, total_lost, total_deaths, total_kills, total_heads,
+                     game::profile::get_int(game::profile::kPlayerCash, 0),
+                     game::profile::get_int(game::profile::kPlayerGold, 0), total_game_s, total_wall_s);
+        std::fflush(out);
+    }
 
     if (opt.bench) {
         const long frames = static_cast<long>(frame_us.size());

@@ -20,6 +20,8 @@ struct AutoplaySettings {
     /// Wall-clock seconds a mission may take before the run stops with a failure line: a
     /// stuck bot or game never holds a run up for good.
     double mission_wall_limit = 300.0;
+    /// Tries per mission: a lost mission is played again from its fail screen's Restart.
+    int max_tries = 5;
     std::FILE* out = stdout;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/balance_report.h"
 #include "app/session.h"
 #include "engine/automation/script_runner.h"
 #include "engine/engine.h"
@@ -42,6 +43,11 @@ const OptionInfo kOptions[] = {
     {"--scene", "NAME", "start in this scene"},
     {"--autoplay", nullptr, "a bot plays (headless)"},
     {"--missions", "A-B", "missions the bot plays"},
+    {"--stats", nullptr, "with --autoplay: head shots, first blow, cash... on each result line, and a totals line"},
+    {"--idle", nullptr, "with --autoplay: the bot stands still (does only what a lesson asks)"},
+    {"--difficulty", "LEVEL", "easy, normal or hard: stored in the profile before the bot plays"},
+    {"--balance-report", "DIR", "play the campaign on --seeds seeds (one process per core), write the report to DIR"},
+    {"--seeds", "N", "seeds of the balance report (default 20)"},
     {"--bench", nullptr, "print frame timings as JSON at the end of the run (not with --bench-wave)"},
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
@@ -188,6 +194,19 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--missions") o.missions = v;
         else if (a == "--bench") o.bench = true;
+        else if (a == "--idle") o.idle = true;
+        else if (a == "--stats") o.stats = true;
+        else if (a == "--difficulty") {
+            if (v == "easy") o.difficulty = 0;
+            else if (v == "normal") o.difficulty = 1;
+            else if (v == "hard") o.difficulty = 2;
+            else {
+                err = "--difficulty expects easy, normal or hard, got '" + v + "'";
+                return 2;
+            }
+        }
+        else if (a == "--balance-report") o.balance_report = v;
+        else if (a == "--seeds") { if (!need_number(1, 10000)) return 2; o.seeds = static_cast<int>(n); }
         else if (a == "--bench-wave") { if (!need_number(1, kMaxBenchWave)) return 2; o.bench_wave = static_cast<int>(n); }
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--fast") o.fast = true;
@@ -294,6 +313,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!opt.balance_report.empty()) return app::run_balance_report(opt, argv[0]);
     if (!opt.export_profile.empty() || !opt.import_profile.empty()) return profile_command(opt);
 
     engine::World world;

@@ -9,6 +9,8 @@
 namespace backup = game::backup;
 
 void Progress_Backup::awake() {
+    if (OpenBTN) OpenBTN->on_click().add_listener([this] { menus::set_active(ProgressPanal, true); });
+    if (CloseBTN) CloseBTN->on_click().add_listener([this] { menus::set_active(ProgressPanal, false); });
     if (BackupBTN) BackupBTN->on_click().add_listener([this] { BackUp(); });
     if (RestoreBTN) RestoreBTN->on_click().add_listener([this] { AskRestore(); });
     if (RestoreYesBTN) RestoreYesBTN->on_click().add_listener([this] { IF_yes(); });
@@ -19,6 +21,7 @@ void Progress_Backup::awake() {
 // Leaving the settings closes the question: an answer given later would act on a stale read.
 void Progress_Backup::on_disable() {
     menus::set_active(RestorePanal, false);
+    menus::set_active(ProgressPanal, false);
     asked_ = {};
 }
 

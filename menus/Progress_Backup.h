@@ -11,6 +11,9 @@
 
 class Progress_Backup : public engine::Behaviour {
   public:
+    engine::Ref<engine::Button> OpenBTN;  // opens ProgressPanal, which holds the two
+    engine::Ref<engine::GameObject> ProgressPanal;
+    engine::Ref<engine::Button> CloseBTN;
     engine::Ref<engine::Button> BackupBTN;
     engine::Ref<engine::Button> RestoreBTN;
     engine::Ref<engine::GameObject> RestorePanal;  // the question, or what was done

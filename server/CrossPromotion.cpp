@@ -1,14 +1,18 @@
 #include "server/CrossPromotion.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/data_folder.h"
+#include "engine/platform/background.h"
 #include "engine/platform/http.h"
 #include "engine/platform/lifecycle.h"
+#include "engine/platform/remote_media.h"
 #include "engine/platform/system.h"
 #include "server/CrossPromoUtils.h"
+#include "server/JsonFields.h"
 #include "server/PublisherConfig.h"
 #include "shell/LoadingManager.h"
 
@@ -34,8 +38,8 @@ void CrossPromotion::ReleaseUnusedMedia() {
     for (auto* img : engine::World::current().find_objects_of_type<engine::RawImage>(true))
         if (img->texture) shown.push_back(img->texture);
     const std::size_t before = held_.size();
-    std::erase_if(held_, [&](const engine::TextureRef& t) {
-        return std::find(shown.begin(), shown.end(), engine::textures::handle(t)) == shown.end();
+    std::erase_if(held_, [&](const Held& h) {
+        return !h.image || std::find(shown.begin(), shown.end(), engine::textures::handle(h.texture)) == shown.end();
     });
     int stopped = 0;
     std::vector<engine::VideoPlayer*> players;
@@ -67,7 +71,7 @@ engine::Coroutine CrossPromotion::StartUp() {
     WireLooping(FullscreenVideoPlayer.get());
     WireLooping(LoadingVideoPlayer.get());
     for (auto& p : HomeVideoPlayer) WireLooping(p.get());
-    LoadJsonDescriptor();
+    co_await LoadJsonDescriptor();
 }
 
 void CrossPromotion::WireLooping(engine::VideoPlayer* p) {
@@ -110,6 +114,7 @@ void CrossPromotion::Show(engine::RawImage* image, engine::VideoPlayer* player) 
     if (!image || !player) return;
     for (auto& b : bindings_)
         if (b.image.get() == image) b.player.reset();
+    std::erase_if(pending_, [&](const PendingImage& p) { return !p.image || p.image.get() == image; });
     bindings_.push_back({player, image});
     image->texture = player->texture_handle();
 }
@@ -118,24 +123,63 @@ void CrossPromotion::Show(engine::RawImage* image, const engine::TextureRef& tex
     if (!image) return;
     for (auto& b : bindings_)
         if (b.image.get() == image) b.player.reset();
-    if (tex) held_.push_back(tex);
+    // One held texture per image: a loading panel shown a hundred times holds one picture.
+    std::erase_if(held_, [&](const Held& h) { return !h.image || h.image.get() == image; });
+    std::erase_if(pending_, [&](const PendingImage& p) { return !p.image || p.image.get() == image; });
+    if (tex) held_.push_back({engine::Ref<engine::RawImage>(image), tex});
     image->texture = tex ? engine::textures::handle(tex) : 0;
+}
+
+void CrossPromotion::ShowFile(engine::RawImage* image, int index, int imageType) {
+    if (!image) return;
+    const int ticket = ++tickets_;
+    for (auto& b : bindings_)
+        if (b.image.get() == image) b.player.reset();
+    std::erase_if(pending_, [&](const PendingImage& p) { return !p.image || p.image.get() == image; });
+    pending_.push_back({engine::Ref<engine::RawImage>(image), ticket});
+    std::size_t cap = imageType == CrossPromoUtils::Icon ? CrossPromoUtils::kMaxIconBytes : CrossPromoUtils::kMaxPromoBytes;
+    start_coroutine(ShowDecoded(engine::Ref<engine::RawImage>(image), ticket,
+                                CrossPromoUtils::GetImagesPath(index, imageType), cap));
+}
+
+engine::Coroutine CrossPromotion::ShowDecoded(engine::Ref<engine::RawImage> image, int ticket, std::string path,
+                                              std::size_t cap) {
+    auto decoded = CrossPromoUtils::LoadImage(path, cap);
+    while (!decoded->ready()) co_await engine::next_frame();
+    engine::TextureRef tex = CrossPromoUtils::ToTexture(decoded->take(), path);
+    // Shown only if nothing else was put on that image since.
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const PendingImage& p) { return p.ticket == ticket; });
+    if (it == pending_.end() || !image) co_return;
+    pending_.erase(it);
+    Show(image.get(), tex);
 }
 
 // ---- descriptor
 
-void CrossPromotion::LoadJsonDescriptor() {
+engine::Coroutine CrossPromotion::LoadJsonDescriptor() {
     info("Loading json file");
     if (configFileUrl.empty()) {
         Hide(HomeCrossPromotionGameObject.get());
         error("No or invalid cross promotion link, disabling cross promotions.");
-        return;
+        co_return;
     }
+    // A cache filled before its bounds existed (or past them by hand) is trimmed at start,
+    // not only after the next download.
+    engine::run_in_background([folder = engine::DataFiles::folder()] { CrossPromoUtils::TrimCache(folder); });
     if (CrossPromoUtils::ConfigFileExists()) {
         info("Loading json file if case");
-        std::string err;
-        auto text = engine::DataFiles::folder().read_text(CrossPromoUtils::kSettingsFile, &err);
-        _currentDesc = text ? parseResponse(*text) : std::nullopt;
+        // Read and parsed on the background worker; a cache bigger than any descriptor we
+        // accept is as good as damaged.
+        engine::DataFolder folder = engine::DataFiles::folder();
+        auto read = engine::in_background([folder]() -> std::optional<CrossPromoDescriptor> {
+            std::error_code ec;
+            auto size = std::filesystem::file_size(folder.file(CrossPromoUtils::kSettingsFile), ec);
+            if (ec || size > CrossPromoUtils::kMaxDescriptorBytes) return std::nullopt;
+            auto text = folder.read_text(CrossPromoUtils::kSettingsFile);
+            return text ? parseResponse(*text) : std::nullopt;
+        });
+        while (!read->ready()) co_await engine::next_frame();
+        _currentDesc = read->take();
         if (!_currentDesc) {
             // A damaged cache is dropped: the download below then counts as a first load.
             engine::log::warning("SelfCrossPromo: cached descriptor unreadable, discarding it");
@@ -153,18 +197,30 @@ void CrossPromotion::LoadJsonDescriptor() {
 
 engine::Coroutine CrossPromotion::DownloadJsonDescriptor() {
     if (configFileUrl.empty()) co_return;
-    auto req = engine::http_get(configFileUrl);
+    auto req = engine::http_get(configFileUrl, CrossPromoUtils::kMaxDescriptorBytes);
     while (!req->is_done()) co_await engine::next_frame();
     if (req->is_error()) {
         error("SelfCrossPromo - DownloadJsonDescriptor: WWW error: " + req->error());
         co_return;
     }
     info("SelfCrossPromo: Descriptor downloaded" + engine::DataFiles::folder().path().string());
-    ProcessDescriptor(std::string(req->text()));
+    struct Parsed {
+        std::string text;
+        std::optional<CrossPromoDescriptor> desc;
+    };
+    auto parsed = engine::in_background([text = req->take_text()]() mutable {
+        Parsed p;
+        p.desc = parseResponse(text);
+        p.text = std::move(text);
+        return p;
+    });
+    req.reset();
+    while (!parsed->ready()) co_await engine::next_frame();
+    Parsed p = parsed->take();
+    ProcessDescriptor(p.text, std::move(p.desc));
 }
 
-void CrossPromotion::ProcessDescriptor(const std::string& text) {
-    auto fresh = parseResponse(text);
+void CrossPromotion::ProcessDescriptor(const std::string& text, std::optional<CrossPromoDescriptor> fresh) {
     if (!fresh) {
         error("SelfCrossPromo: Error parsing downloaded descriptor file");
         return;
@@ -177,9 +233,7 @@ void CrossPromotion::ProcessDescriptor(const std::string& text) {
             folder.remove(CrossPromoUtils::ImageName(i, CrossPromoUtils::Icon));
             folder.remove(CrossPromoUtils::ImageName(i, CrossPromoUtils::Promo));
         }
-        std::string err;
-        if (!folder.write_text(CrossPromoUtils::kSettingsFile, text, &err))
-            error("SelfCrossPromo: cannot cache the descriptor: " + err);
+        start_coroutine(SaveDescriptor(text));
         _currentDesc = std::move(fresh);
         start_coroutine(DownloadVideos(true));
         start_coroutine(DownloadImages(true));
@@ -187,9 +241,7 @@ void CrossPromotion::ProcessDescriptor(const std::string& text) {
     }
     if (!cached) {
         info("SelfCrossPromo: First time file load");
-        std::string err;
-        if (!folder.write_text(CrossPromoUtils::kSettingsFile, text, &err))
-            error("SelfCrossPromo: cannot cache the descriptor: " + err);
+        start_coroutine(SaveDescriptor(text));
         _currentDesc = std::move(fresh);
     }
     start_coroutine(DownloadVideos(false));
@@ -201,50 +253,36 @@ void CrossPromotion::ProcessDescriptor(const std::string& text) {
 }
 
 std::optional<CrossPromoDescriptor> CrossPromotion::parseResponse(std::string_view json) {
-    auto doc = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-    CrossPromoDescriptor d;
-    auto v = doc.find(KEY_VERSION);
-    if (v == doc.end() || !v->is_number_integer()) return std::nullopt;
-    d.Version = v->get<int>();
-    auto list = doc.find(std::string(KEY_APPLIST) + KEY_ANDROID);
-    if (list == doc.end() || !list->is_array()) return std::nullopt;
-    for (const auto& node : *list) {
-        if (!node.is_object()) return std::nullopt;
-        d.Items.push_back(parseItem(node));
-    }
-    d.AppsCount = static_cast<int>(d.Items.size());
-    return d;
+    return CrossPromoDescriptor::Parse(json);
 }
 
-AppItem CrossPromotion::parseItem(const nlohmann::json& node) {
-    auto get = [&](const char* k) -> std::optional<std::string> {
-        auto it = node.find(k);
-        if (it == node.end() || !it->is_string()) return std::nullopt;
-        return it->get<std::string>();
-    };
-    AppItem a;
-    a.AppTitle = get("AppTitle");
-    a.VideoURL = get("VideoURL");
-    a.IconURL = get("IconURL");
-    a.LoadingImageURL = get("LoadingImageURL");
-    a.Id = get("Id");
-    a.AccountName = get("AccountName");
-    return a;
-}
+AppItem CrossPromotion::parseItem(const nlohmann::json& node) { return CrossPromoDescriptor::ParseItem(node); }
 
 // ---- media
 
-engine::Coroutine CrossPromotion::Download(std::string url, std::string file, std::string what, bool* ok) {
+engine::Coroutine CrossPromotion::SaveDescriptor(std::string text) {
+    auto stored = CrossPromoUtils::Store(CrossPromoUtils::kSettingsFile, std::move(text));
+    while (!stored->ready()) co_await engine::next_frame();
+    if (std::string err = stored->take(); !err.empty()) error("SelfCrossPromo: cannot cache the descriptor: " + err);
+}
+
+engine::Coroutine CrossPromotion::Download(std::string url, std::string file, std::string what, bool* ok,
+                                           std::size_t cap) {
     *ok = false;
-    auto req = engine::http_get(url);
+    if (std::string why = engine::remote_media_refusal(url); !why.empty()) {
+        error("SelfCrossPromo - " + what + ": refused " + engine::Http::safe_url(url) + ": " + why);
+        co_return;
+    }
+    auto req = engine::http_get_media(url, cap);
     while (!req->is_done()) co_await engine::next_frame();
     if (req->is_error()) {
         error("SelfCrossPromo - " + what + ": WWW error: " + req->error());
         co_return;
     }
-    std::string err;
-    if (!engine::DataFiles::folder().write_bytes(file, req->bytes(), &err)) {
+    auto stored = CrossPromoUtils::Store(file, req->take_text());
+    req.reset();
+    while (!stored->ready()) co_await engine::next_frame();
+    if (std::string err = stored->take(); !err.empty()) {
         error("SelfCrossPromo - " + what + ": cannot write " + file + ": " + err);
         co_return;
     }
@@ -267,7 +305,7 @@ engine::Coroutine CrossPromotion::DownloadVideos(bool forceReplace) {
         std::string file = CrossPromoUtils::VideoName(i);
         if (forceReplace || !engine::DataFiles::folder().exists(file)) {
             bool ok = false;
-            co_await Download(*items[i].VideoURL, file, "DownloadVideo", &ok);
+            co_await Download(*items[i].VideoURL, file, "DownloadVideo", &ok, CrossPromoUtils::kMaxVideoBytes);
             isVideoAvailable = ok;
             if (!ok) error("SelfCrossPromo: Failded to load videos");
         } else {
@@ -286,7 +324,7 @@ engine::Coroutine CrossPromotion::DownloadImages(bool forceReplace) {
             std::string file = CrossPromoUtils::ImageName(i, CrossPromoUtils::Promo);
             if (forceReplace || !folder.exists(file)) {
                 bool ok = false;
-                co_await Download(*items[i].LoadingImageURL, file, "DownloadPromos", &ok);
+                co_await Download(*items[i].LoadingImageURL, file, "DownloadPromos", &ok, CrossPromoUtils::kMaxPromoBytes);
                 isPromoAvailable = ok;
                 if (!ok) {
                     error("SelfCrossPromo: Failded to load image");
@@ -300,7 +338,7 @@ engine::Coroutine CrossPromotion::DownloadImages(bool forceReplace) {
             std::string file = CrossPromoUtils::ImageName(i, CrossPromoUtils::Icon);
             if (forceReplace || !folder.exists(file)) {
                 bool ok = false;
-                co_await Download(*items[i].IconURL, file, "DownloadIcons", &ok);
+                co_await Download(*items[i].IconURL, file, "DownloadIcons", &ok, CrossPromoUtils::kMaxIconBytes);
                 if (ok) {
                     isIconAvailable = true;
                     UpdateHomeScreen();
@@ -379,7 +417,7 @@ void CrossPromotion::LoadHomeCP(bool video) {
             }
             filled = true;
         } else if (!video && folder.exists(CrossPromoUtils::ImageName(s, CrossPromoUtils::Icon))) {
-            Show(image, CrossPromoUtils::GetTexture(s, CrossPromoUtils::Icon));
+            ShowFile(image, s, CrossPromoUtils::Icon);
             filled = true;
         }
         if (filled) {
@@ -418,14 +456,14 @@ void CrossPromotion::ShowLoadingCrossPromotion() {
                 LoadingVideoPlayer->url = CrossPromoUtils::GetVideoPath(pick);
                 LoadingVideoPlayer->prepare();
             }
-            Show(LoadingScreenIcon.get(), CrossPromoUtils::GetTexture(pick, CrossPromoUtils::Icon));
+            ShowFile(LoadingScreenIcon.get(), pick, CrossPromoUtils::Icon);
             Show(LoadingImage.get(), LoadingVideoPlayer.get());
             done = true;
         }
     } else if (isIconAvailable) {
         if (isPromoAvailable && (pick = PickApp()) >= 0) {
-            Show(LoadingScreenIcon.get(), CrossPromoUtils::GetTexture(pick, CrossPromoUtils::Icon));
-            Show(LoadingImage.get(), CrossPromoUtils::GetTexture(pick, CrossPromoUtils::Promo));
+            ShowFile(LoadingScreenIcon.get(), pick, CrossPromoUtils::Icon);
+            ShowFile(LoadingImage.get(), pick, CrossPromoUtils::Promo);
             done = true;
         }
     } else if (!isPromoAvailable) {

@@ -78,22 +78,37 @@ public:
 
 private:
     engine::Coroutine StartUp();
-    void LoadJsonDescriptor();
+    engine::Coroutine LoadJsonDescriptor();
     engine::Coroutine DownloadJsonDescriptor();
-    void ProcessDescriptor(const std::string& text);
+    engine::Coroutine SaveDescriptor(std::string text);
+    void ProcessDescriptor(const std::string& text, std::optional<CrossPromoDescriptor> fresh);
     void UpdateAvailability();
     void UpdateHomeScreen();
     void LoadHomeCP(bool video);
     int PickApp();
     void Show(engine::RawImage* image, engine::VideoPlayer* player);
     void Show(engine::RawImage* image, const engine::TextureRef& tex);
+    /// A cached image, decoded off the main thread and shown when it lands (unless the
+    /// image was given something else meanwhile).
+    void ShowFile(engine::RawImage* image, int index, int imageType);
+    engine::Coroutine ShowDecoded(engine::Ref<engine::RawImage> image, int ticket, std::string path, std::size_t cap);
     void WireLooping(engine::VideoPlayer* p);
     static void Hide(engine::GameObject* panel);
     void SetAction(engine::Button* button, std::function<void()> action);
-    engine::Coroutine Download(std::string url, std::string file, std::string what, bool* ok);
+    engine::Coroutine Download(std::string url, std::string file, std::string what, bool* ok, std::size_t cap);
 
     // Images shown on raw images are held here: the texture registry holds them weakly.
-    std::vector<engine::TextureRef> held_;
+    struct Held {
+        engine::Ref<engine::RawImage> image;
+        engine::TextureRef texture;
+    };
+    std::vector<Held> held_;
+    struct PendingImage {
+        engine::Ref<engine::RawImage> image;
+        int ticket = 0;
+    };
+    std::vector<PendingImage> pending_;  // decodes in flight, the latest per image
+    int tickets_ = 0;
     std::vector<engine::Ref<engine::VideoPlayer>> wired_;
     struct ButtonAction {
         engine::Ref<engine::Button> button;

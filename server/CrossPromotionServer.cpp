@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/http.h"
+#include "engine/platform/remote_media.h"
 #include "engine/platform/system.h"
 #include "server/CrossPromoLinker.h"
 #include "server/CrossPromoUtils.h"
@@ -90,9 +91,17 @@ void CrossPromotionServer::FillSlots() {
         if (app.SkipVideoURL) {
             engine::log::info("Icon Case iteration: " + std::to_string(s));
             if (app.IconURL) start_coroutine(DownloadIcon(*app.IconURL, p));
-            auto tex = CrossPromoUtils::LoadPNG((engine::DataFiles::folder().path() / IconName(p)).string());
-            if (tex) held_.push_back(tex);
-            if (image) image->texture = tex ? engine::textures::handle(tex) : 0;
+            if (image) {
+                image->texture = 0;
+                start_coroutine(ShowIcon(engine::Ref<engine::RawImage>(image), ++tickets_[image],
+                                         (engine::DataFiles::folder().path() / IconName(p)).string()));
+            }
+        } else if (std::string why = engine::remote_media_refusal(app.VideoURL.value_or("")); !why.empty()) {
+            // A listed "video" that is a local path, file:, ftp: or plain http is never opened.
+            engine::log::warning("CrossPromotionServer: video " + engine::Http::safe_url(app.VideoURL.value_or("")) +
+                                 " refused: " + why);
+            if (player) player->stop();
+            if (image) image->texture = 0;
         } else {
             engine::log::info("Video Case");
             if (player) {
@@ -118,25 +127,43 @@ void CrossPromotionServer::FillSlots() {
                                                    getBtnAction(app.GameLinkURL.value_or(""), name))});
         }
         if (s < HomeGameNameText.size() && HomeGameNameText[s]) HomeGameNameText[s]->text = name;
-        if (player && !app.SkipVideoURL) player->play();
+        if (player && !app.SkipVideoURL && engine::remote_media_refusal(app.VideoURL.value_or("")).empty()) player->play();
         iteration = (iteration + 1 >= n) ? 0 : iteration + 1;
     }
 }
 
 engine::Coroutine CrossPromotionServer::DownloadIcon(std::string url, int position) {
-    auto req = engine::http_get(url);
+    if (std::string why = engine::remote_media_refusal(url); !why.empty()) {
+        engine::log::error("SelfCrossPromo - DownloadIcons: refused " + engine::Http::safe_url(url) + ": " + why);
+        co_return;
+    }
+    auto req = engine::http_get_media(url, CrossPromoUtils::kMaxIconBytes);
     while (!req->is_done()) co_await engine::next_frame();
     if (req->is_error()) {
         engine::log::error("SelfCrossPromo - DownloadIcons: WWW error: " + req->error());
         co_return;
     }
-    std::string err;
-    if (!engine::DataFiles::folder().write_bytes(IconName(position),
-                                                 req->bytes(), &err)) {
+    auto stored = CrossPromoUtils::Store(IconName(position), req->take_text());
+    req.reset();
+    while (!stored->ready()) co_await engine::next_frame();
+    if (std::string err = stored->take(); !err.empty()) {
         engine::log::error("SelfCrossPromo - DownloadIcons: cannot write the icon: " + err);
         co_return;
     }
     isIconAvailable = true;
+}
+
+engine::Coroutine CrossPromotionServer::ShowIcon(engine::Ref<engine::RawImage> image, int ticket, std::string path) {
+    auto decoded = CrossPromoUtils::LoadImage(path, CrossPromoUtils::kMaxIconBytes);
+    while (!decoded->ready()) co_await engine::next_frame();
+    engine::DecodedImage d = decoded->take();
+    if (!image || tickets_[image.get()] != ticket) co_return;  // the slot shows something else by now
+    engine::TextureRef tex;
+    if (d.error == "cannot open") co_return;  // not downloaded yet: the slot waits for the next fill
+    tex = CrossPromoUtils::ToTexture(std::move(d), path);
+    std::erase_if(held_, [&](const Held& h) { return !h.image || h.image == image; });
+    if (tex) held_.push_back({image, tex});
+    image->texture = tex ? engine::textures::handle(tex) : 0;
 }
 
 std::function<void()> CrossPromotionServer::getBtnAction(const std::string& id, const std::string& name) {

@@ -4,6 +4,7 @@
 // its store page when pressed; every game shown and opened is reported.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,13 @@ private:
     };
     std::vector<ButtonAction> actions_;
     engine::Coroutine DownloadIcon(std::string url, int position);
-    std::vector<engine::TextureRef> held_;  // the registry holds textures weakly
+    engine::Coroutine ShowIcon(engine::Ref<engine::RawImage> image, int ticket, std::string path);
+    struct Held {
+        engine::Ref<engine::RawImage> image;
+        engine::TextureRef texture;
+    };
+    std::vector<Held> held_;  // the registry holds textures weakly; one per image
+    std::map<engine::RawImage*, int> tickets_;  // the latest icon asked for, per image
     struct Binding {
         engine::Ref<engine::VideoPlayer> player;
         engine::Ref<engine::RawImage> image;

@@ -56,3 +56,34 @@ std::optional<int> JsonFields::integer(const std::optional<std::string>& decimal
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(v);
 }
+
+std::string JsonFields::depth_refusal(std::string_view text, int max_depth) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') in_string = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > max_depth) return "nested deeper than " + std::to_string(max_depth) + " levels";
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
+JsonFields::Json JsonFields::parse(std::string_view text, std::string* error) {
+    std::string why = depth_refusal(text);
+    if (!why.empty()) {
+        if (error) *error = why;
+        return Json(Json::value_t::discarded);
+    }
+    Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() && error) *error = "not valid JSON";
+    return doc;
+}

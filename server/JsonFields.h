@@ -22,4 +22,12 @@ public:
     /// A decimal integer in a string (or a JSON integer), as the server sends counts.
     static std::optional<int> integer(const std::optional<std::string>& decimal);
     static bool iequals(std::string_view a, std::string_view b);
+
+    /// Brackets nest no deeper than this in any answer we read; deeper text is refused
+    /// before parsing (the parser recurses per level).
+    static constexpr int kMaxDepth = 32;
+    /// "" when `text`'s arrays and objects nest at most `max_depth` deep (strings skipped), else why not.
+    static std::string depth_refusal(std::string_view text, int max_depth = kMaxDepth);
+    /// `text` parsed after the depth check; discarded (and `error` set) when refused or not JSON.
+    static Json parse(std::string_view text, std::string* error = nullptr);
 };

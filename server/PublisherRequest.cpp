@@ -1,8 +1,10 @@
 #include "server/PublisherRequest.h"
 
 #include <memory>
+#include <optional>
 
 #include "engine/core/log.h"
+#include "engine/platform/background.h"
 #include "engine/platform/http.h"
 #include "server/Root.h"
 
@@ -14,7 +16,7 @@ std::string PublisherRequest::PageName(std::string_view url) {
 
 engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root&)> on_answer,
                                         std::function<void()> on_failure, std::function<void()> on_unreadable) {
-    auto req = engine::http_get(url);
+    auto req = engine::http_get(url, kMaxAnswerBytes);
     std::string page = PageName(url);
     url.clear();  // nothing below may log it
     while (!req->is_done()) {
@@ -29,8 +31,20 @@ engine::Coroutine PublisherRequest::Run(std::string url, std::function<void(Root
     }
     if (req->status() >= 200 && req->status() < 300) engine::log::info("Success");
     else engine::log::warning(page + ": HTTP " + std::to_string(req->status()));
-    std::string err;
-    auto model = Root::Parse(req->text(), &err);
+    struct Parsed {
+        std::optional<Root> model;
+        std::string error;
+    };
+    auto parsed = engine::in_background([body = req->take_text()] {
+        Parsed p;
+        p.model = Root::Parse(body, &p.error);
+        return p;
+    });
+    req.reset();
+    while (!parsed->ready()) co_await engine::next_frame();
+    Parsed result = parsed->take();
+    auto& model = result.model;
+    const std::string& err = result.error;
     if (!model) {
         engine::log::error(page + ": unreadable answer: " + err);
         if (on_unreadable) on_unreadable();

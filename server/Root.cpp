@@ -20,9 +20,11 @@ bool section(const JsonFields::Json& o, std::string_view key, std::optional<T>& 
 
 std::optional<Root> Root::Parse(std::string_view text, std::string* error) {
     std::string err;
-    auto doc = JsonFields::Json::parse(text.begin(), text.end(), nullptr, false);
+    auto doc = JsonFields::parse(text, &err);
     Root r;
-    if (doc.is_discarded()) err = "not valid JSON";
+    if (doc.is_discarded()) {
+        if (err.empty()) err = "not valid JSON";
+    }
     else if (!doc.is_object()) err = "not a JSON object";
     else if (section(doc, "UserApp", r.UserApp, &err) && section(doc, "Account", r.Account, &err) &&
              section(doc, "Placement", r.Placement, &err)) {

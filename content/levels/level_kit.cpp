@@ -14,6 +14,7 @@
 #include "engine/render/screen_effect.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionCanves_Manager_script.h"
 #include "game/mission/MissionData_Loader_Script.h"
@@ -321,7 +322,8 @@ MissionData_Loader_Script* build_catalogue_holder(const game::MissionTables& mis
 namespace {
 GameObject* place_zombie(const engine::Prefab& kind, Vec3 at, Transform* parent, int health) {
     GameObject* z = World::current().instantiate(kind, at, math::euler(0, 180, 0), parent);
-    if (auto* st = z->get_component<Enmy_Stats_Script>()) st->Health = st->MaxHealth = static_cast<float>(health);
+    if (auto* st = z->get_component<Enmy_Stats_Script>())
+        st->Health = st->MaxHealth = static_cast<float>(health) * game::current_difficulty_level().ZombieHealth;
     return z;
 }
 }  // namespace

@@ -36,6 +36,7 @@
 #include "menus/Press_Mode_Settings.h"
 #include "menus/Progress_Backup.h"
 #include "menus/Settings_manager.h"
+#include "menus/Difficulty_Settings.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
@@ -491,9 +492,17 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
 void build_progress_backup(Transform* t) {
     auto* pb = t->game_object()->add_component<Progress_Backup>();
     // The right-hand column, under the press modes.
-    // The top row, right of the vibration switch; what they did is said in their dialog.
-    pb->BackupBTN = button(t, "BackupBTN", Anchor::Center, Vec2(235.0f, 266.0f), Vec2(250.0f, 60.0f), "Back up progress");
-    pb->RestoreBTN = button(t, "RestoreBTN", Anchor::Center, Vec2(505.0f, 266.0f), Vec2(250.0f, 60.0f), "Restore progress");
+    // One button on the top row, between the vibration switch and the difficulty, opens the
+    // two; what they did is said in their dialog.
+    pb->OpenBTN = button(t, "ProgressBTN", Anchor::Center, Vec2(205.0f, 266.0f), Vec2(290.0f, 60.0f), "Back up / Restore");
+    Image* choice = panel(t, "ProgressPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
+    Image* cbox = panel(choice->transform(), "ProgressBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 300.0f), kBarBack);
+    text(cbox->transform(), "ProgressText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 60.0f), "Your progress", 28);
+    pb->BackupBTN = button(cbox->transform(), "BackupBTN", Anchor::Center, Vec2(-170.0f, 0.0f), Vec2(300.0f, 72.0f), "Back up progress");
+    pb->RestoreBTN = button(cbox->transform(), "RestoreBTN", Anchor::Center, Vec2(170.0f, 0.0f), Vec2(300.0f, 72.0f), "Restore progress");
+    pb->CloseBTN = button(cbox->transform(), "ProgressCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 60.0f), "Close");
+    choice->game_object()->set_active(false);
+    pb->ProgressPanal = choice->game_object();
     Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
     Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 340.0f), kBarBack);
     pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(860.0f, 200.0f), "", 22);
@@ -570,6 +579,11 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->RestorePurchasesText =
         text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", 18);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
+    // Easy / Normal / Hard, at the top of the right-hand column.
+    auto* diff = st->game_object()->add_component<Difficulty_Settings>();
+    diff->DifficultyBTN =
+        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
+    diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;

@@ -48,6 +48,7 @@
 #include "game/player/explosionForce.h"
 #include "game/player/genericShooter.h"
 #include "game/player/knife.h"
+#include "game/common/balance_table.h"
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "game/player/raycastfire.h"
@@ -1084,6 +1085,9 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
 
     // Body.
     auto* pc = root->add_component<playercontroller>();
+    // Health and regeneration are designer values (data/balance.json), not the class defaults.
+    pc->maxhitpoints = pc->hitpoints = game::balance_table().PlayerHealth;
+    pc->regen = game::balance_table().PlayerRegen;
     pc->mycamera = cam->transform();
     pc->recoilCamera = cam->transform();
     pc->hurtsounds = {Sounds::get("Player_Hurt_1"), Sounds::get("Player_Hurt_1"), Sounds::get("Player_Hurt_2")};

@@ -18,6 +18,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/balance_table.h"
 #include "game/common/layers_and_tags.h"
 #include "game/zombies/Barrel_script.h"
 #include "game/zombies/Bodyparts_Scrpit.h"
@@ -345,7 +346,7 @@ GameObject* build_zombie(const ZombieKind& k) {
     move->AttackRadius = k.AttackRadius;
     move->walkingRadius = k.walkingRadius;
     move->AttackDelay = k.AttackDelay;
-    move->Damage = k.Damage;
+    move->Damage = k.Damage * game::current_difficulty_level().ZombieDamage;
     move->Attacking = v.attacks;
     if (k.throws) {
         GameObject* held = GameObject::create("HeldStone", rt);

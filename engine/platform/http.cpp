@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/remote_media.h"
 
 namespace engine {
 namespace {
@@ -134,7 +135,7 @@ struct Http::Worker {
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, j.errbuf);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, o.redirect_protocols.c_str());
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.max_redirects));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -245,16 +246,22 @@ Http::~Http() {
 }
 
 std::shared_ptr<HttpRequest> Http::get(std::string_view url, HttpRequest::Callback on_done) {
-    return start("GET", url, {}, {}, std::move(on_done));
+    return start("GET", url, {}, {}, std::move(on_done), options_);
+}
+
+std::shared_ptr<HttpRequest> Http::get(std::string_view url, const HttpOptions& options,
+                                       HttpRequest::Callback on_done) {
+    return start("GET", url, {}, {}, std::move(on_done), options);
 }
 
 std::shared_ptr<HttpRequest> Http::post(std::string_view url, std::string body, std::string content_type,
                                         HttpRequest::Callback on_done) {
-    return start("POST", url, std::move(body), std::move(content_type), std::move(on_done));
+    return start("POST", url, std::move(body), std::move(content_type), std::move(on_done), options_);
 }
 
 std::shared_ptr<HttpRequest> Http::start(std::string method, std::string_view url, std::string body,
-                                         std::string content_type, HttpRequest::Callback on_done) {
+                                         std::string content_type, HttpRequest::Callback on_done,
+                                         const HttpOptions& options) {
     auto req = std::make_shared<HttpRequest>();
     req->method_ = method;
     req->safe_url_ = safe_url(url);
@@ -267,7 +274,7 @@ std::shared_ptr<HttpRequest> Http::start(std::string method, std::string_view ur
     job->method = std::move(method);
     job->body = std::move(body);
     job->content_type = std::move(content_type);
-    job->options = options_;
+    job->options = options;
     if (!worker_) worker_ = std::make_unique<Worker>();
     ++in_flight_;
     worker_->push(std::move(job));
@@ -301,6 +308,15 @@ void Http::run(Phase phase) {
         }
     }
     w.handing.clear();
+}
+
+std::shared_ptr<HttpRequest> http_get_media(std::string_view url, std::size_t max_body_bytes,
+                                            HttpRequest::Callback on_done) {
+    Http& http = World::current().system<Http>();
+    HttpOptions o = http.options();
+    o.max_body_bytes = std::min(o.max_body_bytes, max_body_bytes);
+    o.redirect_protocols = is_loopback_http(url) ? "http,https" : "https";
+    return http.get(url, o, std::move(on_done));
 }
 
 std::string Http::safe_url(std::string_view url) {

@@ -9,6 +9,7 @@
 //   auto req = http_get("https://example.test/api?key=...", [](HttpRequest& r) { ... });
 //   // later frames: req->is_done(), req->error(), req->text()
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,8 @@ public:
     int status() const { return status_; }
     /// The body as received (also for 4xx/5xx answers).
     std::string_view text() const { return body_; }
+    /// Moves the body out (text() is empty afterwards): a large answer handed to a worker uncopied.
+    std::string take_text() { return std::move(body_); }
     std::span<const std::uint8_t> bytes() const {
         return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
     }
@@ -67,6 +70,7 @@ struct HttpOptions {
     long total_timeout_ms = 30000;
     std::size_t max_body_bytes = 32u << 20;  // larger answers are cut off with an error
     int max_redirects = 5;
+    std::string redirect_protocols = "http,https";  // where a redirect may lead
     std::string ca_file;  // "" : the system's certificates
     std::string user_agent = "Overrun/1.0";
 };
@@ -82,6 +86,9 @@ public:
     HttpOptions& options() { return options_; }
 
     std::shared_ptr<HttpRequest> get(std::string_view url, HttpRequest::Callback on_done = {});
+    /// With limits of its own (a size cap fitted to what the answer is).
+    std::shared_ptr<HttpRequest> get(std::string_view url, const HttpOptions& options,
+                                     HttpRequest::Callback on_done = {});
     std::shared_ptr<HttpRequest> post(std::string_view url, std::string body, std::string content_type,
                                       HttpRequest::Callback on_done = {});
     /// Requests started and not yet handed over.
@@ -96,7 +103,8 @@ public:
 
 private:
     std::shared_ptr<HttpRequest> start(std::string method, std::string_view url, std::string body,
-                                       std::string content_type, HttpRequest::Callback on_done);
+                                       std::string content_type, HttpRequest::Callback on_done,
+                                       const HttpOptions& options);
 
     HttpOptions options_;
     std::unique_ptr<Worker> worker_;
@@ -106,6 +114,20 @@ private:
 /// On the current world's client.
 inline std::shared_ptr<HttpRequest> http_get(std::string_view url, HttpRequest::Callback on_done = {}) {
     return World::current().system<Http>().get(url, std::move(on_done));
+}
+
+/// Media a server listed (its address already passed remote_media_refusal): redirects
+/// may lead to https only (http stays allowed from a loopback address, for tests).
+std::shared_ptr<HttpRequest> http_get_media(std::string_view url, std::size_t max_body_bytes,
+                                            HttpRequest::Callback on_done = {});
+
+/// On the current world's client, with the client's options but a body cap of `max_body_bytes`.
+inline std::shared_ptr<HttpRequest> http_get(std::string_view url, std::size_t max_body_bytes,
+                                             HttpRequest::Callback on_done = {}) {
+    Http& http = World::current().system<Http>();
+    HttpOptions o = http.options();
+    o.max_body_bytes = std::min(o.max_body_bytes, max_body_bytes);
+    return http.get(url, o, std::move(on_done));
 }
 
 }  // namespace engine

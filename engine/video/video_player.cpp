@@ -8,23 +8,44 @@ extern "C" {
 }
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <string>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/remote_media.h"
 
 namespace engine {
-
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+std::int64_t after(double seconds) { return now_ns() + static_cast<std::int64_t>(seconds * 1e9); }
+
+constexpr std::size_t kFramesAhead = 2;
+
+// Demuxers a game video may use; nothing that opens further files or addresses of its own.
+constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg,mpegts,mjpeg";
 
 // FFmpeg, and the hundred libraries behind its codecs, load with the first video instead
 // of with the game: start-up does not wait for them and a run without videos never pays.
 #define OVERRUN_AV_FUNCTIONS(X) \
     X(util, av_dict_free) \
     X(util, av_dict_set) \
+    X(util, av_dict_set_int) \
     X(format, av_find_best_stream) \
     X(util, av_frame_alloc) \
     X(util, av_frame_free) \
@@ -45,6 +66,7 @@ namespace {
     X(codec, avcodec_parameters_to_context) \
     X(codec, avcodec_receive_frame) \
     X(codec, avcodec_send_packet) \
+    X(format, avformat_alloc_context) \
     X(format, avformat_close_input) \
     X(format, avformat_find_stream_info) \
     X(format, avformat_open_input) \
@@ -93,6 +115,7 @@ AvApi load_av() {
 #undef OVERRUN_AV_LOOKUP
     // The handles stay open for the rest of the run: decoders hold code from them.
     a.ok = true;
+    a.av_log_set_level(AV_LOG_QUIET);  // our own log line says what went wrong
     return a;
 }
 
@@ -101,11 +124,40 @@ const AvApi& av() {
     return api;
 }
 
+
 }  // namespace
 
-// Everything FFmpeg, owned by one player. Built on a worker by prepare(), used on the
-// main thread afterwards; never by two threads at once.
+// Between the player and its decoding thread; everything below `mutex` is guarded by it.
+struct VideoPlayer::Session {
+    std::atomic<bool> cancelled{false};
+    std::atomic<std::int64_t> deadline{0};  // steady ns; a blocking FFmpeg call past it gives up
+    std::mutex mutex;
+    std::condition_variable wake;
+    enum class State { Opening, Ready, Failed } state = State::Opening;
+    std::string error;
+    int width = 0, height = 0;
+    double frame_duration = 1.0 / 25.0;
+    struct Frame {
+        std::vector<std::uint8_t> rgba;
+        double pts = 0.0;
+        int generation = 0;
+    };
+    std::deque<Frame> frames;                    // decoded, not yet taken
+    std::vector<std::vector<std::uint8_t>> spare;  // buffers handed back by the player
+    int wanted_generation = 0;                   // rewinds the player asked for
+    int generation = 0;                          // rewinds done
+    bool ended = false;                          // no more frames in this generation
+    std::string end_error;
+
+    void cancel() {
+        cancelled = true;
+        wake.notify_all();
+    }
+};
+
+// Everything FFmpeg, owned by the decoding thread alone.
 struct VideoPlayer::Decoder {
+    Session* session = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scale = nullptr;
@@ -116,7 +168,7 @@ struct VideoPlayer::Decoder {
     double frame_duration = 1.0 / 25.0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;  // the current frame, sized once
+    std::vector<std::uint8_t> rgba;  // the frame just decoded, sized once
     double pts = 0.0;                // of the frame in `rgba`
     bool draining = false;
     std::string error;
@@ -136,15 +188,67 @@ struct VideoPlayer::Decoder {
         return buf;
     }
 
-    bool open(const std::string& location) {
-        if (!av().ok) return fail(av().error);
+    static int interrupted(void* user) {
+        auto* s = static_cast<Session*>(user);
+        return s->cancelled.load(std::memory_order_relaxed) || now_ns() > s->deadline.load(std::memory_order_relaxed);
+    }
+
+    bool timed_out() const { return now_ns() > session->deadline.load() && !session->cancelled.load(); }
+    std::string why(const std::string& what, int rc) const {
+        if (timed_out()) return what + ": gave up (no answer in time)";
+        return what + ": " + av_text(rc);
+    }
+
+    // What FFmpeg may open for `location`: a regular local file, https, or http on loopback.
+    bool admit(const std::string& location, std::string& target, const char*& protocols) {
+        std::size_t colon = location.find(':');
+        std::size_t slash = location.find('/');
+        bool has_scheme = colon != std::string::npos && colon > 1 && (slash == std::string::npos || colon < slash);
+        std::string path = location;
+        if (has_scheme && location.rfind("file://", 0) == 0) {
+            path = location.substr(7);
+            has_scheme = false;
+        }
+        if (has_scheme) {
+            std::string refusal = remote_media_refusal(location);
+            if (!refusal.empty()) return fail("refused: " + refusal);
+            target = location;
+            protocols = is_loopback_http(location) ? "http,tcp" : "https,tls,tcp";
+            return true;
+        }
+        // Non-blocking open: a FIFO answers at once here instead of holding the thread.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return fail("cannot open: no such file");
+        struct stat st {};
+        bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        ::close(fd);
+        if (!regular) return fail("refused: not a regular file");
+        target = "file:" + path;  // never read as another protocol ("concat:", "pipe:")
+        protocols = "file";
+        return true;
+    }
+
+    bool open(const std::string& location, double open_timeout) {
+        if (!av().ok) return fail(av().error);  // loaded here, on the decoding thread
+        std::string target;
+        const char* protocols = nullptr;
+        if (!admit(location, target, protocols)) return false;
+        session->deadline = after(open_timeout);
+        format = av().avformat_alloc_context();
+        if (!format) return fail("out of memory");
+        format->interrupt_callback.callback = &Decoder::interrupted;
+        format->interrupt_callback.opaque = session;
         AVDictionary* opts = nullptr;
-        // Network sources must not hang a prepare forever (microseconds).
-        av().av_dict_set(&opts, "rw_timeout", "15000000", 0);
-        int rc = av().avformat_open_input(&format, location.c_str(), nullptr, &opts);
+        av().av_dict_set(&opts, "protocol_whitelist", protocols, 0);
+        av().av_dict_set(&opts, "format_whitelist", kFormats, 0);
+        // A second of stream is plenty to know a promotional clip; the default five would
+        // hold a slow source's first frame back that long.
+        av().av_dict_set_int(&opts, "analyzeduration", 1000000, 0);
+        av().av_dict_set_int(&opts, "rw_timeout", static_cast<std::int64_t>(open_timeout * 1e6), 0);
+        int rc = av().avformat_open_input(&format, target.c_str(), nullptr, &opts);
         av().av_dict_free(&opts);
-        if (rc < 0) return fail("cannot open: " + av_text(rc));
-        if ((rc = av().avformat_find_stream_info(format, nullptr)) < 0) return fail("no stream info: " + av_text(rc));
+        if (rc < 0) return fail(why("cannot open", rc));
+        if ((rc = av().avformat_find_stream_info(format, nullptr)) < 0) return fail(why("no stream info", rc));
         stream = av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (stream < 0) return fail("no video stream");
         AVStream* st = format->streams[stream];
@@ -155,10 +259,13 @@ struct VideoPlayer::Decoder {
         if ((rc = av().avcodec_open2(codec, dec, nullptr)) < 0) return fail("cannot open decoder: " + av_text(rc));
         width = codec->width;
         height = codec->height;
-        if (width <= 0 || height <= 0 || width > 8192 || height > 8192) return fail("bad frame size");
+        // Promotional clips are at most 2048 pixels a side; a header claiming more is refused
+        // before a frame is decoded.
+        if (width <= 0 || height <= 0 || width > 2048 || height > 2048) return fail("bad frame size");
         time_base = av_q2d(st->time_base);
         AVRational rate = av().av_guess_frame_rate(format, st, nullptr);
         if (rate.num > 0 && rate.den > 0) frame_duration = av_q2d(av_inv_q(rate));
+        if (!(frame_duration > 0.0) || frame_duration > 10.0) frame_duration = 1.0 / 25.0;
         packet = av().av_packet_alloc();
         frame = av().av_frame_alloc();
         if (!packet || !frame) return fail("out of memory");
@@ -185,6 +292,7 @@ struct VideoPlayer::Decoder {
             if (draining) return false;
             rc = av().av_read_frame(format, packet);
             if (rc < 0) {
+                if (rc != AVERROR_EOF && (timed_out() || session->cancelled)) return fail(why("read", rc));
                 draining = true;
                 av().avcodec_send_packet(codec, nullptr);
                 continue;
@@ -195,6 +303,7 @@ struct VideoPlayer::Decoder {
     }
 
     void convert() {
+        // Frames whose size changes mid-stream are scaled to the size the player was opened with.
         scale = av().sws_getCachedContext(scale, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
                                      width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (scale) {
@@ -213,56 +322,130 @@ struct VideoPlayer::Decoder {
         draining = false;
         return next();
     }
+
+    // Copies the frame just decoded into the queue (reusing a buffer the player gave back).
+    static void push(Session& s, Decoder& d, std::unique_lock<std::mutex>& lock) {
+        std::vector<std::uint8_t> buf;
+        if (!s.spare.empty()) {
+            buf = std::move(s.spare.back());
+            s.spare.pop_back();
+        }
+        lock.unlock();
+        buf.assign(d.rgba.begin(), d.rgba.end());
+        lock.lock();
+        s.frames.push_back({std::move(buf), d.pts, s.generation});
+    }
+
+    // The decoding thread: opens, then keeps a few frames ahead until told to give up.
+    static void run(std::shared_ptr<Session> s, std::string location, double open_timeout, double frame_timeout) {
+        Decoder d;
+        d.session = s.get();
+        bool ok = !s->cancelled && d.open(location, open_timeout);
+        std::unique_lock lock(s->mutex);
+        if (!ok) {
+            s->state = Session::State::Failed;
+            s->error = d.error;
+            return;  // the decoder is closed here, off the main thread
+        }
+        s->state = Session::State::Ready;
+        s->width = d.width;
+        s->height = d.height;
+        s->frame_duration = d.frame_duration;
+        push(*s, d, lock);
+        for (;;) {
+            s->wake.wait(lock, [&] {
+                return s->cancelled || s->wanted_generation != s->generation ||
+                       (!s->ended && s->frames.size() < kFramesAhead);
+            });
+            if (s->cancelled) return;
+            if (s->wanted_generation != s->generation) {
+                int wanted = s->wanted_generation;
+                lock.unlock();
+                s->deadline = after(frame_timeout);
+                d.error.clear();
+                bool got = d.rewind();
+                lock.lock();
+                s->generation = wanted;
+                for (auto& f : s->frames) s->spare.push_back(std::move(f.rgba));
+                s->frames.clear();
+                s->ended = !got;
+                s->end_error = got ? std::string() : (d.error.empty() ? "cannot rewind" : d.error);
+                if (got) push(*s, d, lock);
+                continue;
+            }
+            lock.unlock();
+            s->deadline = after(frame_timeout);
+            bool got = d.next();
+            lock.lock();
+            if (s->cancelled) return;
+            if (got) {
+                push(*s, d, lock);
+            } else {
+                s->ended = true;
+                s->end_error = d.error;
+            }
+        }
+    }
 };
 
 VideoPlayer::VideoPlayer() = default;
-VideoPlayer::~VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() { drop_session(); }
 
 std::string VideoPlayer::source_location() const {
     if (source == Source::Clip) return clip ? clip->path : std::string();
     return url;
 }
 
-bool VideoPlayer::is_prepared() const { return decoder_ != nullptr; }
+bool VideoPlayer::is_preparing() const {
+    if (!session_ || prepared_) return false;
+    return true;  // until update() has taken the outcome
+}
 
 unsigned VideoPlayer::texture_handle() const { return texture_ ? textures::handle(texture_) : 0; }
 
+void VideoPlayer::drop_session() {
+    // Tells the thread to give up and lets it finish on its own: nothing here waits for it.
+    if (session_) session_->cancel();
+    session_.reset();
+    prepared_ = false;
+    need_frame_ = false;
+}
+
 void VideoPlayer::drop_other_source() {
-    if (!preparing_.valid() && !decoder_) return;
+    if (!session_) return;
     if (opened_from_ == source_location()) return;
     // Pointed elsewhere since: what was prepared (or is on its way) belongs to the old source.
     playing_ = false;
     play_time_ = 0.0;
     shown_pts_ = 0.0;
-    decoder_.reset();
-    if (preparing_.valid()) abandoned_.push_back(std::move(preparing_));
+    drop_session();
 }
 
 void VideoPlayer::prepare() {
     drop_other_source();
-    if (preparing_.valid() || decoder_) return;
+    if (session_) return;
     std::string where = source_location();
     if (where.empty()) {
         log::warning("VideoPlayer: nothing to prepare (no url or clip)");
         error_received_.invoke(*this, "no source");
         return;
     }
-    static const bool quiet = [] {
-        if (av().ok) av().av_log_set_level(AV_LOG_QUIET);  // our own log line says what went wrong
-        return true;
-    }();
-    (void)quiet;
     opened_from_ = where;
-    preparing_ = std::async(std::launch::async, [where] {
-        auto d = std::make_unique<Decoder>();
-        d->open(where);
-        return d;
-    });
+    generation_ = 0;
+    session_ = std::make_shared<Session>();
+    try {
+        std::thread(&Decoder::run, session_, where, open_timeout, frame_timeout).detach();
+    } catch (const std::system_error& e) {
+        // No thread to spare: reported like any source that cannot be opened (next update).
+        std::lock_guard lock(session_->mutex);
+        session_->state = Session::State::Failed;
+        session_->error = std::string("cannot start the decoding thread: ") + e.what();
+    }
 }
 
 void VideoPlayer::play() {
     drop_other_source();
-    if (decoder_) {
+    if (prepared_) {
         playing_ = true;
         return;
     }
@@ -277,81 +460,116 @@ void VideoPlayer::stop() {
     play_when_prepared_ = false;
     play_time_ = 0.0;
     shown_pts_ = 0.0;
-    decoder_.reset();
-    // A prepare in flight is dropped when it lands; waiting here could hold the frame
-    // for as long as a slow network takes.
-    if (preparing_.valid()) abandoned_.push_back(std::move(preparing_));
+    drop_session();
 }
 
-void VideoPlayer::adopt(std::unique_ptr<Decoder> d) {
-    if (!d->error.empty()) {
-        std::string why = d->error;
-        std::string where = source_location();
-        where = where.substr(0, where.find('?'));  // an address's query stays out of the log
+void VideoPlayer::adopt() {
+    Session& s = *session_;
+    std::string why;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.state == Session::State::Opening) return;
+        if (s.state == Session::State::Failed) {
+            why = s.error;
+        } else {
+            width_ = s.width;
+            height_ = s.height;
+            frame_duration_ = s.frame_duration;
+        }
+    }
+    if (!why.empty()) {
+        std::string where = opened_from_.substr(0, opened_from_.find('?'));  // an address's query stays out of the log
         log::warning("VideoPlayer: " + where + ": " + why);
-        error_received_.invoke(*this, why);
+        session_.reset();
         play_when_prepared_ = false;
+        error_received_.invoke(*this, why);
         return;
     }
-    decoder_ = std::move(d);
+    prepared_ = true;
     play_time_ = 0.0;
+    need_frame_ = true;
+    take_frame();
     show_current();
     prepare_completed_.invoke(*this);
-    if (play_when_prepared_ && decoder_) {
+    if (play_when_prepared_ && prepared_) {
         play_when_prepared_ = false;
         playing_ = true;
     }
 }
 
+// Moves the oldest waiting frame of the current generation on show; false when none waits.
+bool VideoPlayer::take_frame() {
+    Session& s = *session_;
+    std::lock_guard lock(s.mutex);
+    while (!s.frames.empty() && s.frames.front().generation != generation_) {
+        s.spare.push_back(std::move(s.frames.front().rgba));
+        s.frames.pop_front();
+    }
+    if (s.frames.empty()) return false;
+    Session::Frame& f = s.frames.front();
+    current_.swap(f.rgba);
+    shown_pts_ = f.pts;
+    s.spare.push_back(std::move(f.rgba));
+    s.frames.pop_front();
+    need_frame_ = false;
+    s.wake.notify_all();
+    return true;
+}
+
 void VideoPlayer::show_current() {
-    if (!decoder_) return;
-    shown_pts_ = decoder_->pts;
+    if (current_.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4u || width_ <= 0)
+        return;
     if (!texture_) {
-        texture_ = std::make_shared<Texture>(decoder_->width, decoder_->height, decoder_->rgba, "video");
+        texture_ = std::make_shared<Texture>(width_, height_, current_, "video");
         textures::handle(texture_);
     } else {
-        texture_->set_pixels(decoder_->width, decoder_->height, decoder_->rgba.data());
+        texture_->set_pixels(width_, height_, current_.data());
     }
 }
 
 void VideoPlayer::update() {
-    using namespace std::chrono_literals;
-    if (preparing_.valid() && preparing_.wait_for(0s) == std::future_status::ready) {
-        auto d = preparing_.get();
-        adopt(std::move(d));
-    }
-    for (std::size_t i = 0; i < abandoned_.size();) {
-        if (abandoned_[i].wait_for(0s) == std::future_status::ready)
-            abandoned_.erase(abandoned_.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
-    if (!playing_ || !decoder_) return;
+    if (session_ && !prepared_) adopt();
+    if (!playing_ || !prepared_ || !session_) return;
     play_time_ += World::current().clock().delta_time();
-    // Catch up to the clock; frames that fall behind are decoded but not uploaded.
+    // Catch up to the clock; frames that fall behind are taken but not uploaded. A decoder
+    // that is behind is simply waited for in a later frame.
     bool advanced = false;
-    while (decoder_ && decoder_->pts + decoder_->frame_duration <= play_time_ + 1e-9) {
-        if (!decoder_->next()) {
-            if (!decoder_->error.empty()) log::warning("VideoPlayer: " + decoder_->error);
-            playing_ = false;
-            if (is_looping && decoder_->rewind()) {
-                playing_ = true;
-                play_time_ = decoder_->pts;
-                show_current();
-            }
-            loop_point_reached_.invoke(*this);  // may stop() or prepare again
-            return;
+    while (need_frame_ || shown_pts_ + frame_duration_ <= play_time_ + 1e-9) {
+        if (take_frame()) {
+            advanced = true;
+            continue;
         }
-        advanced = true;
+        bool ended = false;
+        std::string why;
+        {
+            std::lock_guard lock(session_->mutex);
+            ended = session_->generation == generation_ && session_->ended && session_->frames.empty();
+            why = session_->end_error;
+        }
+        if (!ended) break;
+        if (advanced) show_current();
+        if (!why.empty()) log::warning("VideoPlayer: " + why);
+        playing_ = false;
+        if (is_looping && why.empty()) {
+            ++generation_;
+            {
+                std::lock_guard lock(session_->mutex);
+                session_->wanted_generation = generation_;
+            }
+            session_->wake.notify_all();
+            need_frame_ = true;
+            playing_ = true;
+            play_time_ = 0.0;
+        }
+        loop_point_reached_.invoke(*this);  // may stop() or prepare again
+        return;
     }
     if (advanced) show_current();
 }
 
 void VideoPlayer::on_destroy() {
     playing_ = false;
-    preparing_ = {};
-    abandoned_.clear();
-    decoder_.reset();
+    drop_session();
 }
 
 }  // namespace engine

@@ -11,8 +11,15 @@
 // prepare(). A player pointed at another url or clip drops what it had prepared from the
 // old one at its next prepare() or play(). Failures (missing file, bad stream) are log lines, never exceptions; the
 // player then simply never becomes prepared. Main thread only.
+//
+// Opening, reading and decoding run on a thread of the player's own that keeps a couple
+// of frames ahead; the main thread only picks up finished frames and never waits for that
+// thread: stop(), a new source and destroy just tell it to give up. Every blocking FFmpeg
+// call has a deadline (`open_timeout` for opening up to the first frame, `frame_timeout`
+// for each later frame), so a source that drips or stalls is given up in bounded time.
+// Addresses: https, http on loopback only; any other scheme is refused, and so is a local
+// path that is not a regular file (a FIFO would block the open).
 
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,14 +47,16 @@ public:
     std::string url;   // a file path, file://, http:// or https:// address
     VideoClipRef clip;
     bool is_looping = false;  // rewind by itself at the end (the end event still fires)
+    double open_timeout = 6.0;   // seconds to open a source and decode its first frame
+    double frame_timeout = 4.0;  // seconds for each later frame
 
     void prepare();
     void play();  // prepares first when needed, then plays once prepared
     void stop();
     void pause();
 
-    bool is_preparing() const { return preparing_.valid(); }
-    bool is_prepared() const;
+    bool is_preparing() const;
+    bool is_prepared() const { return prepared_; }
     bool is_playing() const { return playing_; }
     /// Seconds into the video of the frame on show.
     double time() const { return shown_pts_; }
@@ -65,17 +74,24 @@ public:
     void on_destroy() override;
 
     struct Decoder;
+    struct Session;
 
 private:
     std::string source_location() const;
     void drop_other_source();
-    void adopt(std::unique_ptr<Decoder> d);
+    void drop_session();
+    void adopt();
     void show_current();
+    bool take_frame();
 
-    std::future<std::unique_ptr<Decoder>> preparing_;
-    std::vector<std::future<std::unique_ptr<Decoder>>> abandoned_;
-    std::unique_ptr<Decoder> decoder_;
-    std::string opened_from_;  // the source of decoder_ or of the prepare in flight
+    std::shared_ptr<Session> session_;  // shared with its decoding thread
+    std::string opened_from_;           // the source of session_
+    bool prepared_ = false;
+    bool need_frame_ = false;       // show the next frame that comes, whatever its time (after a rewind)
+    int generation_ = 0;            // rewinds asked for in this session
+    int width_ = 0, height_ = 0;
+    double frame_duration_ = 1.0 / 25.0;
+    std::vector<std::uint8_t> current_;  // the frame on show
     TextureRef texture_;
     bool playing_ = false;
     bool play_when_prepared_ = false;

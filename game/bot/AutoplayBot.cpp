@@ -34,6 +34,12 @@ void AutoplayBot::release_controls() {
 void AutoplayBot::tick(engine::World& world) {
     eyes_.look(world, view_);
     command_ = brain_.think(view_);
+    if (brain_.tuning().idle) {
+        BotCommand lesson;
+        lesson.look_pad = command_.look_pad;
+        lesson.tap = command_.tap;
+        command_ = lesson;
+    }
     const BotCommand& c = command_;
     auto& in = engine::input();
     auto& tc = in.touch_controls();

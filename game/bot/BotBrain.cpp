@@ -304,6 +304,26 @@ BotCommand BotBrain::think(const BotView& v) {
             search_z_ = dz / len;
             search_until_ = v.time + tuning_.search_time;
         }
+        // A search walk that does not get anywhere (a zombie or a wall in the way, out of
+        // sight): turn the walk a quarter to the side.
+        if (v.time < search_until_) {
+            const float mx = v.eye.x - stuck_x_, mz = v.eye.z - stuck_z_;
+            if (mx * mx + mz * mz > 0.25f) {
+                stuck_x_ = v.eye.x;
+                stuck_z_ = v.eye.z;
+                stuck_since_ = v.time;
+            } else if (v.time - stuck_since_ > 1.0f) {
+                const float turned_x = -search_z_ * stuck_side_, turned_z = search_x_ * stuck_side_;
+                search_x_ = turned_x;
+                search_z_ = turned_z;
+                stuck_side_ = -stuck_side_;
+                stuck_since_ = v.time;
+            }
+        } else {
+            stuck_x_ = v.eye.x;
+            stuck_z_ = v.eye.z;
+            stuck_since_ = v.time;
+        }
         float wx = 0.0f, wz = 0.0f;
         if (v.time < retreat_until_) {
             wx = retreat_x_;

@@ -45,6 +45,9 @@ struct BotTuning {
     float search_time = 4.0f;       // seconds of walking per search
     float leash = 14.0f;            // metres: how far from its start the bot walks of its own accord
     float scan_pitch_high = 12.0f;  // degrees: every other sweep looks up (walkways, roofs)
+    /// A player who puts the phone down: only what a lesson asks for (the tutorial holds the
+    /// game until it is done), nothing else: no look, no walk, no fire, no heal.
+    bool idle = false;
 };
 
 /// What to feed this frame. Look values are look-pad input (degrees / sensitivity).
@@ -118,6 +121,7 @@ private:
     void keep_to_post(const BotView& v, BotCommand& c) const;  // "Aim" was held last frame, so the view turns at aim sensitivity
     float last_target_x_ = 0.0f, last_target_z_ = 0.0f;  // where a zombie was last seen
     float search_until_ = -1e9f;
+    float stuck_x_ = 0.0f, stuck_z_ = 0.0f, stuck_since_ = 0.0f, stuck_side_ = 1.0f;  // a search walk that stalls
     float search_x_ = 0.0f, search_z_ = 1.0f;  // the fullest magazine seen: the gun's size, as a player learns it
 };
 

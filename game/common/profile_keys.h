@@ -48,6 +48,8 @@ inline constexpr std::string_view kHudPalette = "HUD_Palette";  // int, 0 standa
 inline constexpr std::string_view kMusic = "Music_";                        // float 0..1
 inline constexpr std::string_view kSounds = "Sounds_";                      // float 0..1
 inline constexpr std::string_view kHaptics = "Haptics_";                    // int, 1 rumble on hits and blasts
+inline constexpr std::string_view kDifficulty = "Game_Difficulty";          // int, 0 Easy 1 Normal 2 Hard
+inline constexpr int kDifficultyDefault = 1;
 
 // ---- hints
 inline constexpr std::string_view kInsulinTutorial = "insulinTutorial";  // int

@@ -1,6 +1,9 @@
 #include "game/mission/Mission_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
+#include "game/common/balance_table.h"
 
 Mission_manager::Mission_manager() {
     expose("SetBossActive", [this] { SetBossActive(); });
@@ -23,16 +26,19 @@ void Mission_manager::StartingLevel() {
     }
 
     if (Zombie_Spawner* s = ZombieSpawner.get()) {
+        // The difficulty scales the mission's health per kind; a zombie keeps at least 1.
+        const float k = game::current_difficulty_level().ZombieHealth;
+        auto scaled = [k](int h) { return h > 0 ? std::max(1, static_cast<int>(static_cast<float>(h) * k + 0.5f)) : h; };
         s->ZombieBOXs = d.ZombieBoxs;
-        s->HomelessZombiesHealth = d.HomelessZombieHealth;
+        s->HomelessZombiesHealth = scaled(d.HomelessZombieHealth);
         s->NumberOfHomelessZombies = d.NumberOfHomelessZombies;
-        s->MechZombiesHealth = d.MechZombieHealth;
+        s->MechZombiesHealth = scaled(d.MechZombieHealth);
         s->NumberOfMechZombies = d.NumberOfMechZombies;
-        s->VenomZombiesHealth = d.VenomHealth;
+        s->VenomZombiesHealth = scaled(d.VenomHealth);
         s->NumberOfVenomZombies = d.NumberOfVenoms;
-        s->DogZombiesHealth = d.DogHealth;
+        s->DogZombiesHealth = scaled(d.DogHealth);
         s->NumberOfDogZombies = d.NumberOfDogs;
-        s->BatZombiesHealth = d.BatHealth;
+        s->BatZombiesHealth = scaled(d.BatHealth);
         s->NumberOfBatZombies = d.NumberOfBats;
         s->StartSpwaneDelay = d.StartSpwaneDelay;
         s->OffsetZombies = d.OffsetZombies;

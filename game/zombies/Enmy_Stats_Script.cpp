@@ -56,6 +56,10 @@ void Enmy_Stats_Script::DIE(bool IsHeadshot) {
     Audio_Manager* am = Audio();
     if (am && !Deaths.empty()) am->PlaySound_Clip_At("Z_Die", PickButLast(Deaths), false, transform()->position());
     if (IsHeadshot && am) am->PlaySound_Clip("Score_Sound", Headshot, true);
+    if (IsHeadshot && !head_counted_) {
+        head_counted_ = true;
+        ++head_shot_kills_;
+    }
     if (Anim) Anim->set_bool("DEAD", true);
     DEAD = true;
     start_coroutine(BurningOut());

@@ -45,8 +45,13 @@ public:
     bool ISdead() const { return DEAD; }
     engine::Coroutine BurningIn();
 
+    /// Zombies killed by a head hit since the process started (the balance report reads it).
+    static long head_shot_kills() { return head_shot_kills_; }
+
 private:
     engine::Coroutine BurningOut();
     void ApplyBurn();
     Audio_Manager* Audio();
+    bool head_counted_ = false;
+    inline static long head_shot_kills_ = 0;
 };

@@ -18,6 +18,8 @@ import subprocess
 import sys
 
 RESULT = re.compile(r"^mission (\d): (won|lost) kills=\d+ best_streak=\d+ waves=\d+ game_s=[\d.]+ wall_s=[\d.]+$")
+# A run of several missions closes with its totals.
+TOTAL = re.compile(r"^total: won=\d+ lost=\d+ .* wall_s=[\d.]+$")
 
 
 def fail(msg):
@@ -75,6 +77,8 @@ def autoplay(binary, folder, missions, seed):
     if rc != 0:
         fail(f"autoplay {missions} seed {seed} exited {rc}:\n{out}{err}")
     lines = out.splitlines()
+    if lines and "-" in missions and TOTAL.match(lines[-1]):
+        lines = lines[:-1]
     if not lines or not all(RESULT.match(l) for l in lines):
         fail(f"piped autoplay printed more than result lines:\n{out}")
     if err:

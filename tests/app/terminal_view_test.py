@@ -9,6 +9,7 @@ terminal_view_test.py BIN RUN_GAME DIR
 2. Piped: only the result lines, nothing on stderr; the debug log is in the data folder
    (the last three runs kept) and --verbose mirrors it to the terminal.
 """
+import json
 import os
 import pty
 import re
@@ -93,8 +94,12 @@ def live_view(binary, run_game, folder):
     m = HUD.match(hud)
     if not m:
         fail(f"HUD line: {hud!r}")
-    if int(m.group(1)) != 100:
-        fail(f"the mission starts at full health: {hud!r}")
+    # Full health as the HUD shows it (a tenth of the health in data/balance.json).
+    balance = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "balance.json")
+    with open(balance) as f:
+        full = round(json.load(f)["PlayerHealth"] / 10)
+    if int(m.group(1)) != full:
+        fail(f"the mission starts at full health ({full}): {hud!r}")
     game_seconds = int(m.group(3)) * 60 + int(m.group(4))
     # Real time: game time keeps to the wall clock (the mission runs 100x faster with --fast).
     if game_seconds > elapsed + 1.5:

@@ -294,7 +294,7 @@ TEST_F(CombatInMission, AZombieFromAnySpawnBoxLandsOnTheGroundAndCanReachThePlay
 // rates may differ only by that.
 TEST_F(CombatInMission, HarmAndHealingPerSecondDoNotDependOnTheFrameRate) {
     struct Rates {
-        float harm, heal;
+        float harm, heal, regen;
     };
     auto measure = [&](int fps) {
         const double dt = 1.0 / fps;
@@ -305,21 +305,24 @@ TEST_F(CombatInMission, HarmAndHealingPerSecondDoNotDependOnTheFrameRate) {
         w.run_frames(7 * fps, dt);
         auto* pc = w.find_object_of_type<playercontroller>();
         EXPECT_NE(pc, nullptr);
-        if (!pc) return Rates{0.0f, 0.0f};
+        if (!pc) return Rates{0.0f, 0.0f, 0.0f};
         // Healing alone first, then every blow counted with nothing healed.
-        pc->hitpoints = 500.0f;
+        const float regen = pc->regen;
+        pc->hitpoints = 0.5f * pc->maxhitpoints;
+        const float half = pc->hitpoints;
         w.run_frames(2 * fps, dt);
-        const float heal = (pc->hitpoints - 500.0f) / 2.0f;
+        const float heal = (pc->hitpoints - half) / 2.0f;
         pc->regen = 0.0f;
         pc->maxhitpoints = pc->hitpoints = 1e7f;
         w.run_frames(40 * fps, dt);  // the wave gathers round the player
         const float before = pc->hitpoints;
         w.run_frames(60 * fps, dt);
-        return Rates{(before - pc->hitpoints) / 60.0f, heal};
+        return Rates{(before - pc->hitpoints) / 60.0f, heal, regen};
     };
     const Rates slow = measure(30), fast = measure(240);
-    EXPECT_NEAR(slow.heal, 100.0f, 3.0f);
-    EXPECT_NEAR(fast.heal, 100.0f, 3.0f);
+    ASSERT_GT(slow.regen, 0.0f) << "the rig regenerates";
+    EXPECT_NEAR(slow.heal, slow.regen, 0.03f * slow.regen);
+    EXPECT_NEAR(fast.heal, fast.regen, 0.03f * fast.regen);
     EXPECT_GT(slow.harm, 40.0f) << "the wave reached the player";
     EXPECT_NEAR(fast.harm / slow.harm, 1.0f, 0.2f) << slow.harm << " per second at 30 fps, " << fast.harm << " at 240";
 }

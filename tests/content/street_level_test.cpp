@@ -43,6 +43,9 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/zombies/DismemberOnShot.h"
 #include "game/zombies/Enmy_Stats_Script.h"
+#include "game/zombies/EnmyMovement_Script.h"
+#include "content/zombies/zombie_kinds.h"
+#include "game/common/balance_table.h"
 #include "game/zombies/ZombieSpawnBOX_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 #include "shell/Audio_Manager.h"
@@ -223,10 +226,46 @@ TEST_F(StreetLevelTest, StoredRunInMissionStartsItsFlightAndAddsTheControls) {
         EXPECT_TRUE(stick->game_object()->active_in_hierarchy());
         auto* spawner = w.find_object_of_type<Zombie_Spawner>();
         ASSERT_NE(spawner, nullptr);
-        EXPECT_EQ(spawner->NumberOfHomelessZombies, 6);  // mission 7's count, copied in before the first wave
+        // mission 7's count, copied in before the first wave
+        EXPECT_EQ(spawner->NumberOfHomelessZombies, game::load_mission_tables().setups[7].record.NumberOfHomelessZombies);
         EXPECT_GT(spawner->TotalEnemyPerWave, 0);
         w.run_frames(5 * 60);
         EXPECT_GT(w.find_objects_with_tag("Zombie").size(), 0u) << "the first wave is under way";
+    }
+}
+
+// The profile's difficulty scales what the mission sends: the spawner's health per kind and,
+// on every zombie that comes, its health and the damage of its blows.
+TEST_F(StreetLevelTest, DifficultyScalesZombieHealthAndBlows) {
+    const game::MissionTables tables = game::load_mission_tables();
+    const auto& setup = tables.setups[5].record;
+    const auto& kinds = content::zombie_kinds();
+    for (int level = 0; level < game::kDifficultyCount; ++level) {
+        SCOPED_TRACE(level);
+        store->set_int("Game_Difficulty", level);
+        const game::DifficultyLevel& d = game::balance_table().Difficulties[static_cast<std::size_t>(level)];
+        engine::World w;
+        enter(w, 5);
+        w.run_frames(12 * 60);
+        auto* spawner = w.find_object_of_type<Zombie_Spawner>();
+        ASSERT_NE(spawner, nullptr);
+        const auto scaled = [&](int h) { return static_cast<int>(static_cast<float>(h) * d.ZombieHealth + 0.5f); };
+        EXPECT_EQ(spawner->HomelessZombiesHealth, scaled(setup.HomelessZombieHealth));
+        EXPECT_EQ(spawner->MechZombiesHealth, scaled(setup.MechZombieHealth));
+        EXPECT_EQ(spawner->DogZombiesHealth, scaled(setup.DogHealth));
+        int seen = 0;
+        for (auto* z : w.find_objects_of_type<EnmyMovement_Script>()) {
+            const auto* stats = z->get_component<Enmy_Stats_Script>();
+            ASSERT_NE(stats, nullptr);
+            const float hp = stats->MaxHealth;
+            const bool homeless = hp == static_cast<float>(spawner->HomelessZombiesHealth);
+            const bool mech = hp == static_cast<float>(spawner->MechZombiesHealth);
+            if (!homeless && !mech) continue;  // dogs, bats and the head start are placed otherwise
+            const float blow = kinds.get(homeless ? "homeless" : "mech").Damage * d.ZombieDamage;
+            EXPECT_FLOAT_EQ(z->Damage, blow) << (homeless ? "homeless" : "mech");
+            ++seen;
+        }
+        EXPECT_GT(seen, 0) << "the first wave is out";
     }
 }
 

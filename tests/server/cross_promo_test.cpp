@@ -112,6 +112,27 @@ TEST_F(CrossPromoTest, CorruptCacheAndBadDescriptorsAreSurvived) {
     EXPECT_TRUE(cap.contains("No or invalid cross promotion link, disabling cross promotions."));
 }
 
+// What a descriptor may be: a version that fits an int (one past it would wrap and read as
+// older than the cache), at most the games the cache has room for, within size and depth.
+TEST(CrossPromoDescriptorParse, VersionGamesSizeAndDepthAreBounded) {
+    const struct {
+        std::string json;
+        int apps;  // -1: refused
+    } cases[] = {
+        {descriptor(2147483647, 1), 1},
+        {"{\"Version\":4294967297,\"AppsList-Android\":[]}", -1},
+        {"{\"Version\":18446744073709551615,\"AppsList-Android\":[]}", -1},
+        {"{\"Version\":1.5,\"AppsList-Android\":[]}", -1},
+        {descriptor(1, 40), CrossPromoDescriptor::kMaxGames},
+        {"{\"Version\":1,\"AppsList-Android\":[" + std::string(40, '[') + std::string(40, ']') + "]}", -1},
+        {descriptor(1, 1).insert(1, std::string(CrossPromoDescriptor::kMaxBytes, ' ')), -1},
+    };
+    for (const auto& c : cases) {
+        auto d = CrossPromotion::parseResponse(c.json);
+        EXPECT_EQ(d ? d->AppsCount : -1, c.apps) << c.json.substr(0, 80);
+    }
+}
+
 TEST_F(CrossPromoTest, ImpressionsAndClicksCarryTheQueryValuesButNeverLogTheKey) {
     http.server.Get("/api/VideoStats/get", [this](const httplib::Request& q, httplib::Response& r) {
         http.log_request(q);

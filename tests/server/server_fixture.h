@@ -14,6 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/background.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/system.h"
 #include "server/PublisherConfig.h"
@@ -69,7 +70,9 @@ protected:
     void TearDown() override {
         engine::log::set_terminal(true);
         engine::Application::set_reachability_override(std::nullopt);
-        std::filesystem::remove_all(dir);
+        engine::wait_for_background(5000);  // downloads still being written into the folder
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     bool run_until(const std::function<bool()>& pred, int max_frames = 1500) {
         for (int i = 0; i < max_frames && !pred(); ++i) {

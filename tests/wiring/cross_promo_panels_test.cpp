@@ -199,8 +199,8 @@ TEST_F(CrossPromoPanelsTest, TheMenusShowTheOtherGamesAndTheirButtonsOpenTheStor
     ASSERT_TRUE(shown("LoadingCrossPromotion"));
     EXPECT_EQ(text_of("LoadingPromoName"), "Night Drive");
     EXPECT_EQ(text_of("LoadingPromoAccount"), "Pub Games");
-    EXPECT_NE(texture_of("LoadingPromoImage"), 0u);
-    EXPECT_NE(texture_of("LoadingPromoIcon"), 0u);
+    // The pictures are decoded off the main thread: they land a few frames later.
+    EXPECT_TRUE(run_until([&] { return texture_of("LoadingPromoImage") != 0 && texture_of("LoadingPromoIcon") != 0; }));
     press("LoadingPromoBTN");
     EXPECT_NE(opened(4).find("zedrun\nhttps://store.example/store/apps/details?id=com.pub.nightdrive\n"),
               std::string::npos);
@@ -218,7 +218,7 @@ TEST_F(CrossPromoPanelsTest, AMenuBuiltAgainIsFilledFromTheCacheAndTheListInUse)
     run_for(3);
     EXPECT_TRUE(shown("MoreGamesSlot_0"));
     EXPECT_EQ(text_of("MoreGamesName_0"), "Night Drive");
-    EXPECT_NE(texture_of("MoreGamesIcon_0"), 0u);
+    EXPECT_TRUE(run_until([&] { return texture_of("MoreGamesIcon_0") != 0; }));
     EXPECT_TRUE(shown("ServerGameSlot_0"));
     EXPECT_EQ(text_of("ServerGameName_0"), "Zed Run");
     EXPECT_EQ(requests_to("/cp/GeneralCrossPromotion.json"), descriptors);
@@ -234,25 +234,33 @@ TEST_F(CrossPromoPanelsTest, AMenuBuiltAgainIsFilledFromTheCacheAndTheListInUse)
 TEST_F(CrossPromoPanelsTest, LowMemoryKeepsEveryPictureOnShow) {
     ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
     ASSERT_TRUE(run_until([&] { return games_shown(); }, 3000));
+    const unsigned account = engine::textures::handle(CrossPromotion::instance->AccountIcon);
+    ASSERT_TRUE(run_until([&] { return texture_of("MoreGamesIcon_0") != 0 && texture_of("MoreGamesIcon_0") != account; }));
+    const unsigned first_icon = texture_of("MoreGamesIcon_0");  // the game's own, decoded for this menu
     ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));  // the first menu's images are gone
     run_for(3);
     live("LoadingScreen")->set_active(true);
-    run_for(2);
     const char* pictures[] = {"MoreGamesIcon_0", "LoadingPromoImage", "LoadingPromoIcon"};
-    for (const char* name : pictures) ASSERT_NE(texture_of(name), 0u) << name;
+    // Decoded off the main thread: they land a few frames later.
+    ASSERT_TRUE(run_until([&] {
+        for (const char* name : pictures)
+            if (texture_of(name) == 0 || texture_of(name) == first_icon) return false;
+        return true;
+    }));
 
     cap.clear();
     world.system<engine::AppLifecycle>().low_memory();
     run_for(2);
     EXPECT_TRUE(cap.contains("Low memory: released "));
-    EXPECT_FALSE(cap.contains("released 0 pictures")) << "the first menu's pictures are let go";
+    // The first menu's pictures are let go (as soon as their images went, or now at the latest).
+    EXPECT_EQ(engine::textures::get(first_icon), nullptr) << "the first menu's icon is still held";
     for (const char* name : pictures)
         EXPECT_NE(engine::textures::get(texture_of(name)), nullptr) << name << " lost its picture";
 
     ASSERT_TRUE(world.scenes().load_scene_now("UI_Screen"));
     run_for(3);
     EXPECT_TRUE(games_shown());
-    EXPECT_NE(engine::textures::get(texture_of("MoreGamesIcon_0")), nullptr);
+    EXPECT_TRUE(run_until([&] { return engine::textures::get(texture_of("MoreGamesIcon_0")) != nullptr; }));
 }
 
 TEST_F(CrossPromoPanelsTest, WithNoDescriptorAddressTheHomeRowAndLoadingPanelStayHidden) {

@@ -1,6 +1,8 @@
 // Contact and trigger events reach the behaviours of both objects.
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -117,6 +119,59 @@ TEST_F(Events, DeactivatedObjectsLeaveTheSimulation) {
     world.destroy(b);
     world.run_frames(2);
     EXPECT_EQ(world.system<PhysicsSystem>().body_count(), 1);
+}
+
+TEST_F(Events, TriggerAgainstCompoundBodyPartsEntersAndExitsOnTheStepsItTouches) {
+    // A side box as the player carries it, and a walking body of six parts passing it
+    // sideways at several speeds, turning: each part enters and leaves on its own step.
+    GameObject* side = box("side", Vec3(1.125f, 1.0f, 0.1f), Vec3(1.35f, 1.6f, 1.8f));
+    side->get_component<BoxCollider>()->set_is_trigger(true);
+    auto* rec = side->add_component<Recorder>();
+    GameObject* body = GameObject::create("body");
+    body->add_component<Rigidbody>()->set_is_kinematic(true);
+    auto part = [&](const char* name, Vec3 at) {
+        GameObject* g = GameObject::create(name);
+        g->transform()->set_parent(body->transform());
+        g->transform()->set_local_position(at);
+        return g;
+    };
+    auto* torso = part("torso", Vec3(0, 1.2f, 0))->add_component<BoxCollider>();
+    torso->set_size(Vec3(0.5f, 0.6f, 0.3f));
+    part("head", Vec3(0, 1.7f, 0))->add_component<SphereCollider>()->set_radius(0.15f);
+    for (auto [name, x] : {std::pair{"arm_l", -0.35f}, std::pair{"arm_r", 0.35f}}) {
+        auto* c = part(name, Vec3(x, 1.2f, 0.1f))->add_component<CapsuleCollider>();
+        c->set_radius(0.08f);
+        c->set_height(0.6f);
+    }
+    for (auto [name, x] : {std::pair{"leg_l", -0.12f}, std::pair{"leg_r", 0.12f}}) {
+        auto* c = part(name, Vec3(x, 0.45f, 0))->add_component<CapsuleCollider>();
+        c->set_radius(0.1f);
+        c->set_height(0.9f);
+    }
+    std::vector<std::string> log;
+    std::size_t seen_in = 0, seen_out = 0;
+    auto note = [&](int step) {
+        for (; seen_in < rec->enters.size(); ++seen_in) log.push_back(std::to_string(step) + "+" + rec->enters[seen_in]);
+        for (; seen_out < rec->exits.size(); ++seen_out) log.push_back(std::to_string(step) + "-" + rec->exits[seen_out]);
+    };
+    int step = 0;
+    for (float speed : {0.013f, 0.031f, 0.0071f}) {
+        for (float x = 4.0f; x > -1.0f; x -= speed, ++step) {
+            body->transform()->set_position(Vec3(x, 0.0f, 0.3f + 0.2f * std::sin(step * 0.05f)));
+            body->transform()->set_rotation(math::angle_axis(step * 1.2f, Vec3(0, 1, 0)));
+            world.run_frames(1);
+            note(step);
+        }
+        for (float x = -1.0f; x < 4.0f; x += speed, ++step) {
+            body->transform()->set_position(Vec3(x, 0.0f, 0.3f));
+            world.run_frames(1);
+            note(step);
+        }
+    }
+    std::string all;
+    for (auto& e : log) all += e + " ";
+    EXPECT_EQ(all,
+              "139+arm_r 151+torso 153+leg_r 158+head 170+leg_l 181+arm_l 259-arm_l 275-leg_l 285-head 292-leg_r 295-torso 308-arm_r 478+arm_l 482+torso 485+head 487+leg_l 488+arm_r 491+leg_r 595-arm_l 607-arm_r 608-leg_l 613-head 613-leg_r 616-torso 835+torso 835+arm_l 837+head 837+leg_l 839+arm_r 839+leg_r 877-arm_l 885-leg_l 890-head 893-leg_r 895-torso 899-arm_r 967+arm_r 970+torso 973+leg_r 974+head 979+leg_l 985+arm_l 1015-arm_r 1024-leg_r 1028-head 1030-leg_l 1033-torso 1033-arm_l 1345+arm_r 1365+torso 1375+leg_r 1383+head 1399+leg_l 1403+arm_l 1599-arm_r 1603-leg_r 1616-head 1627-leg_l 1635-torso 1655-arm_l 1943+arm_r 1969+torso 1972+leg_r 1983+head 2006+leg_l 2042+arm_l 2157-arm_r 2192-leg_r 2215-head 2225-leg_l 2230-torso 2255-arm_l ");
 }
 
 }  // namespace

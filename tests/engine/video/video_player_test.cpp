@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -123,7 +124,13 @@ TEST_F(VideoPlayerTest, BadSourcesAreReportedAndNeverPrepare) {
     FILE* f = fopen(junk.c_str(), "wb");
     fputs("this is not a video", f);
     fclose(f);
-    for (std::string where : {dir + "/missing.mp4", junk}) {
+    // Only regular files and https (or loopback http) are opened: a FIFO would hold the
+    // opening thread for good, the other schemes read what no video should.
+    const std::string fifo = dir + "/pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string where : {dir + "/missing.mp4", junk, fifo, dir, std::string("ftp://127.0.0.1:9/v.mp4"),
+                              "concat:" + clip + "|" + clip, std::string("http://video.example/v.mp4"),
+                              std::string("data:video/mp4;base64,AAAA")}) {
         errors.clear();
         player->url = where;
         player->play();
@@ -133,6 +140,9 @@ TEST_F(VideoPlayerTest, BadSourcesAreReportedAndNeverPrepare) {
         EXPECT_FALSE(errors.empty()) << where;
     }
     EXPECT_TRUE(cap.contains("missing.mp4"));
+    EXPECT_TRUE(cap.contains("pipe.mp4: refused: not a regular file"));
+    EXPECT_TRUE(cap.contains("ftp://127.0.0.1:9/v.mp4: refused: the ftp: protocol is refused"));
+    EXPECT_TRUE(cap.contains("plain http is refused"));
 }
 
 }  // namespace

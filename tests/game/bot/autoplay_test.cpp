@@ -88,7 +88,7 @@ TEST(AutoplayRange, ParsesMissionRanges) {
 
 // A bad range is echoed with its control bytes escaped, so it cannot drive the terminal.
 TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
-    for (const std::string text : {std::string("5\x1b]0;x\x07"), std::string("x\n"), std::string("5-\x7f"),
+    for (const std::string& text : {std::string("5\x1b]0;x\x07"), std::string("x\n"), std::string("5-\x7f"),
                                    std::string("3-99\r")}) {
         int a = -1, b = -1;
         std::string err;

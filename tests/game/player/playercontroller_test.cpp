@@ -130,8 +130,9 @@ TEST_F(Controller, DamageWhileFootstepsPlayIsSilent) {
     axis("Vertical", 1.0f);
     seconds(0.5f);
     ASSERT_TRUE(pc->myAudioSource->is_playing());
+    const float full = pc->hitpoints;
     pc->Damage(50.0f, zombie->transform());
-    EXPECT_FLOAT_EQ(pc->hitpoints, 950.0f);
+    EXPECT_FLOAT_EQ(pc->hitpoints, full - 50.0f);
     EXPECT_FALSE(pc->damageScreen->is_trigger_set("isHit"));
     EXPECT_TRUE(r.indicators->Indicators.empty());
     EXPECT_EQ(score->killStreakCheck, 4) << "the kill streak goes on";
@@ -140,7 +141,7 @@ TEST_F(Controller, DamageWhileFootstepsPlayIsSilent) {
     seconds(0.5f);
     ASSERT_FALSE(pc->myAudioSource->is_playing());
     pc->Damage(50.0f, zombie->transform());
-    EXPECT_FLOAT_EQ(pc->hitpoints, 900.0f);
+    EXPECT_FLOAT_EQ(pc->hitpoints, full - 100.0f);
     EXPECT_TRUE(pc->damageScreen->is_trigger_set("isHit"));
     EXPECT_EQ(r.indicators->Indicators.size(), 1u);
     EXPECT_EQ(score->killStreakCheck, 0) << "a painful hit ends the streak";
@@ -164,6 +165,7 @@ TEST(HealthText, RoundsHalvesToEven) {
 
 TEST_F(Controller, HealthShownOnTextAndBar) {
     pc->regen = 0.0f;
+    pc->maxhitpoints = 1000.0f;  // the bar is a share of full health, the text a tenth of health
     pc->hitpoints = 155.0f;
     frames(1);
     EXPECT_EQ(pc->healthtext->text, "16");
@@ -172,6 +174,7 @@ TEST_F(Controller, HealthShownOnTextAndBar) {
 
 TEST_F(Controller, HealKitHintOncePerProfileStrictlyBetween30And50Percent) {
     pc->regen = 0.0f;
+    pc->maxhitpoints = 1000.0f;
     game::profile::set_int(game::profile::kHaveHealthKit, 1);
     GameObject* hint = pc->insulinTutorial[0].get();
     for (float hp : {500.0f, 300.0f}) {

@@ -86,7 +86,7 @@ TEST_F(Scenario, WalkJumpFireReloadSwitchThrowHeal) {
 
     // Heal.
     pc->regen = 0.0f;
-    pc->Damage(600.0f, nullptr);
+    pc->Damage(0.6f * pc->maxhitpoints, nullptr);
     frames(1);
     ASSERT_EQ(finger(r.heal_button), "");
     frames(1);
