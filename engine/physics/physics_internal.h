@@ -110,6 +110,16 @@ struct PhysicsSystem::Impl {
     std::vector<ContactRecord> previous_contacts;
     std::vector<ContactRecord> current_contacts;
     std::vector<detail::ContactEvent> events;
+    // Triggers against the parts of a compound body: an overlap test each step in place of
+    // Bullet's narrowphase, which would solve every deep overlap for a depth nobody reads.
+    struct PartOverlap {
+        Actor* trigger;
+        Actor* body;
+        int child;
+        float distance;   // between the shapes, < 0 when they overlap
+        float threshold;  // how far apart a pair that touched still counts as touching
+    };
+    std::vector<PartOverlap> part_overlaps;
     // Scratch for queries, kept to avoid allocating per call.
     std::unique_ptr<btSphereShape> query_sphere;
     std::unique_ptr<btCollisionObject> query_object;
@@ -132,6 +142,9 @@ struct PhysicsSystem::Impl {
     Actor* actor_for_body(Rigidbody* rb);
     void compact();
     bool pair_allowed(const Actor& a, const Actor& b) const;
+    bool pair_wanted(const Actor& a, const Actor& b) const;
+    static bool overlap_only(const Actor& a, const Actor& b);
+    void test_part_overlaps();
     bool ray_accepts(const btCollisionObject* o, std::uint32_t mask, bool triggers) const;
     static Vec3 velocity_at(Collider* c, Vec3 point);
 };

@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -166,6 +170,12 @@ bool fixed_in_place(const btCollisionObject* o) { return o->isStaticObject() && 
 class StepWorld final : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    PhysicsSystem::Impl* impl = nullptr;
+    // Poses as the narrowphase sees them: before the step integrates.
+    void performDiscreteCollisionDetection() override {
+        btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+        if (impl) impl->test_part_overlaps();
+    }
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* o = m_collisionObjects[i];
@@ -181,7 +191,9 @@ PhysicsSystem::Impl::Impl(World& w) : world(&w) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    auto step_world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    step_world->impl = this;
+    dynamics = std::move(step_world);
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     filter = std::make_unique<LayerFilter>(*this);
     dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
@@ -201,6 +213,125 @@ PhysicsSystem::Impl::~Impl() {
 }
 
 bool PhysicsSystem::Impl::pair_allowed(const Actor& a, const Actor& b) const {
+    return pair_wanted(a, b) && !overlap_only(a, b);
+}
+
+// A convex trigger against a body made of convex parts.
+bool PhysicsSystem::Impl::overlap_only(const Actor& a, const Actor& b) {
+    const Actor& t = a.is_trigger() ? a : b;
+    const Actor& o = a.is_trigger() ? b : a;
+    if (!t.is_trigger() || o.type != Actor::Type::Body || !o.compound || !t.object) return false;
+    if (!t.object->getCollisionShape()->isConvex()) return false;
+    for (int i = 0; i < o.compound->getNumChildShapes(); ++i)
+        if (!o.compound->getChildShape(i)->isConvex()) return false;
+    return true;
+}
+
+namespace {
+struct ClosestDistance : btDiscreteCollisionDetectorInterface::Result {
+    bool found = false;
+    btScalar distance = BT_LARGE_FLOAT;
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+        found = true;
+        distance = std::min(distance, depth);
+    }
+};
+
+// The distance Bullet's own pair test would find, < 0 for an overlap (its depth is not
+// needed). Boxes against boxes and spheres have sharp corners there, not GJK's rounded ones.
+btScalar sphere_box_distance(const btSphereShape* sphere, const btTransform& st, const btBoxShape* box,
+                             const btTransform& bt_) {
+    const btVector3 half = box->getHalfExtentsWithMargin();
+    const btVector3 c = bt_.invXform(st.getOrigin());
+    btVector3 q = c;
+    q.setMax(-half);
+    q.setMin(half);
+    if (q != c) return (c - q).length() - sphere->getRadius();
+    const btVector3 inside = half - c.absolute();
+    return -std::min(inside.x(), std::min(inside.y(), inside.z())) - sphere->getRadius();
+}
+
+btScalar shape_distance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+    const int sa = a->getShapeType(), sb = b->getShapeType();
+    ClosestDistance r;
+    btDiscreteCollisionDetectorInterface::ClosestPointInput in;
+    in.m_transformA = ta;
+    in.m_transformB = tb;
+    in.m_maximumDistanceSquared = BT_LARGE_FLOAT;
+    if (sa == BOX_SHAPE_PROXYTYPE && sb == SPHERE_SHAPE_PROXYTYPE)
+        return sphere_box_distance(static_cast<const btSphereShape*>(b), tb, static_cast<const btBoxShape*>(a), ta);
+    if (sb == BOX_SHAPE_PROXYTYPE && sa == SPHERE_SHAPE_PROXYTYPE)
+        return sphere_box_distance(static_cast<const btSphereShape*>(a), ta, static_cast<const btBoxShape*>(b), tb);
+    if (sa == BOX_SHAPE_PROXYTYPE && sb == BOX_SHAPE_PROXYTYPE) {
+        btBoxBoxDetector boxes(static_cast<const btBoxShape*>(a), static_cast<const btBoxShape*>(b));
+        boxes.getClosestPoints(in, r, nullptr);
+        if (r.found) return r.distance;
+        r = ClosestDistance();
+    }
+    btVoronoiSimplexSolver simplex;
+    btGjkPairDetector gjk(a, b, &simplex, nullptr);
+    gjk.getClosestPoints(in, r, nullptr);
+    // Without a depth solver a deep overlap gives no answer: it is an overlap.
+    return r.found ? r.distance : btScalar(-1);
+}
+
+struct OverlapCandidates : btBroadphaseAabbCallback {
+    std::vector<Actor*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (Actor* a = actor_of(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out->push_back(a);
+        return true;
+    }
+};
+}  // namespace
+
+void PhysicsSystem::Impl::test_part_overlaps() {
+    part_overlaps.clear();
+    static thread_local std::vector<Actor*> candidates;
+    for (auto& ap : actors) {
+        Actor& t = *ap;
+        if (!t.is_trigger() || t.dead || !t.in_world || !t.object || !t.object->getBroadphaseHandle()) continue;
+        const btCollisionObject* to = t.object.get();
+        const auto* ts = static_cast<const btConvexShape*>(to->getCollisionShape());
+        if (!ts->isConvex()) continue;
+        candidates.clear();
+        OverlapCandidates cb;
+        cb.out = &candidates;
+        const btBroadphaseProxy* h = to->getBroadphaseHandle();
+        broadphase->aabbTest(h->m_aabbMin, h->m_aabbMax, cb);
+        btVector3 tmin, tmax;
+        ts->getAabb(to->getWorldTransform(), tmin, tmax);
+        for (Actor* b : candidates) {
+            if (b == &t || !b->object || !overlap_only(t, *b) || !pair_wanted(t, *b)) continue;
+            const btCollisionObject* bo = b->object.get();
+            // Bullet's broadphase pair needs the same: its bounds against ours, one of us awake.
+            const btBroadphaseProxy* bh = bo->getBroadphaseHandle();
+            if (!bh || !TestAabbAgainstAabb2(h->m_aabbMin, h->m_aabbMax, bh->m_aabbMin, bh->m_aabbMax)) continue;
+            // Bullet leaves the pair of two sleepers as it was: so do we.
+            const bool asleep = !to->isActive() && !bo->isActive();
+            const btScalar threshold =
+                std::min(bo->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                         ts->getContactBreakingThreshold(gContactBreakingThreshold));
+            for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
+                const auto* cs = static_cast<const btConvexShape*>(b->compound->getChildShape(i));
+                const btTransform cw = bo->getWorldTransform() * b->compound->getChildTransform(i);
+                btVector3 cmin, cmax;
+                cs->getAabb(cw, cmin, cmax);
+                if (!TestAabbAgainstAabb2(tmin, tmax, cmin, cmax)) continue;
+                if (asleep) {
+                    part_overlaps.push_back({&t, b, i, static_cast<float>(threshold), static_cast<float>(threshold)});
+                    continue;
+                }
+                const btScalar d = shape_distance(ts, to->getWorldTransform(), cs, cw);
+                if (d > threshold) continue;
+                part_overlaps.push_back({&t, b, i, static_cast<float>(d), static_cast<float>(threshold)});
+            }
+        }
+    }
+}
+
+bool PhysicsSystem::Impl::pair_wanted(const Actor& a, const Actor& b) const {
     if (a.dead || b.dead) return false;
     if (a.owner == b.owner && a.rb == b.rb && a.rb) return false;
     int la = a.owner->layer() & 31, lb = b.owner->layer() & 31;
@@ -676,6 +807,22 @@ void PhysicsSystem::Impl::gather_contacts() {
             r.normal_on_b = swap ? -nb : nb;
             current_contacts.push_back(r);
         }
+    }
+    for (const PartOverlap& o : part_overlaps) {
+        if (o.trigger->dead || o.body->dead) continue;
+        Collider* ct = o.trigger->collider_of(0);
+        Collider* cp = o.body->collider_of(o.child);
+        if (!ct || !cp || ct == cp) continue;
+        ContactRecord r;
+        bool swap = ct->instance_id() > cp->instance_id();
+        r.key_a = swap ? cp->instance_id() : ct->instance_id();
+        r.key_b = swap ? ct->instance_id() : cp->instance_id();
+        if (o.distance > 0.005f && !std::binary_search(previous_contacts.begin(), previous_contacts.end(), r, pair_less))
+            continue;
+        r.a = swap ? cp : ct;
+        r.b = swap ? ct : cp;
+        r.trigger = true;
+        current_contacts.push_back(r);
     }
     std::sort(current_contacts.begin(), current_contacts.end(), pair_less);
     current_contacts.erase(std::unique(current_contacts.begin(), current_contacts.end(), pair_same),
