@@ -69,16 +69,16 @@ bool parse_bool(const std::string& s, bool& out) {
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
-/// The object `spec` names (a name or a path, docs/automation.md) that has a T: an active
+/// The object `name_or_path` names (a name or a path, docs/automation.md) that has a T: an active
 /// one when there is one. `any` gets the first object so named at all, for the error
 /// message; `error` is set when several active objects so named have a T.
 template <class T>
-T* find_widget(const std::string& spec, GameObject** any, std::string* error = nullptr) {
+T* find_widget(const std::string& name_or_path, GameObject** any, std::string* error = nullptr) {
     T* fallback = nullptr;
     T* active = nullptr;
     std::vector<GameObject*> actives;
     *any = nullptr;
-    for (GameObject* o : engine::objects_named(World::current(), spec)) {
+    for (GameObject* o : engine::objects_named(World::current(), name_or_path)) {
         if (!*any) *any = o;
         if (T* t = o->get_component<T>()) {
             if (o->active_in_hierarchy()) {
@@ -89,13 +89,13 @@ T* find_widget(const std::string& spec, GameObject** any, std::string* error = n
             }
         }
     }
-    if (actives.size() > 1 && error) *error = engine::ambiguity(spec, actives);
+    if (actives.size() > 1 && error) *error = engine::ambiguity(name_or_path, actives);
     return active ? active : fallback;
 }
 
-GameObject* find_object(const std::string& spec, std::string* error) {
-    std::vector<GameObject*> found = engine::objects_named(World::current(), spec);
-    if (found.size() > 1) *error = engine::ambiguity(spec, found);
+GameObject* find_object(const std::string& name_or_path, std::string* error) {
+    std::vector<GameObject*> found = engine::objects_named(World::current(), name_or_path);
+    if (found.size() > 1) *error = engine::ambiguity(name_or_path, found);
     return found.size() == 1 ? found[0] : nullptr;
 }
 

@@ -289,7 +289,7 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
     gs->ZoomedVals = kGunStage + Vec3(0.0f, 0.03f, -0.8f);
 }
 
-// Over the gun view, so the specs panel beside it shows the ratings move as levels are bought.
+// Over the gun view, so the stats panel beside it shows the ratings move as levels are bought.
 void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
     Image* up = panel(t, "UpgradePanal", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
                       Vec2(kGunFrame[2], kGunFrame[3]), Vec4(0.08f, 0.09f, 0.11f, 1.0f));  // opaque: the gun stays behind
@@ -403,7 +403,7 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"));
     gs->BuyGUNBTN->game_object()->set_active(false);
     gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
-    // Above the specs, clear of Paint and Play: on their row it covered Paint.
+    // Above the stats panel, clear of Paint and Play: on their row it covered Paint.
     gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), game::tr("gun.upgrade"));
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),

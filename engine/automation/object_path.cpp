@@ -6,16 +6,16 @@ namespace engine {
 
 namespace {
 
-std::vector<std::string> split_path(const std::string& spec, bool& rooted) {
+std::vector<std::string> split_path(const std::string& path, bool& rooted) {
     std::vector<std::string> parts;
-    rooted = !spec.empty() && spec[0] == '/';
+    rooted = !path.empty() && path[0] == '/';
     std::string cur;
-    for (std::size_t i = rooted ? 1 : 0; i < spec.size(); ++i) {
-        if (spec[i] == '/') {
+    for (std::size_t i = rooted ? 1 : 0; i < path.size(); ++i) {
+        if (path[i] == '/') {
             parts.push_back(cur);
             cur.clear();
         } else {
-            cur += spec[i];
+            cur += path[i];
         }
     }
     parts.push_back(cur);
@@ -44,9 +44,9 @@ std::string object_path(const GameObject& object) {
     return path;
 }
 
-std::vector<GameObject*> objects_named(World& world, const std::string& spec) {
+std::vector<GameObject*> objects_named(World& world, const std::string& name_or_path) {
     bool rooted = false;
-    const std::vector<std::string> parts = split_path(spec, rooted);
+    const std::vector<std::string> parts = split_path(name_or_path, rooted);
     std::vector<GameObject*> found;
     for (auto& o : world.objects()) {
         if (o->destroy_pending() || o->name() != parts.back()) continue;
@@ -59,12 +59,12 @@ std::vector<GameObject*> objects_named(World& world, const std::string& spec) {
     return found;
 }
 
-std::string ambiguity(const std::string& spec, const std::vector<GameObject*>& found) {
+std::string ambiguity(const std::string& name_or_path, const std::vector<GameObject*>& found) {
     std::string list;
     const std::size_t shown = found.size() < 4 ? found.size() : 4;
     for (std::size_t i = 0; i < shown; ++i) list += (i ? ", " : "") + object_path(*found[i]);
     if (found.size() > shown) list += ", ...";
-    return "'" + spec + "' names " + std::to_string(found.size()) + " objects (" + list +
+    return "'" + name_or_path + "' names " + std::to_string(found.size()) + " objects (" + list +
            "): name the one meant with a path";
 }
 

@@ -13,10 +13,10 @@ namespace engine {
 /// "/Root/Child/Name": the names from the root down to the object.
 std::string object_path(const GameObject& object);
 
-/// Every live object (not pending destruction) that `spec` names, in world order.
-std::vector<GameObject*> objects_named(World& world, const std::string& spec);
+/// Every live object (not pending destruction) that `name_or_path` names, in world order.
+std::vector<GameObject*> objects_named(World& world, const std::string& name_or_path);
 
 /// "'Back' names 2 objects (/HUD/Pause/Back, /Menu/Back): name the one meant with a path".
-std::string ambiguity(const std::string& spec, const std::vector<GameObject*>& found);
+std::string ambiguity(const std::string& name_or_path, const std::vector<GameObject*>& found);
 
 }  // namespace engine

@@ -50,10 +50,10 @@ std::string escaped(const std::string& s) {
     return out;
 }
 
-// The one object `spec` names: null when none; `*error` set when several do.
-GameObject* find_one(World& w, const std::string& spec, std::string* error) {
-    std::vector<GameObject*> found = objects_named(w, spec);
-    if (found.size() > 1) *error = ambiguity(spec, found);
+// The one object `name_or_path` names: null when none; `*error` set when several do.
+GameObject* find_one(World& w, const std::string& name_or_path, std::string* error) {
+    std::vector<GameObject*> found = objects_named(w, name_or_path);
+    if (found.size() > 1) *error = ambiguity(name_or_path, found);
     return found.size() == 1 ? found[0] : nullptr;
 }
 

@@ -45,7 +45,7 @@ int next_price(int gun, Stat s);
 int magazine(int base, int level);           // at least one round more per level; 0 stays 0
 float damage(float base, int level);
 float fire_clip(float base, int level);      // a shorter fire clip fires faster
-/// The rating (0..10) the specs panel shows for a stat at a level; it grows with the stat.
+/// The rating (0..10) the stats panel shows for a stat at a level; it grows with the stat.
 float shown_rating(int rating, Stat s, int level);
 
 enum class Buy { Bought, NotEnoughCash, Complete, NotKept };
