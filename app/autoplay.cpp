@@ -57,22 +57,7 @@ bool failed_banner(const Score_Script& s) {
 }
 
 // The range as typed, control bytes as \xNN and long ones cut, as the other options show it.
-std::string shown(const std::string& v) {
-    constexpr std::size_t kLimit = 80;
-    std::string out;
-    for (std::size_t i = 0; i < v.size() && i < kLimit; ++i) {
-        const unsigned char c = static_cast<unsigned char>(v[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (v.size() > kLimit) out += "...";
-    return out;
-}
+std::string shown(const std::string& v) { return engine::log::escaped(v, 80); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "app/balance_report.h"
 #include "app/session.h"
 #include "engine/automation/script_runner.h"
+#include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/prefs.h"
@@ -92,26 +93,10 @@ bool to_bounded(const std::string& s, unsigned long long lo, unsigned long long 
     return true;
 }
 
-// Control bytes as \xNN: nothing typed on the command line or read from a file can drive
-// the terminal through a message.
-std::string escaped(const std::string& v, std::size_t limit = std::string::npos) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size() && i < limit; ++i) {
-        const unsigned char c = static_cast<unsigned char>(v[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (v.size() > limit) out += "...";
-    return out;
-}
+std::string escaped(const std::string& v) { return engine::log::escaped(v); }
 
 // A value as the user typed it, escaped, long ones cut.
-std::string shown(const std::string& v) { return escaped(v, 80); }
+std::string shown(const std::string& v) { return engine::log::escaped(v, 80); }
 
 // Returns 0 on success, else the exit code; `err` says why.
 int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {

@@ -34,21 +34,7 @@ bool parse_float(const std::string& s, double& out) {
 constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
 constexpr std::size_t kMaxLineBytes = 4096;
 
-// Control bytes of a message shown as \xNN: a script cannot drive the terminal.
-std::string escaped(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string escaped(const std::string& s) { return log::escaped(s); }
 
 // The one object `name_or_path` names: null when none; `*error` set when several do.
 GameObject* find_one(World& w, const std::string& name_or_path, std::string* error) {

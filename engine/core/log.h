@@ -38,6 +38,10 @@ void set_terminal(bool on);
 bool set_file(const std::string& path, std::string* why = nullptr);
 
 void write(Level level, std::string_view line);
+
+/// Control bytes shown as \xNN, cut after `limit` bytes with "...": text typed on the command
+/// line or read from a file can then never drive the terminal through a message.
+std::string escaped(std::string_view text, std::size_t limit = std::string_view::npos);
 inline void info(std::string_view line) { write(Level::Info, line); }
 inline void warning(std::string_view line) { write(Level::Warning, line); }
 inline void error(std::string_view line) { write(Level::Error, line); }
