@@ -3,6 +3,7 @@
 // menu_scenes.h.
 
 #include <string>
+#include <tuple>
 
 #include "content/menu/ad_services.h"
 #include "content/menu/ad_places.h"
@@ -107,10 +108,14 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     cm->BackBTNitems = back_group;
     cm->ExitBTNitems = exit_group;
 
-    image(t, "CashIcon", Anchor::Right, Vec2(-660.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.3f, 0.75f, 0.35f, 1.0f));
+    for (auto [name, icon, x] : {std::tuple{"CashIcon", "icon/cash", -660.0f}, {"GoldIcon", "icon/gold", -380.0f}}) {
+        Image* i = image(t, name, Anchor::Right, Vec2(x + 4.0f, 0.0f), Vec2(48.0f, 48.0f), Vec4(1.0f));
+        i->sprite = icon;
+        i->preserve_aspect = true;
+        i->raycast_target = false;
+    }
     h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(-540.0f, 0.0f), Vec2(150.0f, 56.0f), "0", 26);
     h->AddCashBTN = button(t, "AddCashBTN", Anchor::Right, Vec2(-440.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
-    image(t, "GoldIcon", Anchor::Right, Vec2(-380.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.95f, 0.78f, 0.2f, 1.0f));
     h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(-280.0f, 0.0f), Vec2(120.0f, 56.0f), "0", 26);
     h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
     h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
@@ -352,11 +357,20 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
         h->WeaponsBTN = b;
         h->GunNameText = b->game_object()->get_component_in_children<Text>(true);
         h->GunNameText->font_size = 14;
+        // The gun's silhouette above its name.
+        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 2.0f),
+                                                                             Vec2(step - 8.0f, 24.0f));
+        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -6.0f), Vec2(step - 14.0f, 50.0f),
+                           Vec4(1.0f));
+        gun->sprite = "icon/gun_" + n;
+        gun->preserve_aspect = true;
+        gun->raycast_target = false;
         h->LockedBackPanal = panel(b->transform(), "GunLockedBack_" + n, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
                                    Vec4(0.0f, 0.0f, 0.0f, 0.45f))->game_object();
         h->LockedBackPanal->get_component<Image>()->raycast_target = false;
-        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-4.0f, -4.0f), Vec2(20.0f, 20.0f),
-                            Vec4(0.9f, 0.8f, 0.3f, 1.0f));
+        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-2.0f, -2.0f), Vec2(28.0f, 28.0f),
+                            Vec4(1.0f));
+        lock->sprite = "icon/locked";
         lock->raycast_target = false;
         h->LockIMG = lock->game_object();
         Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(4.0f, -4.0f), Vec2(20.0f, 20.0f),
@@ -479,6 +493,16 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
             Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
             text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
+            if (!p.icon.empty()) {
+                // The pack's picture in the middle, its name above it.
+                b->transform()->find(p.operation + "Label")->game_object()->get_component<RectTransform>()->place(
+                    Anchor::Top, Vec2(0.0f, -10.0f), Vec2(270.0f, 64.0f));
+                Image* icon = image(b->transform(), p.operation + "Icon", Anchor::Center, Vec2(0.0f, 10.0f),
+                                    Vec2(150.0f, 150.0f), Vec4(1.0f));
+                icon->sprite = p.icon;
+                icon->preserve_aspect = true;
+                icon->raycast_target = false;
+            }
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });

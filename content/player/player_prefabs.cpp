@@ -156,79 +156,8 @@ Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset
     return b;
 }
 
-// ---- weapon icons: flat silhouettes drawn from the gun table, so the icon follows a
-// gun's kind and proportions without any art files.
-
-struct IconCanvas {
-    static constexpr int kW = 128, kH = 48;
-    std::vector<std::uint8_t> px = std::vector<std::uint8_t>(static_cast<std::size_t>(kW * kH * 4), 0);
-    // A filled box in icon units (0..1 along x, 0..1 along y, y up), optionally sheared
-    // so grips lean back.
-    void fill(float x0, float y0, float x1, float y1, float shear = 0.0f) {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const float fy = 1.0f - (static_cast<float>(y) + 0.5f) / kH;
-                const float fx = (static_cast<float>(x) + 0.5f) / kW - shear * (fy - y0);
-                if (fx < x0 || fx > x1 || fy < y0 || fy > y1) continue;
-                const std::size_t i = static_cast<std::size_t>((y * kW + x) * 4);
-                px[i] = px[i + 1] = px[i + 2] = px[i + 3] = 255;
-            }
-    }
-};
-
-TextureRef gun_icon(const GunStats& s) {
-    IconCanvas c;
-    switch (s.kind) {
-        case GunKind::Knife:
-            c.fill(0.08f, 0.38f, 0.34f, 0.62f);  // handle
-            c.fill(0.34f, 0.3f, 0.38f, 0.7f);    // guard
-            c.fill(0.38f, 0.42f, 0.9f, 0.62f);   // blade
-            c.fill(0.38f, 0.52f, 0.97f, 0.62f, -0.6f);
-            break;
-        case GunKind::Crossbow:
-            c.fill(0.1f, 0.42f, 0.9f, 0.56f);   // stock and rail
-            c.fill(0.72f, 0.08f, 0.78f, 0.92f);  // bow
-            c.fill(0.28f, 0.1f, 0.36f, 0.42f, 0.3f);
-            break;
-        case GunKind::Launcher:
-            c.fill(0.05f, 0.45f, 0.95f, 0.75f);  // tube
-            c.fill(0.3f, 0.12f, 0.38f, 0.45f, 0.3f);
-            c.fill(0.55f, 0.18f, 0.62f, 0.45f);
-            break;
-        case GunKind::Gun: {
-            const float len = math::clamp(s.size.z / 1.1f, 0.0f, 1.0f);
-            if (len < 0.4f) {  // handguns: a slide and a grip
-                c.fill(0.3f, 0.56f, 0.74f, 0.84f);
-                c.fill(0.32f, 0.08f, 0.44f, 0.58f, 0.3f);
-                c.fill(0.44f, 0.4f, 0.54f, 0.44f);
-                break;
-            }
-            const float x0 = 0.5f - len * 0.47f, x1 = 0.5f + len * 0.47f;
-            c.fill(x0, 0.34f, x0 + len * 0.24f, 0.7f);                             // stock
-            c.fill(x0 + len * 0.22f, 0.46f, x0 + len * 0.62f, 0.76f);              // receiver
-            c.fill(x0 + len * 0.6f, 0.56f, x1, 0.66f);                             // barrel
-            c.fill(x0 + len * 0.25f, 0.1f, x0 + len * 0.25f + 0.07f, 0.47f, 0.3f);  // grip
-            c.fill(x0 + len * 0.45f, 0.12f, x0 + len * 0.45f + 0.07f, 0.47f, -0.2f);  // magazine
-            if (s.sniper) c.fill(x0 + len * 0.3f, 0.82f, x0 + len * 0.58f, 0.95f);  // scope
-            break;
-        }
-    }
-    return std::make_shared<Texture>(IconCanvas::kW, IconCanvas::kH, std::move(c.px), "gun_icon_" + s.name);
-}
-
-std::string gun_icon_name(int slot) { return "gun_" + std::to_string(slot); }
-
-// The UI finds named textures before its built-in sprites. Drawn again with every rig: a
-// table given for a test may differ from the one of the last rig.
-void register_gun_icons(const GunTable& table) {
-    for (const GunStats& s : table.guns) textures::put(gun_icon_name(s.slot), gun_icon(s));
-}
-
-TextureRef knife_icon() {
-    GunStats knife;
-    knife.kind = GunKind::Knife;
-    return gun_icon(knife);
-}
+// Weapon icons: side silhouettes drawn by tools/icongen, one file per gun slot.
+std::string gun_icon_name(int slot) { return "icon/gun_" + std::to_string(slot); }
 
 AnimatorControllerRef rig_controller() {
     static const AnimatorControllerRef c = [] {
@@ -332,8 +261,11 @@ SetParts build_control_set(Transform* parent, bool right) {
     p.heal = button(p.root->transform(), std::string("HealButton") + side, stick_corner, Vec2(m * 40.0f, 310.0f),
                     Vec2(72.0f, 72.0f), "+", 34);
     Image* heart = p.heal->get_component<Image>();
-    heart->sprite = "heart";
-    heart->color = Vec4(0.75f, 0.1f, 0.1f, 0.85f);
+    heart->sprite = "icon/heal_kit";
+    heart->color = Vec4(1.0f, 1.0f, 1.0f, 0.95f);
+    heart->preserve_aspect = true;
+    // The kit says it; the "+" stays for whoever reads labels.
+    p.heal->transform()->find(std::string("HealButton") + side + "Label")->game_object()->set_active(false);
     // The count beside the kit, on the side away from the screen edge.
     p.heal_count = text(p.heal->transform(), std::string("HealCount") + side, right ? Anchor::Left : Anchor::Right,
                         Vec2(m * 44.0f, 0.0f), Vec2(40.0f, 32.0f), "0", 24);
@@ -405,6 +337,12 @@ Hud build_hud() {
     h.health_bar->fill_method = FillMethod::Horizontal;
     h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100");
     h.twist = button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", 18);
+    h.twist->transform()->find("TwistButtonLabel")->game_object()->set_active(false);
+    Image* turn = image(h.twist->transform(), "TwistButtonIcon", Anchor::Center, Vec2(0.0f), Vec2(44.0f, 44.0f),
+                        Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+    turn->sprite = "icon/pad_turn";
+    turn->preserve_aspect = true;
+    turn->raycast_target = false;
 
     // Bottom centre: the weapon in hand and its ammunition, between the stick and the buttons.
     h.weapon_icon = image(r, "WeaponIcon", Anchor::Bottom, Vec2(0.0f, 64.0f), Vec2(150.0f, 56.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
@@ -419,7 +357,6 @@ Hud build_hud() {
     // On the reserve's text, so a knife (which hides both figures) hides it too.
     text(h.clip->transform(), "AmmoSlash", Anchor::Left, Vec2(-20.0f, 0.0f), Vec2(20.0f, 44.0f), "/", 26);
     Image* knife = image(r, "KnifeIcon", Anchor::Bottom, Vec2(0.0f, 14.0f), Vec2(110.0f, 44.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
-    knife->sprite = "knife_icon";
     knife->preserve_aspect = true;
     knife->raycast_target = false;
     h.knife_icon = knife->game_object();
@@ -895,8 +832,11 @@ Prefab damage_indicator_prefab() {
                       g->add_component<CanvasGroup>()->set_alpha(0.0f);
                       GameObject* arrow = GameObject::create("Arrow", g->transform());
                       // At rest the arrow points down, at an attacker behind the player.
-                      arrow->add_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 10.0f), Vec2(60.0f, 40.0f));
-                      arrow->add_component<Image>()->color = Vec4(0.9f, 0.1f, 0.1f, 0.9f);
+                      arrow->add_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 10.0f), Vec2(96.0f, 48.0f));
+                      auto* img = arrow->add_component<Image>();
+                      img->sprite = "icon/damage_arrow";
+                      img->color = Vec4(1.0f, 1.0f, 1.0f, 0.9f);
+                      img->raycast_target = false;
                       g->add_component<DamageIndicator>();
                       return g;
                   }};
@@ -951,11 +891,12 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     Hud hud_parts;
     Hud* hud = nullptr;
     if (o.hud) {
-        register_gun_icons(table);
-        if (!textures::named("knife_icon")) textures::put("knife_icon", knife_icon());
         hud_parts = build_hud();
         hud = &hud_parts;
         rig.hud = hud->root;
+        for (const GunStats& s : table.guns)
+            if (s.kind == GunKind::Knife)
+                hud->knife_icon->get_component<Image>()->sprite = gun_icon_name(s.slot);
     }
 
     for (int own : {kPlayerBodyLayer, kWeaponLayer, kPlayerSidesLayer})
