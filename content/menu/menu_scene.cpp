@@ -146,19 +146,11 @@ GameObject* build_map_world(GameObject*& camera_out) {
         return g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Quad),
                                              std::make_shared<Material>(name, colour));
     };
+    // The city drawn by tools/icongen (roads, blocks, the river, the mission plots and the
+    // route between them), put on when the map is first shown on a screen.
     MeshRenderer* picture = block("MapPicture", Vec3(0.0f, 0.0f, 1.0f), Vec3(2000.0f, 1300.0f, 1.0f),
-                                  Vec4(0.16f, 0.2f, 0.17f, 1.0f));
-    // A few streets, drawn just in front of the ground.
-    for (int i = 0; i < 5; ++i) {
-        const float x = -800.0f + 400.0f * static_cast<float>(i);
-        block("MapStreetNS_" + std::to_string(i), Vec3(x, 0.0f, 0.5f), Vec3(40.0f, 1300.0f, 1.0f),
-              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
-    }
-    for (int j = 0; j < 3; ++j) {
-        const float y = -400.0f + 400.0f * static_cast<float>(j);
-        block("MapStreetEW_" + std::to_string(j), Vec3(0.0f, y, 0.5f), Vec3(2000.0f, 40.0f, 1.0f),
-              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
-    }
+                                  Vec4(1.0f));
+    picture->material().unlit = true;
 
     GameObject* cam_go = GameObject::create("MapCamera");
     cam_go->transform()->set_position(kMapStage + Vec3(0.0f, 0.0f, -50.0f));
@@ -180,6 +172,33 @@ GameObject* build_map_world(GameObject*& camera_out) {
     return root;
 }
 
+// A mission's building on the map: the drawing of its kind of mission, the name on a
+// plate under it.
+void dress_building(Button* b, const std::string& name, const std::string& type_icon) {
+    static const std::pair<const char*, const char*> kBuildings[] = {{"icon/mission_tutorial", "icon/building_clinic"},
+                                                                     {"icon/mission_boss", "icon/building_factory"},
+                                                                     {"icon/mission_survival", "icon/building_depot"}};
+    const char* drawing = "icon/building_block";
+    for (const auto& [type, building] : kBuildings)
+        if (type_icon == type) drawing = building;
+    auto* img = b->get_component<Image>();
+    img->sprite = drawing;
+    img->color = Vec4(1.0f);
+    img->preserve_aspect = true;
+    Transform* label = b->transform()->find(name + "Label");
+    if (!label) return;
+    Image* plate = image(b->transform(), name + "Plate", Anchor::Bottom, Vec2(0.0f, -14.0f), Vec2(150.0f, 30.0f),
+                         Vec4(0.06f, 0.07f, 0.09f, 0.85f));
+    plate->sprite = "rounded";
+    plate->raycast_target = false;
+    plate->transform()->set_sibling_index(label->sibling_index());  // under the name
+    label->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, -14.0f), Vec2(150.0f, 30.0f));
+    if (auto* t = label->game_object()->get_component<Text>()) {
+        t->font_size = 17;
+        t->bold = true;
+    }
+}
+
 void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
                      std::vector<MissionData_variables>& catalogue) {
     auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), kClearBack);
@@ -191,6 +210,7 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     auto* view = mm->game_object()->add_component<MenuMapView>();
     view->MapCam = map_cam->get_component<Camera>();
     view->MapFrame = map->game_object();
+    if (auto* pz = map_cam->get_component<PanAndZoom>()) view->Picture = pz->MapRender;
     map_cam->add_component<FrameCamera>()->Frame = map->game_object();
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
         // Two rows of five across the middle of the map.
@@ -200,8 +220,10 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
                            tables.catalogue[i].MissionName);
         view->Pins.push_back({b, place});
         mm->BuildingBTN.push_back(b);
+        dress_building(b, "Building_" + n, tables.catalogue[i].MissionTypeSripte);
         Image* marker = panel(b->transform(), "MissionMarker_" + n, Anchor::Top, Vec2(0.0f, 50.0f),
-                              Vec2(110.0f, 48.0f), Vec4(0.8f, 0.15f, 0.1f, 0.9f));
+                              Vec2(110.0f, 48.0f), Vec4(0.85f, 0.35f, 0.06f, 0.95f));
+        marker->sprite = "rounded";
         marker->raycast_target = false;
         text(marker->transform(), "MissionMarkerText_" + n, Anchor::Right, Vec2(-4.0f, 0.0f), Vec2(70.0f, 44.0f), "", 18);
         Image* icon = image(marker->transform(), "MissionMarkerIcon_" + n, Anchor::Left, Vec2(4.0f, 0.0f),

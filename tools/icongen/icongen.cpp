@@ -445,22 +445,14 @@ std::string flame(const std::string& fill) {
 
 std::string pad_rage() { return flame(kGlyph); }
 
-std::string kit_shape(const std::string& body, const std::string& cross, const std::string& handle, bool cut) {
+std::string kit_shape(const std::string& body, const std::string& cross, const std::string& handle) {
     std::string b;
     b += stroke("M94,84 V62 Q94,52 104,52 H152 Q162,52 162,62 V84", handle, 14);
-    const std::string cross_d = "M110,110 H146 V132 H168 V168 H146 V190 H110 V168 H88 V132 H110 Z";
-    if (cut) {
-        b += path("M58,80 H198 Q220,80 220,102 V196 Q220,218 198,218 H58 Q36,218 36,196 V102 Q36,80 58,80 Z " + cross_d,
-                  body, "fill-rule=\"evenodd\"");
-    } else {
-        b += rect(36, 80, 184, 138, body, 22, "stroke=\"#7a1210\" stroke-width=\"6\"");
-        b += rect(44, 88, 168, 20, "#ffffff", 10, "fill-opacity=\"0.18\"");
-        b += path(cross_d, cross);
-    }
+    b += rect(36, 80, 184, 138, body, 22, "stroke=\"#7a1210\" stroke-width=\"6\"");
+    b += rect(44, 88, 168, 20, "#ffffff", 10, "fill-opacity=\"0.18\"");
+    b += path("M110,110 H146 V132 H168 V168 H146 V190 H110 V168 H88 V132 H110 Z", cross);
     return b;
 }
-
-std::string pad_heal() { return kit_shape(kGlyph, "", kGlyph, true); }
 
 std::string pad_pause() { return rect(70, 48, 42, 160, kGlyph, 12) + rect(144, 48, 42, 160, kGlyph, 12); }
 
@@ -499,7 +491,7 @@ const char* kCoinDefs =
 
 std::string gold() { return coin(128, 128, 96); }
 
-std::string heal_kit() { return kit_shape("#d8322c", "#ffffff", "#3a3f46", false); }
+std::string heal_kit() { return kit_shape("#d8322c", "#ffffff", "#3a3f46"); }
 
 std::string grenade_item() { return grenade_shape("#5d6b35", "#343c1c", 1.0, "#aab1b9"); }
 
@@ -854,7 +846,6 @@ int main(int argc, char** argv) {
     square("pad_run", pad_run());
     square("pad_turn", pad_turn());
     square("pad_rage", pad_rage());
-    square("pad_heal", pad_heal());
     square("pad_pause", pad_pause());
     square("locked", locked());
     square("new", badge_new());

@@ -5,6 +5,7 @@
 set -euo pipefail
 rsvg="$1" svgs="$2" out="$3"
 mkdir -p "$out"
+rm -f "$out"/*.png  # an icon dropped from icongen goes too
 for f in "$svgs"/*.svg; do
   name="$(basename "$f" .svg)"
   if [ "$name" = city_map ]; then
