@@ -1,6 +1,7 @@
 #include "content/player/player_prefabs.h"
 
 #include <memory>
+#include <tuple>
 
 #include "content/controller/controller_scene.h"
 #include "content/menu/menu_tables.h"
@@ -34,6 +35,7 @@
 #include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/DI_System.h"
 #include "game/player/DamageIndicator.h"
+#include "game/player/HitMarker.h"
 #include "game/player/DamageSide_Script.h"
 #include "game/player/GernadeLauncher_GernadeOBJ.h"
 #include "game/player/GrenadeThrowHandlerScript.h"
@@ -219,6 +221,7 @@ struct Hud {
     GameObject* aim = nullptr;
     Animator* crosshair = nullptr;
     GameObject* enemy_crosshair = nullptr;
+    HitMarker* hit_marker = nullptr;
     GameObject* enemy_health = nullptr;
     Image* enemy_bar = nullptr;
     GameObject* reloading = nullptr;
@@ -324,6 +327,18 @@ Hud build_hud() {
     enemy_mark->sprite = "ring";
     h.enemy_crosshair = enemy_mark->game_object();
     h.enemy_crosshair->set_active(false);
+    // Round the crosshair for a moment after each hit; a head shot has its own.
+    GameObject* marks = make("HitMarkers", r);
+    rect(marks, Anchor::Center, Vec2(0.0f), Vec2(96.0f, 96.0f));
+    h.hit_marker = marks->add_component<HitMarker>();
+    for (auto [name, icon, size] : {std::tuple{"HitMark", "icon/hit_marker", 64.0f},
+                                    {"HeadShotMark", "icon/headshot_marker", 96.0f}}) {
+        Image* m = image(marks->transform(), name, Anchor::Center, Vec2(0.0f), Vec2(size), Vec4(1.0f));
+        m->sprite = icon;
+        m->raycast_target = false;
+        m->game_object()->set_active(false);
+        (std::string(name) == "HitMark" ? h.hit_marker->HitMark : h.hit_marker->HeadShotMark) = m->game_object();
+    }
     // Below the turn button of the top band.
     h.enemy_health = make("EnemyHealth", r);
     rect(h.enemy_health, Anchor::Top, Vec2(0.0f, -100.0f), Vec2(240.0f, 16.0f));
@@ -959,6 +974,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         firer->EnemyCrossHair = hud->enemy_crosshair;
         firer->EnemyHealth = hud->enemy_health;
         firer->EnemyHealthbar = hud->enemy_bar;
+        firer->hitMarker = hud->hit_marker;
         firer->crossHair = hud->crosshair;
     }
 
