@@ -177,6 +177,10 @@ GameObject* build_controller() {
                                Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
         label->bold = true;
         label->game_object()->set_active(false);
+        Image* rim = ui::image(img->transform(), std::string(b.button) + "Rim", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                               Vec4(1.0f, 1.0f, 1.0f, 0.35f));
+        rim->sprite = "icon/pad_ring";
+        rim->raycast_target = false;
         Image* icon = ui::image(img->transform(), std::string(b.button) + "Icon", Anchor::Center, Vec2(0.0f),
                                 Vec2(b.size * kIconShare), Vec4(1.0f, 1.0f, 1.0f, 0.95f));
         icon->sprite = b.icon;

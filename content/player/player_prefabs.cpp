@@ -307,7 +307,10 @@ Hud build_hud() {
 
     h.scratch_panel = make("ScratchPanel", r);
     rect(h.scratch_panel, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
-    h.scratch = image(r, "ScratchOverlay", Anchor::Center, Vec2(0.0f), Vec2(300.0f, 300.0f), Vec4(0.5f, 0.0f, 0.0f, 0.7f))->game_object();
+    Image* claws = image(r, "ScratchOverlay", Anchor::Center, Vec2(0.0f), Vec2(300.0f, 300.0f), Vec4(0.5f, 0.0f, 0.0f, 0.7f));
+    claws->sprite = "icon/scratch";
+    claws->raycast_target = false;
+    h.scratch = claws->game_object();
     h.scratch->set_active(false);
 
     h.indicators = make("DamageIndicators", r);
@@ -862,7 +865,7 @@ Prefab scratch_prefab() {
                       GameObject* g = GameObject::create("Scratch");
                       g->add_component<RectTransform>()->place(Anchor::Center, Vec2(0.0f), Vec2(260.0f, 260.0f));
                       auto* img = g->add_component<Image>();
-                      img->sprite = "scratch";
+                      img->sprite = "icon/scratch";
                       img->color = Vec4(0.6f, 0.0f, 0.0f, 0.8f);
                       World::current().destroy(g, 2.0f);
                       return g;

@@ -403,11 +403,14 @@ std::string pad_grenade() { return grenade_shape(kGlyph, "#000000", 0.3, kGlyph)
 
 std::string pad_knife() {
     std::string b;
-    b += rect(30, 112, 84, 32, kGlyph, 14);
-    b += rect(118, 92, 16, 72, kGlyph, 6);
-    b += path("M140,108 H206 L246,128 Q218,150 188,148 H140 Z", kGlyph);
-    return group("rotate(-40 128 128)", b);
+    b += rect(6, 108, 96, 40, kGlyph, 16);
+    b += rect(108, 80, 20, 96, kGlyph, 8);
+    b += path("M134,102 H214 L262,128 Q228,158 190,156 H134 Z", kGlyph);
+    return group("translate(128 128) rotate(-40) scale(1.1) translate(-134 -128)", b);
 }
+
+// The rim of a round pad button, over its dark disc.
+std::string pad_ring() { return circle(128, 128, 118, "none", "stroke=\"#ffffff\" stroke-width=\"7\""); }
 
 std::string pad_jump() {
     return path("M128,30 L210,118 H160 V176 H96 V118 H46 Z", kGlyph) + rect(52, 198, 152, 24, kGlyph, 12);
@@ -599,14 +602,22 @@ std::string map_marker() {
 // ---- [SECTION] shop packs and offers
 
 std::string cash_pack(int n) {
+    // Bundles of notes, more of them for the bigger packs; the biggest in a case.
     std::string b;
-    const int stacks = std::min(n, 3);
+    const int stacks = std::min(n, 3), high = n == 4 ? 4 : n;
     for (int s = 0; s < stacks; ++s) {
-        const double x = 128 - 92 - (stacks - 1) * 18 + s * 36.0, y = 110 - s * 10.0;
-        for (int k = 0; k < (n == 4 ? 4 : 2); ++k) b += banknote(x, y + 50 - k * 16, 0);
+        const double x = 28 - (stacks - 1) * 16 + s * 32.0, y = 70 + (stacks - 1) * 8 - s * 16.0;
+        for (int k = 0; k < high; ++k) b += banknote(x, y + 40 - k * 14, 0);
+        b += rect(x + 88, y + 40 - (high - 1) * 14, 24, 112, "#e9d9a6", 2, "stroke=\"#8a7440\" stroke-width=\"3\"");
     }
-    if (n == 4) b = group("translate(0 -10)", b) + rect(30, 200, 196, 36, "#6b4a2a", 8, "stroke=\"#3a2612\" stroke-width=\"6\"");
-    return group("translate(128 128) scale(0.86) translate(-128 -128)", b);
+    if (n == 4)
+        b = rect(10, 150, 236, 96, "#5a3d22", 14, "stroke=\"#2e1e0e\" stroke-width=\"6\"") + b +
+            rect(10, 196, 236, 50, "#6b4a2a", 12, "stroke=\"#2e1e0e\" stroke-width=\"6\"") +
+            rect(112, 204, 32, 22, "#c9a24a", 4);
+    const double fit = std::min(1.1, 232.0 / (n == 4 ? 240.0 : 200.0 + (stacks - 1) * 32.0));
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "%.3f", fit);
+    return group(std::string("translate(128 128) scale(") + scale + ") translate(-128 -140)", b);
 }
 
 std::string gold_pack(int n) {
@@ -644,11 +655,12 @@ std::string offer_noads() {
 }
 
 std::string offer_pack(const std::vector<std::string>& guns, bool star) {
+    // The pack's guns one above the other, the first on top; a star for the biggest.
     std::string b;
     const double n = static_cast<double>(guns.size());
-    for (std::size_t i = 0; i < guns.size(); ++i) {
-        const double t = n > 1 ? static_cast<double>(i) / (n - 1) - 0.5 : 0.0;
-        b += gun_in_square(guns[i], 128, 128 + t * 120, 0.44, -8 + t * 16);
+    for (std::size_t i = guns.size(); i-- > 0;) {
+        const double t = n > 1 ? static_cast<double>(i) / (n - 1) : 0.5;
+        b += gun_in_square(guns[i], 118 + t * 20, 70 + t * 124, n > 2 ? 0.44 : 0.5, 0);
     }
     if (star) b += path(burst(206, 50, 20, 44, 5), "#f2c23a", "stroke=\"#8a5a06\" stroke-width=\"5\"");
     return b;
@@ -670,6 +682,18 @@ std::string item_pack(bool grenades, int n) {
 }
 
 // ---- [SECTION] HUD markers
+
+std::string scratch() {
+    // Three claw slashes, tapering at both ends (the HUD tints them blood red).
+    std::string b;
+    for (int i = 0; i < 3; ++i) {
+        const double x = 70 + i * 50.0;
+        b += path("M" + num(x - 40) + ",36 Q" + num(x + 6) + ",120 " + num(x + 40) + ",224 Q" + num(x - 8) + ",130 " +
+                      num(x - 40) + ",36 Z",
+                  "#ffffff");
+    }
+    return b;
+}
 
 std::string damage_arrow() {
     // A curved wedge pointing down (outwards from the crosshair): 256 x 128.
@@ -847,6 +871,7 @@ int main(int argc, char** argv) {
     square("pad_turn", pad_turn());
     square("pad_rage", pad_rage());
     square("pad_pause", pad_pause());
+    square("pad_ring", pad_ring(), 0);
     square("locked", locked());
     square("new", badge_new());
     square("building_clinic", building_clinic());
@@ -862,13 +887,14 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= 4; ++n) square("gold_pack_" + std::to_string(n), gold_pack(n), 6, kCoinDefs);
     square("offer_noads", offer_noads());
     auto gun = [&](const char* s) { return gun_by_shape.count(s) ? gun_by_shape[s] : std::string(); };
-    square("offer_assault", offer_pack({gun("ak"), gun("pump"), gun("mg")}, false));
-    square("offer_marksman", offer_pack({gun("m4"), gun("sniper"), gun("scar")}, false));
-    square("offer_everything", offer_pack({gun("ak"), gun("sniper"), gun("launcher")}, true));
+    square("offer_assault", offer_pack({gun("ak"), gun("mg")}, false));
+    square("offer_marksman", offer_pack({gun("sniper"), gun("m4")}, false));
+    square("offer_everything", offer_pack({gun("sniper"), gun("ak"), gun("launcher")}, true));
     square("grenade_pack_3", item_pack(true, 3));
     square("grenade_pack_5", item_pack(true, 5));
     square("heal_pack_1", item_pack(false, 1));
     square("heal_pack_2", item_pack(false, 2));
+    square("scratch", scratch(), 0);
     square("hit_marker", hit_marker("#ffffff", 34, 92, 16), 4);
     square("headshot_marker", headshot_marker(), 4);
     icons.push_back({"damage_arrow", svg(256, 128, damage_arrow(), 5)});
