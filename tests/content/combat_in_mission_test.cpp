@@ -275,6 +275,40 @@ TEST_F(CombatInMission, AHitShowsTheHitMarkAndAHeadShotItsOwn) {
     }
 }
 
+// A crossbow arrow in a living zombie marks a hit too.
+TEST_F(CombatInMission, AnArrowInAZombieShowsTheHitMark) {
+    game::profile::unlock_gun(12);
+    store->set_int(std::string(game::profile::kEquippedWeaponID), 12);
+    engine::World w;
+    playercontroller* pc = enter(w);
+    ASSERT_NE(pc, nullptr);
+    frames(w, 60);
+    auto* marks = w.find_object_of_type<HitMarker>();
+    ASSERT_NE(marks, nullptr);
+    GameObject* z = w.instantiate(content::homeless_zombie(), view_point(w, 8.0f), engine::math::look_rotation(-flat_forward(pc)));
+    if (auto* m = z->get_component<EnmyMovement_Script>()) m->set_enabled(false);
+    GameObject* body = nullptr;
+    for (auto* c : z->get_components_in_children<engine::Collider>())
+        if (c->game_object()->compare_tag("Zombie") && (!body || c->game_object()->transform()->position().y >
+                                                                   body->transform()->position().y))
+            body = c->game_object();
+    ASSERT_NE(body, nullptr);
+    // Its highest body part (the torso, or the arms beside it) on the crosshair.
+    z->transform()->set_position(z->transform()->position() + view_point(w, 8.0f) - body->transform()->position());
+    frames(w, 1);
+    log.clear();
+    engine::input().press("Fire1");
+    frames(w, 1);
+    engine::input().release("Fire1");
+    bool shown = false;
+    for (int i = 0; i < 90 && !shown; ++i) {
+        frames(w, 1);
+        shown = marks->HitMark->active_self();
+    }
+    EXPECT_TRUE(shown) << (log.lines().empty() ? "" : log.lines().back().text);
+    EXPECT_FALSE(marks->HeadShotMark->active_self());
+}
+
 // A zombie that comes at the player from a side leaves a scratch mark on the screen: the
 // side triggers reach where zombies stop to strike. One from straight ahead leaves none.
 TEST_F(CombatInMission, AZombieAtThePlayersSideScratchesTheScreen) {
