@@ -395,8 +395,9 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
         lock->sprite = "icon/locked";
         lock->raycast_target = false;
         h->LockIMG = lock->game_object();
-        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(4.0f, -4.0f), Vec2(20.0f, 20.0f),
-                           Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(2.0f, -2.0f), Vec2(24.0f, 24.0f),
+                           Vec4(1.0f));
+        sel->sprite = "icon/tick";
         sel->raycast_target = false;
         h->SelectedIMG = sel->game_object();
         sel->game_object()->set_active(false);
@@ -586,9 +587,10 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, 266.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
     vib->StateText = vib->ToggleBTN->transform()->find("VibrationBTNLabel")->game_object()->get_component<Text>();
     Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
-                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+                      Vec2(32.0f, 32.0f), Vec4(1.0f));
     Image* rt = image(st->RightScreenSetBTN->transform(), "RighScreenSettTick", Anchor::Right, Vec2(-8.0f, 0.0f),
-                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+                      Vec2(32.0f, 32.0f), Vec4(1.0f));
+    lt->sprite = rt->sprite = "icon/tick";
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();

@@ -366,8 +366,13 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
         button(t, kPauseRightSide, Anchor::Center, Vec2(200.0f, -50.0f), Vec2(180.0f, 56.0f), game::tr("pause.right"));
     p->RighScreenSettTick = panel(p->RightScreenSetBTN->transform(), "PauseRightSideTick", Anchor::Right,
                                   Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
-    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
-        tick->get_component<Image>()->raycast_target = false;
+    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()}) {
+        auto* img = tick->get_component<Image>();
+        img->raycast_target = false;
+        img->sprite = "icon/tick";
+        img->color = Vec4(1.0f);
+        tick->get_component<engine::RectTransform>()->size_delta = Vec2(28.0f, 28.0f);
+    }
     text(t, "PauseVibrationLabel", Anchor::Center, Vec2(-250.0f, -120.0f), Vec2(220.0f, 48.0f),
          game::tr("settings.vibration"), 24, engine::TextAlignment::MiddleLeft);
     auto* vib = root->add_component<HapticsToggle>();

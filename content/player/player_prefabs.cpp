@@ -278,8 +278,8 @@ SetParts build_control_set(Transform* parent, bool right) {
     p.next_weapon = button(p.root->transform(), right ? "WeaponSwitchRight" : "WeaponSwitchLeft", Anchor::Bottom,
                            Vec2(-m * 125.0f, 60.0f), Vec2(64.0f, 64.0f), "");
     Image* arrow = image(p.next_weapon->transform(), std::string("WeaponSwitchArrow") + side, Anchor::Center, Vec2(0.0f),
-                         Vec2(40.0f, 32.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
-    arrow->sprite = "arrow";
+                         Vec2(40.0f, 40.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    arrow->sprite = "icon/pad_switch";
     arrow->raycast_target = false;
 
     const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);

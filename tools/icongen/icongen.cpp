@@ -409,6 +409,18 @@ std::string pad_knife() {
     return group("translate(128 128) rotate(-40) scale(1.1) translate(-134 -128)", b);
 }
 
+// Next weapon: two arrows chasing each other round.
+std::string pad_switch() {
+    return stroke("M52,104 H170", kGlyph, 24) + path("M160,60 L226,104 L160,148 Z", kGlyph) +
+           stroke("M204,168 H86", kGlyph, 24) + path("M96,124 L30,168 L96,212 Z", kGlyph);
+}
+
+// A choice made: a tick in a green disc.
+std::string tick() {
+    return circle(128, 128, 108, "#3fae49", "stroke=\"#1d5a28\" stroke-width=\"8\"") +
+           stroke("M72,132 L112,172 L188,88", "#ffffff", 26);
+}
+
 // The rim of a round pad button, over its dark disc.
 std::string pad_ring() { return circle(128, 128, 118, "none", "stroke=\"#ffffff\" stroke-width=\"7\""); }
 
@@ -872,6 +884,8 @@ int main(int argc, char** argv) {
     square("pad_rage", pad_rage());
     square("pad_pause", pad_pause());
     square("pad_ring", pad_ring(), 0);
+    square("pad_switch", pad_switch());
+    square("tick", tick());
     square("locked", locked());
     square("new", badge_new());
     square("building_clinic", building_clinic());
