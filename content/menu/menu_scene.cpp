@@ -88,6 +88,15 @@ T* screen(Transform* canvas, const std::string& name, const std::string& title, 
     return s;
 }
 
+// An icon in the middle of a button in place of its label (kept, hidden, for whoever reads labels).
+void icon_for(Button* b, const char* icon, float size) {
+    if (auto* label = b->transform()->find(b->game_object()->name() + "Label")) label->game_object()->set_active(false);
+    Image* i = image(b->transform(), b->game_object()->name() + "Icon", Anchor::Center, Vec2(0.0f), Vec2(size), Vec4(1.0f));
+    i->sprite = icon;
+    i->preserve_aspect = true;
+    i->raycast_target = false;
+}
+
 void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links, Header_manager*& out) {
     Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
     auto* h = bar->game_object()->add_component<Header_manager>();
@@ -122,6 +131,11 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
     h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), game::tr("menu.settings_short"));
     cm->SettingsBTN = h->SettingsBTN;
+    // Icons say what the small buttons do; their labels stay, hidden.
+    for (auto [b, icon] : {std::pair{h->AddCashBTN.get(), "icon/plus"}, {h->AddGoldBTN.get(), "icon/plus"},
+                           {h->MoreAppsBTN.get(), "icon/more"}, {h->PrivacyBTN.get(), "icon/info"},
+                           {h->SettingsBTN.get(), "icon/gear"}})
+        icon_for(b, icon, b == h->AddCashBTN.get() || b == h->AddGoldBTN.get() ? 26.0f : 34.0f);
     cm->Header_Screen = h;
     out = h;
 

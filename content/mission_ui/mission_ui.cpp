@@ -283,6 +283,13 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-104.0f, 0.0f), Vec2(160.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
     h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-30.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
+    for (Button* add : {h->CashBTN.get(), h->GoldBTN.get()}) {
+        const std::string n = add->game_object()->name();
+        add->transform()->find(n + "Label")->game_object()->set_active(false);
+        GameObject* g = panel(add->transform(), n + "Icon", Anchor::Center, Vec2(0.0f), Vec2(28.0f, 28.0f), Vec4(1.0f));
+        g->get_component<Image>()->sprite = "icon/plus";
+        g->get_component<Image>()->raycast_target = false;
+    }
     root->set_active(false);
     *out = h;
     return root;

@@ -415,6 +415,23 @@ std::string pad_switch() {
            stroke("M204,168 H86", kGlyph, 24) + path("M96,124 L30,168 L96,212 Z", kGlyph);
 }
 
+// The header's small buttons.
+std::string plus() { return stroke("M128,44 V212 M44,128 H212", kGlyph, 36); }
+std::string more() { return circle(56, 128, 24, kGlyph) + circle(128, 128, 24, kGlyph) + circle(200, 128, 24, kGlyph); }
+std::string info() {
+    return circle(128, 128, 100, "none", "stroke=\"#ffffff\" stroke-width=\"18\"") + circle(128, 80, 15, kGlyph) +
+           rect(114, 108, 28, 84, kGlyph, 10);
+}
+std::string gear() {
+    std::string d;
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * M_PI / 4;
+        d += "<rect x=\"110\" y=\"18\" width=\"36\" height=\"50\" rx=\"6\" fill=\"#ffffff\" transform=\"rotate(" +
+             num(a * 180 / M_PI) + " 128 128)\"/>";
+    }
+    return d + path("M128,46 A82,82 0 1 1 127.9,46 Z M128,96 A32,32 0 1 0 128.1,96 Z", kGlyph, "fill-rule=\"evenodd\"");
+}
+
 // A choice made: a tick in a green disc.
 std::string tick() {
     return circle(128, 128, 108, "#3fae49", "stroke=\"#1d5a28\" stroke-width=\"8\"") +
@@ -886,6 +903,10 @@ int main(int argc, char** argv) {
     square("pad_ring", pad_ring(), 0);
     square("pad_switch", pad_switch());
     square("tick", tick());
+    square("plus", plus());
+    square("more", more());
+    square("info", info());
+    square("gear", gear());
     square("locked", locked());
     square("new", badge_new());
     square("building_clinic", building_clinic());
