@@ -31,6 +31,8 @@ public:
 
     bool linear_filter = true;
     bool repeat = false;
+    /// Sampled through a mip chain the GPU builds on upload (model textures).
+    bool mipmaps = false;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }
