@@ -16,6 +16,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/render/gl_backend.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/texture.h"
@@ -518,6 +519,8 @@ ModelRef load_model_from_memory(const std::vector<unsigned char>& bytes, const s
     if (!ok) return placeholder(std::move(m), "not a readable glTF file (" + first_line(err.empty() ? warn : err) + ")");
     return convert(g, std::move(m));
 }
+
+std::string asset_file(const std::string& relative) { return asset_dir() + "/" + relative; }
 
 ModelRef model(const std::string& path) {
     static std::mutex mu;

@@ -79,6 +79,8 @@ ModelRef load_model(const std::string& path);
 ModelRef load_model_from_memory(const std::vector<unsigned char>& bytes, const std::string& name);
 /// The model at `path`, read once per process.
 ModelRef model(const std::string& path);
+/// A file below the game's asset folder (where the build puts generated models).
+std::string asset_file(const std::string& relative);
 
 /// Builds the node tree as objects below `parent`: a root object named as the model,
 /// one child object per node, mesh renderers for meshes (skinned ones follow their
