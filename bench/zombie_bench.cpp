@@ -20,6 +20,7 @@
 #include "engine/nav/nav_backend.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace {
 
@@ -190,3 +191,21 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
 
 BENCHMARK(BM_Ours_ZombieWave)->Arg(60)->Arg(200)->Arg(800)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_ZombieWave)->Arg(60)->Arg(200)->Arg(800)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// The CPU side of skinning: one zombie's bone palette from its animated pose (the budget
+// is 5 µs a zombie a frame).
+void BM_Ours_SkinPalette(benchmark::State& state) {
+    engine::log::set_terminal(false);
+    engine::World world;
+    content::WaveBench b = content::build_wave_bench(1);
+    world.run_frames(30);
+    engine::SkinnedMeshRenderer* r = b.zombies.empty() ? nullptr : b.zombies[0]->get_component_in_children<engine::SkinnedMeshRenderer>();
+    if (!r) {
+        state.SkipWithError("no skinned zombie (models missing?)");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(r->compute_palette().data());
+    state.SetItemsProcessed(state.iterations());
+    engine::log::set_terminal(true);
+}
+BENCHMARK(BM_Ours_SkinPalette)->Unit(benchmark::kMicrosecond);

@@ -178,19 +178,22 @@ void SeveredLimbs::late_update() {
 namespace content {
 
 void RagdollBones::late_update() {
-    if (!animator || animator->enabled() || links.empty()) return;
-    // A ragdoll gives the parts bodies that fall; a dying animation keeps them kinematic.
-    auto* body = links.front().part ? links.front().part->game_object()->get_component<engine::Rigidbody>() : nullptr;
-    if (!body || body->is_kinematic()) return;
-    if (!started_) {
-        started_ = true;
+    if (!animator || links.empty()) return;
+    // While animated, keep each bone's offset from its part (the pose moves it); the
+    // first physics step of a ragdoll comes before this, so the last animated frame's
+    // offsets are the ones the fall keeps.
+    if (animator->enabled()) {
         for (Link& l : links)
             if (l.part && l.bone) {
                 const engine::Quat inv = glm::inverse(l.part->rotation());
                 l.rotation_offset = inv * l.bone->rotation();
                 l.position_offset = inv * (l.bone->position() - l.part->position());
             }
+        return;
     }
+    // A ragdoll gives the parts bodies that fall; a dying animation keeps them kinematic.
+    auto* body = links.front().part ? links.front().part->game_object()->get_component<engine::Rigidbody>() : nullptr;
+    if (!body || body->is_kinematic()) return;
     for (const Link& l : links)
         if (l.part && l.bone)
             l.bone->set_position_and_rotation(l.part->position() + l.part->rotation() * l.position_offset,

@@ -62,8 +62,8 @@ public:
 };
 
 /// A ragdoll of the skeleton: once the zombie's animator is off and its hit parts fall as
-/// rigid bodies, each mapped bone follows its part (keeping the offset it had at that
-/// moment), parents before children.
+/// rigid bodies, each mapped bone follows its part (keeping the offset it had in the last
+/// animated frame), parents before children.
 class RagdollBones : public engine::Behaviour {
 public:
     struct Link {
@@ -75,9 +75,6 @@ public:
     std::vector<Link> links;  // parents first
     engine::Ref<engine::Behaviour> animator;
     void late_update() override;
-
-private:
-    bool started_ = false;
 };
 
 }  // namespace content
