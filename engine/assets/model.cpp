@@ -1,7 +1,6 @@
 #include "engine/assets/model.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
-#include <stb_image.h>
 #include <tiny_gltf.h>
 
 #include <glm/gtx/matrix_decompose.hpp>
@@ -11,14 +10,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 
-#include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/transform.h"
-#include "engine/render/gl_backend.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/platform/image_file.h"
 #include "engine/render/texture.h"
 
 namespace engine {
@@ -60,21 +56,32 @@ Mat4 mirror(const Mat4& m) {
     return s * m * s;
 }
 
+// Images of a model file come from outside like any download: sizes are checked before
+// a pixel is decoded.
+DecodedImage decode_png(const unsigned char* bytes, std::size_t size) {
+    ImageLimits limits;
+    limits.max_width = limits.max_height = 4096;
+    limits.max_file_bytes = 64u << 20;
+    return engine::decode_image(std::span<const std::uint8_t>(bytes, size), limits);
+}
+
+// tinygltf hands an embedded image's buffer view over without checking that the view
+// lies inside its buffer, so those are decoded later (Loader::image) after that check;
+// images from a URI arrive as whole files and are decoded here.
 bool decode_image(tg::Image* image, const int index, std::string* err, std::string*, int, int,
                   const unsigned char* bytes, int size, void*) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load_from_memory(bytes, size, &w, &h, &n, 4);
-    if (!px) {
-        if (err) *err += "image " + std::to_string(index) + " cannot be decoded (" + stbi_failure_reason() + ")";
+    if (image->bufferView >= 0) return true;
+    DecodedImage d = decode_png(bytes, static_cast<std::size_t>(std::max(size, 0)));
+    if (!d.ok()) {
+        if (err) *err += "image " + std::to_string(index) + " cannot be decoded (" + d.error + ")";
         return false;
     }
-    image->width = w;
-    image->height = h;
+    image->width = d.width;
+    image->height = d.height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(px);
+    image->image = std::move(d.rgba);
     return true;
 }
 
@@ -174,9 +181,24 @@ struct Loader {
         if (t.source < 0 || t.source >= static_cast<int>(g.images.size()))
             throw Bad(std::string(what) + "'s texture has no image");
         const tg::Image& im = g.images[static_cast<std::size_t>(t.source)];
-        if (im.width <= 0 || im.height <= 0 || im.image.size() < static_cast<std::size_t>(im.width) * im.height * 4)
+        int w = im.width, h = im.height;
+        std::vector<std::uint8_t> px = im.image;
+        if (im.bufferView >= 0) {
+            if (im.bufferView >= static_cast<int>(g.bufferViews.size())) throw Bad("an image refers to a missing buffer view");
+            const tg::BufferView& bv = g.bufferViews[static_cast<std::size_t>(im.bufferView)];
+            if (bv.buffer < 0 || bv.buffer >= static_cast<int>(g.buffers.size()) ||
+                bv.byteOffset + bv.byteLength > g.buffers[static_cast<std::size_t>(bv.buffer)].data.size() ||
+                bv.byteOffset + bv.byteLength < bv.byteOffset)
+                throw Bad("image " + std::to_string(t.source) + " reads past the end of its buffer");
+            DecodedImage d = decode_png(g.buffers[static_cast<std::size_t>(bv.buffer)].data.data() + bv.byteOffset, bv.byteLength);
+            if (!d.ok()) throw Bad("image " + std::to_string(t.source) + " cannot be decoded (" + d.error + ")");
+            w = d.width;
+            h = d.height;
+            px = std::move(d.rgba);
+        }
+        if (w <= 0 || h <= 0 || px.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
             throw Bad(std::string(what) + "'s image " + std::to_string(t.source) + " has no pixels");
-        slot = std::make_shared<Texture>(im.width, im.height, im.image, out.name + "/" + (im.name.empty() ? std::to_string(t.source) : im.name));
+        slot = std::make_shared<Texture>(w, h, std::move(px), out.name + "/" + (im.name.empty() ? std::to_string(t.source) : im.name));
         slot->mipmaps = true;
         slot->repeat = true;
         if (t.sampler >= 0 && t.sampler < static_cast<int>(g.samplers.size()))
@@ -520,8 +542,6 @@ ModelRef load_model_from_memory(const std::vector<unsigned char>& bytes, const s
     return convert(g, std::move(m));
 }
 
-std::string asset_file(const std::string& relative) { return asset_dir() + "/" + relative; }
-
 ModelRef model(const std::string& path) {
     static std::mutex mu;
     static std::map<std::string, ModelRef> cache;
@@ -529,51 +549,6 @@ ModelRef model(const std::string& path) {
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
     return cache[path] = load_model(path);
-}
-
-namespace {
-void build_node(const Model& m, int index, Transform* parent, std::vector<GameObject*>& objects) {
-    const ModelNode& n = m.nodes[static_cast<std::size_t>(index)];
-    GameObject* go = GameObject::create(n.name, parent);
-    Transform* t = go->transform();
-    t->set_local_position(n.position);
-    t->set_local_rotation(n.rotation);
-    t->set_local_scale(n.scale);
-    objects[static_cast<std::size_t>(index)] = go;
-    for (int c : n.children) build_node(m, c, t, objects);
-}
-}  // namespace
-
-GameObject* instantiate(const Model& m, Transform* parent) {
-    GameObject* root = GameObject::create(m.name.empty() ? "Model" : m.name, parent);
-    std::vector<GameObject*> objects(m.nodes.size(), nullptr);
-    for (int r : m.roots) build_node(m, r, root->transform(), objects);
-    for (std::size_t i = 0; i < m.nodes.size(); ++i) {
-        const ModelNode& n = m.nodes[i];
-        if (n.mesh < 0 || !objects[i]) continue;
-        const ModelMesh& mesh = m.meshes[static_cast<std::size_t>(n.mesh)];
-        for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
-            GameObject* holder = objects[i];
-            if (p > 0) holder = GameObject::create(n.name + "_" + std::to_string(p), objects[i]->transform());
-            const ModelPrimitive& prim = mesh.primitives[p];
-            if (n.skin >= 0 && prim.mesh->skinned()) {
-                const ModelSkin& s = m.skins[static_cast<std::size_t>(n.skin)];
-                auto* r = holder->add_component<SkinnedMeshRenderer>(prim.mesh, prim.material);
-                for (int j : s.joints)
-                    r->bones.emplace_back(objects[static_cast<std::size_t>(j)] ? objects[static_cast<std::size_t>(j)]->transform()
-                                                                               : nullptr);
-                r->inverse_bind = s.inverse_bind;
-            } else {
-                holder->add_component<MeshRenderer>(prim.mesh, prim.material);
-            }
-        }
-    }
-    return root;
-}
-
-Prefab model_prefab(ModelRef m) {
-    std::string name = m->name;
-    return Prefab{name, [m] { return instantiate(*m); }};
 }
 
 }  // namespace engine

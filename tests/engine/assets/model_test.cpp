@@ -228,6 +228,11 @@ TEST(Model, BrokenFilesNameTheFileAndGiveAPlaceholder) {
              for (std::size_t i = 0; i < 16; ++i) g.buffers[0].data[bv.byteOffset + i] = 0;
          }),
          "cannot be decoded"},
+        {"image_view_past_buffer", model([](auto& g) {
+             // tinygltf hands this view to the image decoder unchecked.
+             g.bufferViews[static_cast<std::size_t>(g.images[0].bufferView)].byteLength += 100000;
+         }),
+         "image 0 reads past the end of its buffer"},
         {"missing_material", model([](auto& g) { g.meshes[0].primitives[0].material = 7; }), "material 7"},
         {"node_cycle", model([](auto& g) {
              g.nodes[2].children.push_back(1);
