@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/skinned_mesh_renderer.h"
@@ -183,6 +184,10 @@ void RagdollBones::late_update() {
     // first physics step of a ragdoll comes before this, so the last animated frame's
     // offsets are the ones the fall keeps.
     if (animator->enabled()) {
+        // Every eighth frame (staggered between zombies) is close enough for a fall and
+        // keeps a crowd cheap.
+        if ((engine::Time::frame_count() + static_cast<std::uint64_t>(instance_id())) % 8 != 0 && have_offsets_) return;
+        have_offsets_ = true;
         for (Link& l : links)
             if (l.part && l.bone) {
                 const engine::Quat inv = glm::inverse(l.part->rotation());

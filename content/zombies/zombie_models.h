@@ -62,7 +62,7 @@ public:
 };
 
 /// A ragdoll of the skeleton: once the zombie's animator is off and its hit parts fall as
-/// rigid bodies, each mapped bone follows its part (keeping the offset it had in the last
+/// rigid bodies, each mapped bone follows its part (keeping the offset it had in a recent
 /// animated frame), parents before children.
 class RagdollBones : public engine::Behaviour {
 public:
@@ -75,6 +75,9 @@ public:
     std::vector<Link> links;  // parents first
     engine::Ref<engine::Behaviour> animator;
     void late_update() override;
+
+private:
+    bool have_offsets_ = false;
 };
 
 }  // namespace content
