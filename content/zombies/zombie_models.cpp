@@ -90,14 +90,16 @@ ZombieModel* make_model(const ZombieKind& k) {
         }
     if (body && !body->primitives.empty()) {
         zm->material = body->primitives[0].material;
-        // Skin variants: the painted texture under three tints.
-        const Vec3 tints[] = {Vec3(1.0f), Vec3(1.12f, 0.92f, 0.85f), Vec3(0.85f, 0.97f, 1.1f)};
-        for (int i = 0; i < 3; ++i) {
-            auto s = zm->material->clone();
-            s->name = k.name + "_skin" + std::to_string(i);
-            s->color = engine::Vec4(tints[i], 1.0f);
-            zm->skins.push_back(std::move(s));
-        }
+        // Paints: the body's own and the file's other paints ("<kind>_paintN"), which carry
+        // a base colour only and borrow the body's normal and ORM maps.
+        zm->skins.push_back(zm->material);
+        for (const auto& mat : m->materials)
+            if (mat != zm->material && mat->name.rfind(k.name + "_paint", 0) == 0 && mat->texture) {
+                auto s = mat->clone();
+                if (!s->normal_texture) s->normal_texture = zm->material->normal_texture;
+                if (!s->orm_texture) s->orm_texture = zm->material->orm_texture;
+                zm->skins.push_back(std::move(s));
+            }
         const engine::Mesh& mesh = *body->primitives[0].mesh;
         if (mesh.skinned() && skin)
             for (const auto& [piece, bones] : piece_bones())

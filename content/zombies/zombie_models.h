@@ -28,7 +28,7 @@ struct ZombieModel {
     float scale = 1.0f;          // model units to metres
     engine::Vec3 offset{0.0f};   // of the model below the zombie's root (the bat flies)
     engine::MaterialRef material;
-    std::vector<engine::MaterialRef> skins;          // paint variants for Paintable kinds
+    std::vector<engine::MaterialRef> skins;          // the paints to draw from (the body's own first)
     std::map<std::string, engine::MeshRef> pieces;   // "ArmL", "LegR", "Head"...: in metres, centred
 };
 

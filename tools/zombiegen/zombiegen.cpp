@@ -1049,7 +1049,7 @@ void add_clips(out::ModelData& d, const Builder& m, int first_bone_node, const s
     }
 }
 
-out::ModelData build(const std::string& kind, Body body, Vec3 skin, float blow_at, std::uint32_t seed) {
+out::ModelData build(const std::string& kind, Body body, Vec3 skin, float blow_at, bool paintable, std::uint32_t seed) {
     Style s = style_for(kind, body);
     s.skin = skin;
     s.blow_at = blow_at;
@@ -1080,6 +1080,23 @@ out::ModelData build(const std::string& kind, Body body, Vec3 skin, float blow_a
     mat.normal_png = out::png_bytes(kTex, kTex, p.normal);
     mat.orm_png = out::png_bytes(kTex, kTex, p.orm);
     d.materials.push_back(mat);
+    // Paints for the kinds that get a random one: other clothes, other wounds, other skin.
+    // Only the base colour differs; they share the body's normal and ORM maps.
+    if (paintable) {
+        const Vec3 cloth_shift[] = {Vec3(0.75f, 0.9f, 1.25f), Vec3(1.3f, 1.05f, 0.7f)};
+        const Vec3 skin_shift[] = {Vec3(0.92f, 1.0f, 0.9f), Vec3(1.08f, 0.95f, 0.92f)};
+        for (int v = 0; v < 2; ++v) {
+            Style sv = s;
+            sv.cloth_a = glm::clamp(s.cloth_a * cloth_shift[v], Vec3(0.0f), Vec3(1.0f));
+            sv.cloth_b = glm::clamp(s.cloth_b * cloth_shift[1 - v], Vec3(0.0f), Vec3(1.0f));
+            sv.skin = glm::clamp(s.skin * skin_shift[v], Vec3(0.0f), Vec3(1.0f));
+            out::MaterialData paint_mat;
+            paint_mat.name = kind + "_paint" + std::to_string(v + 1);
+            paint_mat.roughness = 0.9f;
+            paint_mat.base_png = out::png_bytes(kTex, kTex, paint(m, sv, seed + 7777u * static_cast<std::uint32_t>(v + 1)).base);
+            d.materials.push_back(paint_mat);
+        }
+    }
     out::MeshData mesh;
     mesh.name = kind + "_body";
     mesh.vertices = m.verts;
@@ -1139,7 +1156,7 @@ int main(int argc, char** argv) {
             colour = Vec3(k["colour"][0].get<float>(), k["colour"][1].get<float>(), k["colour"][2].get<float>());
         const float blow = k.value("BlowAt", 0.5f);
         const std::uint32_t kind_seed = seed ^ static_cast<std::uint32_t>(std::hash<std::string>{}(name) & 0xffffffu);
-        const out::ModelData d = build(name, body, colour, blow, kind_seed);
+        const out::ModelData d = build(name, body, colour, blow, k.value("Paintable", false), kind_seed);
         const std::string file = "zombie_" + name + ".glb";
         std::string err;
         if (!out::write_glb(d, (dir / file).string(), &err)) {

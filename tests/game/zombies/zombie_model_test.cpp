@@ -66,12 +66,25 @@ TEST_F(ModelTest, EveryKindWearsItsSkinnedModelAndPaintableKindsAPaint) {
         });
         EXPECT_EQ(painted, k.paintable) << k.name;
         if (k.paintable) {
-            ASSERT_EQ(skins.size(), 3u);
-            EXPECT_TRUE(body->shared_material()->texture) << "a paint keeps the painted texture";
+            // Three paints, each its own painted texture.
+            ASSERT_EQ(skins.size(), 3u) << k.name;
+            EXPECT_NE(skins[0]->texture, skins[1]->texture);
+            EXPECT_NE(skins[1]->texture, skins[2]->texture);
+            EXPECT_TRUE(skins[1]->normal_texture) << "paints borrow the body's normal map";
         }
         engine::destroy(z);
         zw.world.run_frames(1);
     }
+}
+
+TEST_F(ModelTest, PaintableZombiesOfAWaveWearDifferentPaints) {
+    std::vector<const engine::Texture*> worn;
+    for (int i = 0; i < 12; ++i) {
+        engine::GameObject* z = spawn("mech");
+        const engine::Texture* t = z->get_component_in_children<engine::SkinnedMeshRenderer>()->shared_material()->texture.get();
+        if (std::find(worn.begin(), worn.end(), t) == worn.end()) worn.push_back(t);
+    }
+    EXPECT_GE(worn.size(), 2u);
 }
 
 TEST_F(ModelTest, AttackCrossFadesInAndStrikesWhenTheBlowLands) {
