@@ -489,12 +489,12 @@ void dog(Builder& m, const Style&) {
            body, 0.8f, 1.1f, -0.25f, 10, 10);
     Part head;
     head.zone = Zone::Fur;
-    m.tube(Vec3(0, 0.64f, 0.38f), Vec3(0, 0.77f, 0.55f), 0.075f, 0.07f, {{0.0f, chest}, {0.5f, m.bone("Neck")}, {1.0f, m.bone("Neck")}}, head,
+    m.tube(Vec3(0, 0.64f, 0.38f), Vec3(0, 0.77f, 0.55f), 0.09f, 0.08f, {{0.0f, chest}, {0.5f, m.bone("Neck")}, {1.0f, m.bone("Neck")}}, head,
            1, 1, 0, 8, 5);
-    m.ellipsoid(Vec3(0, 0.78f, 0.58f), Vec3(0.08f, 0.075f, 0.1f), m.bone("Head"), head);
+    m.ellipsoid(Vec3(0, 0.78f, 0.58f), Vec3(0.1f, 0.09f, 0.115f), m.bone("Head"), head);
     Part snout;
     snout.zone = Zone::Skin;
-    m.tube(Vec3(0, 0.77f, 0.62f), Vec3(0, 0.75f, 0.78f), 0.045f, 0.03f, {{0.0f, m.bone("Head")}}, snout, 1.1f, 0.9f, 0, 8, 4);
+    m.tube(Vec3(0, 0.77f, 0.62f), Vec3(0, 0.75f, 0.8f), 0.06f, 0.038f, {{0.0f, m.bone("Head")}}, snout, 1.1f, 0.9f, 0, 8, 4);
     m.tube(Vec3(0, 0.72f, 0.62f), Vec3(0, 0.71f, 0.75f), 0.03f, 0.02f, {{0.0f, m.bone("Jaw")}}, snout, 1.0f, 0.6f, 0, 6, 3);
     Part ear = head;
     ear.key = "ear";
@@ -511,10 +511,11 @@ void dog(Builder& m, const Style&) {
     for (int side : {-1, 1})
         for (int front : {0, 1}) {
             const std::string n = std::string(front ? "Front" : "Back") + (side < 0 ? "_L" : "_R");
-            limb(m, "Upper" + n, "Lower" + n, 0.07f, 0.045f, leg);
-            limb(m, "Lower" + n, "Paw" + n, 0.04f, 0.03f, leg);
+            // Muscled upper legs over thin shins: a hound, not a deer.
+            limb(m, "Upper" + n, "Lower" + n, 0.095f, 0.055f, leg);
+            limb(m, "Lower" + n, "Paw" + n, 0.05f, 0.035f, leg);
             const Vec3 p = m.bones[static_cast<std::size_t>(m.bone("Paw" + n))].head;
-            m.tube(p + Vec3(0, 0, -0.02f), p + Vec3(0, -0.02f, 0.07f), 0.03f, 0.025f, {{0.0f, m.bone("Paw" + n)}}, leg, 1, 0.7f, 0, 6, 3);
+            m.tube(p + Vec3(0, 0, -0.03f), p + Vec3(0, -0.02f, 0.08f), 0.042f, 0.035f, {{0.0f, m.bone("Paw" + n)}}, leg, 1, 0.7f, 0, 6, 3);
         }
 }
 
