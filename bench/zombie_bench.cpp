@@ -20,6 +20,7 @@
 #include "engine/nav/nav_backend.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
+#include "engine/assets/model.h"
 #include "engine/render/skinned_mesh_renderer.h"
 
 namespace {
@@ -209,3 +210,20 @@ void BM_Ours_SkinPalette(benchmark::State& state) {
     engine::log::set_terminal(true);
 }
 BENCHMARK(BM_Ours_SkinPalette)->Unit(benchmark::kMicrosecond);
+
+// Reading one zombie's model from its file (decoding its painted textures included): the
+// street level reads seven at its first spawn.
+void BM_Ours_LoadZombieModel(benchmark::State& state) {
+    engine::log::set_terminal(false);
+    const std::string path = engine::asset_file("models/zombie_homeless.glb");
+    for (auto _ : state) {
+        engine::ModelRef m = engine::load_model(path);
+        if (m->placeholder()) {
+            state.SkipWithError(m->error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(m.get());
+    }
+    engine::log::set_terminal(true);
+}
+BENCHMARK(BM_Ours_LoadZombieModel)->Unit(benchmark::kMillisecond);

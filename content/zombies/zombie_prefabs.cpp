@@ -565,13 +565,11 @@ engine::AnimatorControllerRef zombie_controller(const ZombieKind& k) {
 }
 
 engine::Prefab zombie_prefab(const ZombieKind& kind) {
-    // Built once per kind: the controller and clips are shared by every copy.
+    // Built once per kind, here while the scene loads (the model too, so the first spawn
+    // does not stall the mission): the controller and clips are shared by every copy.
     auto k = std::make_shared<ZombieKind>(kind);
-    auto controller = std::make_shared<engine::AnimatorControllerRef>();
-    return engine::Prefab{kind.name + "_zombie", [k, controller] {
-                              if (!*controller) *controller = zombie_controller(*k);
-                              return build_zombie(*k, *controller);
-                          }};
+    auto controller = zombie_controller(*k);
+    return engine::Prefab{kind.name + "_zombie", [k, controller] { return build_zombie(*k, controller); }};
 }
 
 engine::Prefab zombie_prefab(const std::string& kind_name) { return zombie_prefab(zombie_kinds().get(kind_name)); }
