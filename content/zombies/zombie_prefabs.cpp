@@ -494,7 +494,9 @@ engine::AnimatorControllerRef zombie_controller(const ZombieKind& k) {
         return zombie_clip(zm, name, length, loop ? engine::WrapMode::Loop : engine::WrapMode::Once);
     };
     c->add_state("Spawn", 0.05f);
-    c->add_state("FromCeiling", clip("entry", cl.entry, false));
+    // From a ceiling the model drops in when it has that clip, else it climbs as from the ground.
+    const bool drops = zm && zm->model->clip("entry_ceiling");
+    c->add_state("FromCeiling", clip(drops ? "entry_ceiling" : "entry", cl.entry, false));
     c->add_state("FromGround", clip("entry", cl.entry, false));
     c->add_state("Idle", clip("idle", cl.idle, true), true);
     c->add_state("Walk", clip("walk", cl.walk, true), true);

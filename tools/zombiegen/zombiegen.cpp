@@ -857,6 +857,20 @@ std::map<std::string, PoseFn> humanoid_clips(const Style& s) {
         }
         return q;
     };
+    c["entry_ceiling"] = [=](float p) {  // dropping from a hole above, landing in a crouch
+        Pose q = humanoid_base(s, p);
+        const float fall = smooth(0.0f, 0.35f, p), land = smooth(0.35f, 0.45f, p) * (1 - smooth(0.5f, 0.9f, p));
+        q.root.y = 2.6f * (1 - fall) - 0.35f * land;
+        for (int side : {-1, 1}) {
+            const std::string sfx = side < 0 ? "_L" : "_R";
+            const float x = static_cast<float>(side);
+            q.rot["UpperArm" + sfx] = Vec3(-60 * (1 - fall) - 30 * land, 0, x * (60 * (1 - fall) + 20 * land));
+            q.rot["UpperLeg" + sfx] = Vec3(-6 - 60 * land, 0, 0);
+            q.rot["LowerLeg" + sfx] = Vec3(10 + 90 * land, 0, 0);
+        }
+        q.rot["Spine"].x = s.hunch + 25 * land;
+        return q;
+    };
     c["entry"] = [=](float p) {  // clawing up out of the ground
         Pose q = humanoid_base(s, p);
         const float rise = smooth(0.0f, 0.8f, p);
@@ -946,6 +960,13 @@ std::map<std::string, PoseFn> dog_clips(const Style& s) {
         q.rot["Jaw"].x = 30 * fall;
         return q;
     };
+    c["entry_ceiling"] = [=](float p) {  // a drop and a crouching landing
+        Pose q = base(p);
+        const float fall = smooth(0.0f, 0.35f, p), land = smooth(0.35f, 0.45f, p) * (1 - smooth(0.5f, 0.9f, p));
+        q.root.y = 2.6f * (1 - fall) - 0.15f * land;
+        for (const char* n : {"Front_L", "Front_R", "Back_L", "Back_R"}) q.rot[std::string("Lower") + n] = Vec3(40 * land, 0, 0);
+        return q;
+    };
     c["entry"] = [=](float p) {
         Pose q = trot(p, 30, 40, 6, 0);
         q.root.y = -0.9f * (1 - smooth(0.0f, 0.7f, p));
@@ -1002,6 +1023,11 @@ std::map<std::string, PoseFn> bat_clips(const Style& s) {
         q.rot["WingTip_R"] = Vec3(0, 0, -90 * fold);
         q.rot["Body"] = Vec3(10 + 80 * fall, 0, 40 * fall);
         q.root.y = -1.3f * fall * fall;
+        return q;
+    };
+    c["entry_ceiling"] = [=](float p) {  // a swoop down from above
+        Pose q = flap(p, 5, 50, 0.0f);
+        q.root.y = 1.2f * (1 - smooth(0.0f, 0.8f, p));
         return q;
     };
     c["entry"] = [=](float p) {

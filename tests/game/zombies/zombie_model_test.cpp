@@ -87,6 +87,25 @@ TEST_F(ModelTest, PaintableZombiesOfAWaveWearDifferentPaints) {
     EXPECT_GE(worn.size(), 2u);
 }
 
+TEST_F(ModelTest, EntriesDropFromTheCeilingAndClimbOutOfTheGround) {
+    struct Case {
+        const char* flag;
+        bool from_above;
+    };
+    for (Case c : {Case{"CommingFromCelling", true}, Case{"CommingFromUnderGround", false}}) {
+        auto* z = engine::instantiate(content::zombie_prefab("homeless"), Vec3(0), engine::math::identity());
+        z->get_component<engine::Animator>()->set_bool(c.flag, true);  // as the spawner does
+        zw.world.run_frames(3);
+        const float hips = content::model_bone(z, "Hips")->position().y;
+        if (c.from_above)
+            EXPECT_GT(hips, 2.0f) << c.flag;
+        else
+            EXPECT_LT(hips, 0.0f) << c.flag;
+        engine::destroy(z);
+        zw.world.run_frames(1);
+    }
+}
+
 TEST_F(ModelTest, AttackCrossFadesInAndStrikesWhenTheBlowLands) {
     const content::ZombieKind& k = content::zombie_kinds().get("homeless");
     engine::GameObject* z = spawn("homeless");
