@@ -16,6 +16,9 @@ public:
 
     /// PNG/JPEG/... file; null (and a log line naming it) on failure.
     static std::shared_ptr<Texture> load(const std::string& path);
+    /// A built asset by its path under the asset folder ("ui/button.png"); null when it is
+    /// missing (the caller says what it lacks) or unreadable (logged here).
+    static std::shared_ptr<Texture> load_asset(const std::string& relative);
     /// Encoded image bytes (a download); null on failure.
     static std::shared_ptr<Texture> from_memory(const std::uint8_t* data, std::size_t size, std::string name = "");
     static std::shared_ptr<Texture> solid(Vec4 colour, int size = 1);

@@ -37,6 +37,11 @@ public:
     int fill_origin = 0;
     bool fill_clockwise = true;
     bool preserve_aspect = false;
+    /// 9-slice: texels of the sprite kept unstretched at each side (left, bottom, right,
+    /// top); all zero stretches the whole sprite. Drawn `slice_scale` reference pixels per
+    /// texel (0.5 for a sprite painted at twice the reference size). Unfilled images only.
+    Vec4 slice_border{0.0f};
+    float slice_scale = 1.0f;
 
     float fill_amount() const { return fill_amount_; }
     void set_fill_amount(float f);  // clamped to 0..1 (not-a-number reads as 0)
