@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/profile_keys.h"
@@ -165,13 +165,13 @@ GameObject* build_controller() {
     for (const ButtonSpot& b : kButtons) {
         Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(b.size),
                                b.colour);
-        img->sprite = "rounded";
+        ui::set_look(img, ui::Slice::Shape);
         // A lock: the touch button takes no finger while this is not interactable (the
         // tutorial keeps fire, reload and grenade locked until their lessons).
         img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
-                               Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
+                               Vec2(0.0f), b.label, b.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
         label->bold = true;
         follow->buttons.emplace_back(img->game_object()->get_component<RectTransform>());
     }

@@ -136,6 +136,8 @@ std::string sprite_of(Slice s) {
         const SliceImage& im = style().image(s);
         l.texture = Texture::load_asset(im.file);
         if (l.texture) {
+            l.texture->slice_border = im.border;
+            l.texture->slice_scale = 1.0f / static_cast<float>(im.scale);
             l.sprite = std::string("ui.") + name_of(s);
             textures::put(l.sprite, l.texture);
         } else {
@@ -149,15 +151,9 @@ std::string sprite_of(Slice s) {
 void set_look(Image* img, Slice s) {
     const SliceImage& im = style().image(s);
     img->sprite = sprite_of(s);
-    if (img->sprite.empty()) {
-        img->slice_border = Vec4(0.0f);
-        // Plain, but in the colour the image would have shown.
-        img->color = Vec4(im.fill.r * img->color.r, im.fill.g * img->color.g, im.fill.b * img->color.b,
-                          im.fill.a * img->color.a);
-        return;
-    }
-    img->slice_border = im.border;
-    img->slice_scale = 1.0f / static_cast<float>(im.scale);
+    // Without its file: plain, in the colour the image would have shown (a shape keeps the
+    // caller's colour, which it only tints).
+    if (img->sprite.empty() && s != Slice::Shape) img->color = im.fill;
 }
 
 GameObject* node(const std::string& name, Transform* parent) {
@@ -246,6 +242,8 @@ Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset
     return b;
 }
 
+Text* label_of(Button* b) { return b->game_object()->get_component_in_children<Text>(true); }
+
 void set_selected(Button* b, bool selected) {
     auto* img = b->game_object()->get_component<Image>();
     if (!img) return;
@@ -254,7 +252,7 @@ void set_selected(Button* b, bool selected) {
 
 Image* bar(Transform* parent, const std::string& back_name, const std::string& fill_name, Anchor a, Vec2 offset,
            Vec2 size, Vec4 c, float fill) {
-    Image* back = image(parent, back_name, a, offset, size, colour(Colour::Track));
+    Image* back = panel(parent, back_name, a, offset, size, colour(Colour::Track));
     back->raycast_target = false;
     Image* front = image(back->transform(), fill_name, Anchor::Stretch, Vec2(0.0f), Vec2(-4.0f), c);
     front->fill_method = FillMethod::Horizontal;
@@ -264,15 +262,15 @@ Image* bar(Transform* parent, const std::string& back_name, const std::string& f
 }
 
 Slider* slider(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, bool handle) {
-    Image* back = image(parent, name, a, offset, size, colour(Colour::Track));
-    Image* fill = image(back->transform(), name + "Fill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), colour(Colour::Fill));
+    Image* back = panel(parent, name, a, offset, size, colour(Colour::Track));
+    Image* fill = panel(back->transform(), name + "Fill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), colour(Colour::Fill));
     fill->raycast_target = false;
     auto* s = back->game_object()->add_component<Slider>();
     s->fill_rect = fill->game_object()->get_component<RectTransform>();
     if (handle) {
         Image* knob = image(back->transform(), name + "Handle", Anchor::Left, Vec2(0.0f), Vec2(28.0f, size.y + 8.0f),
                             colour(Colour::Text));
-        knob->sprite = "rounded";
+        set_look(knob, Slice::Shape);
         knob->raycast_target = false;
         s->handle_rect = knob->game_object()->get_component<RectTransform>();
     }

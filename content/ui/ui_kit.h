@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/ui.h"
 
 namespace content::ui {
 
@@ -65,6 +66,8 @@ enum class Look {
 engine::Button* button(engine::Transform* parent, const std::string& name, engine::Anchor a, engine::Vec2 offset,
                        engine::Vec2 size, const std::string& label, Look look = Look::Normal,
                        const std::string& label_name = "");
+/// The button's label.
+engine::Text* label_of(engine::Button* b);
 /// Shows a button (a tab, a toggle) as the chosen one, or not.
 void set_selected(engine::Button* b, bool selected);
 

@@ -13,7 +13,7 @@ constexpr const char* kColourNames[] = {"backdrop", "panel",  "card",   "bar",  
                                         "button",   "button_hud", "accent", "accent_dark", "danger", "good",
                                         "cash",     "gold",   "text",   "text_dim", "text_disabled", "track",
                                         "fill"};
-constexpr const char* kTypeNames[] = {"title", "heading", "number", "button", "body", "small", "tiny"};
+constexpr const char* kTypeNames[] = {"hero", "title", "heading", "number", "button", "body", "small", "tiny"};
 constexpr const char* kSliceNames[] = {"panel", "card", "button", "button_primary", "button_hud", "button_selected",
                                        "shape"};
 static_assert(std::size(kColourNames) == static_cast<std::size_t>(Colour::Count));

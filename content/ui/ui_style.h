@@ -35,7 +35,7 @@ enum class Colour {
     Backdrop, Panel, Card, Bar, Dim, Edge, Button, ButtonHud, Accent, AccentDark, Danger, Good, Cash, Gold, Text,
     TextDim, TextDisabled, Track, Fill, Count
 };
-enum class Type { Title, Heading, Number, Button, Body, Small, Tiny, Count };
+enum class Type { Hero, Title, Heading, Number, Button, Body, Small, Tiny, Count };
 enum class Slice { Panel, Card, Button, ButtonPrimary, ButtonHud, ButtonSelected, Shape, Count };
 
 struct Style {

@@ -34,6 +34,11 @@ public:
 
     bool linear_filter = true;
     bool repeat = false;
+    /// 9-slice: texels kept unstretched at each side (left, bottom, right, top) when a UI
+    /// image shows this texture; all zero stretches it whole. Drawn `slice_scale` reference
+    /// pixels per texel (0.5 for a sprite painted at twice the reference size).
+    Vec4 slice_border{0.0f};
+    float slice_scale = 1.0f;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }

@@ -22,15 +22,15 @@ const Texture* sprite_texture(const std::string& name) {
     return sprites::get(name).get();
 }
 
-bool sliced(const Image& img) {
-    const Vec4& b = img.slice_border;
+bool sliced(const Image& img, const Texture& tex) {
+    const Vec4& b = tex.slice_border;
     return img.fill_method == FillMethod::None && (b.x > 0.0f || b.y > 0.0f || b.z > 0.0f || b.w > 0.0f);
 }
 
 void draw_image(Painter2D& p, const Image& img, Rect2 r, Vec4 c, float canvas_scale) {
     const Texture* tex = sprite_texture(img.shown_sprite());
-    if (tex && sliced(img)) {
-        const NineSlice n = nine_slice(r, tex->width(), tex->height(), img.slice_border, img.slice_scale * canvas_scale);
+    if (tex && sliced(img, *tex)) {
+        const NineSlice n = nine_slice(r, tex->width(), tex->height(), tex->slice_border, tex->slice_scale * canvas_scale);
         for (int i = 0; i < n.count; ++i) p.rect(n.quads[static_cast<std::size_t>(i)].dst, c, tex, n.quads[static_cast<std::size_t>(i)].uv);
         return;
     }

@@ -31,17 +31,14 @@ enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial3
 class Image final : public Graphic {
 public:
     std::string sprite;  // by name; "" draws a plain rectangle in `color`
+                         // a sprite with a 9-slice border (Texture::slice_border) is drawn
+                         // sliced unless the image is filled
     FillMethod fill_method = FillMethod::None;
     /// Where the fill starts: 0 left / bottom / first corner; for radial fills, the
     /// corner or edge counted clockwise from the bottom (as the renderer draws it).
     int fill_origin = 0;
     bool fill_clockwise = true;
     bool preserve_aspect = false;
-    /// 9-slice: texels of the sprite kept unstretched at each side (left, bottom, right,
-    /// top); all zero stretches the whole sprite. Drawn `slice_scale` reference pixels per
-    /// texel (0.5 for a sprite painted at twice the reference size). Unfilled images only.
-    Vec4 slice_border{0.0f};
-    float slice_scale = 1.0f;
 
     float fill_amount() const { return fill_amount_; }
     void set_fill_amount(float f);  // clamped to 0..1 (not-a-number reads as 0)

@@ -15,6 +15,7 @@
 #include "content/ui/ui_style.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/texture.h"
 #include "game/common/data_path.h"
 #include "game/common/table_reader.h"
 
@@ -134,12 +135,13 @@ TEST(UiStyle, AMissingImageDrawsPlainAndIsNamedOnce) {
     for (engine::Button* btn : {a, b}) {
         auto* img = btn->game_object()->get_component<engine::Image>();
         EXPECT_EQ(img->sprite, "") << "drawn plain";
-        EXPECT_EQ(img->slice_border, engine::Vec4(0.0f));
         EXPECT_EQ(img->color, content::ui::colour(Colour::Button)) << "in the button's colour";
     }
     EXPECT_EQ(log.count("ui/button.png is missing"), 1) << "named once";
     EXPECT_EQ(p->sprite, "ui.panel");
-    EXPECT_GT(p->slice_border.x, 0.0f);
+    const engine::TextureRef panel = engine::textures::named("ui.panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->slice_border, content::ui::style().image(Slice::Panel).border) << "drawn sliced";
 }
 
 }  // namespace
