@@ -225,11 +225,16 @@ void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* l
 
     auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", game::tr("screen.mission"));
     Transform* t = ms->transform();
+    // The card the rewards sit on; drawn under them, it takes no touches.
+    panel(t, "MissionRewardsCard", Anchor::Center, Vec2(0.0f, 40.0f), Vec2(640.0f, 380.0f), Colour::Card)->raycast_target =
+        false;
     text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), game::tr("menu.mission_rewards"), Type::Heading);
     text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), game::tr("menu.cash"), Type::Body);
     ms->RewardCashTEXT = text(t, "RewardCashTEXT", Anchor::Center, Vec2(120.0f, 80.0f), Vec2(240.0f, 56.0f), "0", Type::Number);
+    ms->RewardCashTEXT->color = ui::colour(Colour::Cash);
     text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), game::tr("menu.gold"), Type::Body);
     ms->RewardGoldTEXT = text(t, "RewardGoldTEXT", Anchor::Center, Vec2(120.0f, 10.0f), Vec2(240.0f, 56.0f), "0", Type::Number);
+    ms->RewardGoldTEXT->color = ui::colour(Colour::Gold);
     ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), game::tr("menu.start"), Look::Primary);
     ms->LoadingScreen = loading;
     (void)cm;

@@ -144,8 +144,9 @@ GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Ma
 }
 
 GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
+    // Opaque: the end screen it opens over does not show through.
     GameObject* root = panel_object(parent, kShopScreen, Anchor::Center, Vec2(0.0f, -40.0f), Vec2(1160.0f, 560.0f),
-                                    Colour::Panel);
+                                    Colour::Card);
     ui::animate_in(root, ui::Motion::Rise);
     auto* shop = root->add_component<MissionShop_Manager>();
     shop->SelectedIMG = ui::sprite_of(ui::style().selected);
