@@ -579,6 +579,8 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     Image* rt = image(st->RightScreenSetBTN->transform(), "RighScreenSettTick", Anchor::Right, Vec2(-8.0f, 0.0f),
                       Vec2(28.0f, 28.0f), ui::colour(Colour::Good));
     lt->raycast_target = rt->raycast_target = false;
+    ui::as_choice(st->LeftScreenSetBTN.get());
+    ui::as_choice(st->RightScreenSetBTN.get());
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
     // Gyro aim: a switch and its sensitivity on one row under the control side.

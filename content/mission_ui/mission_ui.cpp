@@ -302,6 +302,8 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
                                          Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), Colour::Accent);
     for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
         tick->get_component<Image>()->raycast_target = false;
+    ui::as_choice(p->LeftScreenSetBTN.get());
+    ui::as_choice(p->RightScreenSetBTN.get());
     text(t, "PauseVibrationLabel", Anchor::Center, Vec2(-250.0f, -120.0f), Vec2(220.0f, 48.0f),
          game::tr("settings.vibration"), Type::Body, engine::TextAlignment::MiddleLeft);
     auto* vib = root->add_component<HapticsToggle>();

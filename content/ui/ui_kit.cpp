@@ -29,12 +29,13 @@ class ButtonLabelState final : public Behaviour {
 public:
     Ref<Selectable> button;
     Ref<Text> label;
+    bool locked_means_chosen = false;  // see as_choice
     void update() override {
         if (!button || !label) return;
         const Vec4 on = colour(Colour::Text), off = colour(Colour::TextDisabled);
         // Only a label in the kit's colours: a screen that colours its own label keeps it.
         if (label->color != on && label->color != off) return;
-        label->color = button->is_interactable() ? on : off;
+        label->color = button->is_interactable() || locked_means_chosen ? on : off;
     }
 };
 
@@ -240,6 +241,15 @@ Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset
     state->button = b;
     state->label = t;
     return b;
+}
+
+void as_choice(Button* b) {
+    const std::string chosen = sprite_of(style().selected);
+    b->transition = Transition::SpriteSwap;
+    b->pressed_sprite = chosen;
+    b->disabled_sprite = chosen;
+    if (auto* st = b->get_component<ButtonLabelState>()) st->locked_means_chosen = true;
+    b->refresh_look();
 }
 
 Text* label_of(Button* b) { return b->game_object()->get_component_in_children<Text>(true); }

@@ -66,6 +66,9 @@ enum class Look {
 engine::Button* button(engine::Transform* parent, const std::string& name, engine::Anchor a, engine::Vec2 offset,
                        engine::Vec2 size, const std::string& label, Look look = Look::Normal,
                        const std::string& label_name = "");
+/// One of a pair the game locks to show which is chosen (the control side): locked, it shows
+/// the selected image with its label lit, not the disabled look.
+void as_choice(engine::Button* b);
 /// The button's label.
 engine::Text* label_of(engine::Button* b);
 /// Shows a button (a tab, a toggle) as the chosen one, or not.

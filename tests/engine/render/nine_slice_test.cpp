@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/render/nine_slice.h"
+#include "engine/render/texture.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -86,6 +95,75 @@ TEST(NineSlice, CornersKeepTheirSizeAndThePiecesTileTheRect) {
 TEST(NineSlice, NothingForAnEmptyRectOrTexture) {
     EXPECT_EQ(engine::nine_slice({0, 0, 0, 50}, 48, 48, Vec4(16), 1.0f).count, 0);
     EXPECT_EQ(engine::nine_slice({0, 0, 50, 50}, 0, 48, Vec4(16), 1.0f).count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the rects the UI drawer asks for.
+class RecordingPainter final : public engine::Painter2D {
+public:
+    RecordingPainter(int w, int h) : w_(w), h_(h) {}
+    struct Call {
+        Rect2 r, uv;
+        const engine::Texture* tex;
+    };
+    std::vector<Call> calls;
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    void rect(const Rect2& r, engine::Vec4, const engine::Texture* tex, const Rect2& uv) override {
+        calls.push_back({r, uv, tex});
+    }
+    void radial(const Rect2& r, engine::Vec4, engine::Vec2, float, float, const engine::Texture* tex) override {
+        calls.push_back({r, Rect2{}, tex});
+    }
+    void text(std::string_view, const Rect2&, float, engine::Vec4, engine::TextAlign, engine::TextVAlign, bool) override {}
+    float text_width(std::string_view, float) override { return 0.0f; }
+    void clip(const Rect2&) override {}
+    void set_rotation(float, engine::Vec2) override {}
+
+private:
+    int w_, h_;
+};
+
+// The drawer slices an image whose sprite has a border, at the screen's scale; a filled
+// image (a bar) and a sprite without a border stay one rect.
+TEST(NineSlice, TheUiDrawerSlicesBorderedSprites) {
+    auto tex = std::make_shared<engine::Texture>(48, 48, std::vector<std::uint8_t>(48 * 48 * 4, 255), "panel");
+    tex->slice_border = Vec4(16.0f);
+    tex->slice_scale = 0.5f;  // painted at twice the reference size
+    engine::textures::put("test.panel", tex);
+    auto plain = std::make_shared<engine::Texture>(48, 48, std::vector<std::uint8_t>(48 * 48 * 4, 255), "plain");
+    engine::textures::put("test.plain", plain);
+
+    engine::World w;
+    w.system<engine::UiSystem>();
+    engine::GameObject* root = engine::GameObject::create("Canvas");
+    root->add_component<engine::Canvas>();
+    auto image = [&](const char* name, const char* sprite, engine::Vec2 at) {
+        engine::GameObject* g = engine::GameObject::create(name, root->transform());
+        g->add_component<engine::RectTransform>()->place(engine::Anchor::BottomLeft, at, engine::Vec2(300.0f, 100.0f));
+        auto* i = g->add_component<engine::Image>();
+        i->sprite = sprite;
+        return i;
+    };
+    image("Sliced", "test.panel", engine::Vec2(100.0f, 100.0f));
+    image("Filled", "test.panel", engine::Vec2(100.0f, 300.0f))->fill_method = engine::FillMethod::Horizontal;
+    image("Whole", "test.plain", engine::Vec2(100.0f, 500.0f));
+
+    RecordingPainter p(1920, 1080);  // 1.5 screen pixels per reference pixel
+    engine::UiDrawer(w).draw(p);
+    ASSERT_EQ(p.calls.size(), 11u) << "nine pieces, a filled bar and a whole sprite";
+    // The first piece is the top-left corner: 16 texels * 0.5 * 1.5 = 12 pixels square.
+    EXPECT_FLOAT_EQ(p.calls[0].r.w, 12.0f);
+    EXPECT_FLOAT_EQ(p.calls[0].r.h, 12.0f);
+    EXPECT_FLOAT_EQ(p.calls[0].r.x, 150.0f);
+    EXPECT_FLOAT_EQ(p.calls[0].uv.w, 16.0f / 48.0f);
+    EXPECT_FLOAT_EQ(p.calls[9].r.w, 450.0f) << "the filled bar is one rect";
+    EXPECT_FLOAT_EQ(p.calls[10].r.w, 450.0f) << "a sprite without a border is one rect";
+    engine::textures::put("test.panel", nullptr);
+    engine::textures::put("test.plain", nullptr);
 }
 
 }  // namespace
