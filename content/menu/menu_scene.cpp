@@ -213,6 +213,9 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
         catalogue[i].MissionBuildingOnMap = marker->game_object();
         catalogue[i].MissionBuildingIconOnMap = icon;
     }
+    // The card the main actions stand on; drawn under them, it takes no touches.
+    panel(t, "MenuActionsCard", Anchor::Right, Vec2(-20.0f, 24.0f), Vec2(320.0f, 380.0f), Colour::Panel)->raycast_target =
+        false;
     mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"), Look::Primary);
     mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
     mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
