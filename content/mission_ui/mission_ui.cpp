@@ -117,6 +117,21 @@ struct Pack {
     void (MissionShop_Manager::*grant)();
 };
 
+// The pack's picture in the middle of its button, its name above it.
+void pack_icon(Button* b, const std::string& name, const std::string& icon, float size) {
+    if (auto* label = b->transform()->find(name + "Label")) {
+        auto* r = label->game_object()->get_component<engine::RectTransform>();
+        const Vec2 w = b->get_component<engine::RectTransform>()->size_delta;
+        r->place(Anchor::Top, Vec2(0.0f, -8.0f), Vec2(w.x - 16.0f, 56.0f));
+        ui::set_type(label->game_object()->get_component<Text>(), Type::Body);
+    }
+    GameObject* g = ui::image(b->transform(), name + "Icon", Anchor::Center, Vec2(0.0f, 6.0f), Vec2(size), Vec4(1.0f))->game_object();
+    auto* img = g->get_component<Image>();
+    img->sprite = icon;
+    img->preserve_aspect = true;
+    img->raycast_target = false;
+}
+
 GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Manager* shop, const Pack (&packs)[4],
                       Vec4 colour) {
     GameObject* page = node(name, parent);
@@ -127,13 +142,14 @@ GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Ma
         const game::ShopProduct* product = game::find_shop_product(packs[i].operation);
         Button* b = button(page->transform(), packs[i].name, Anchor::Center, Vec2(x, 0.0f), Vec2(230.0f, 260.0f),
                            product ? product->label : packs[i].operation);
-        // The page's colour on a band across the pack's top.
-        ui::panel(b->transform(), std::string(packs[i].name) + "Band", Anchor::StretchTop, Vec2(0.0f, -8.0f),
-                  Vec2(-16.0f, 28.0f), colour)
+        // The page's colour on a thin band along the pack's top edge.
+        ui::panel(b->transform(), std::string(packs[i].name) + "Band", Anchor::StretchTop, Vec2(0.0f, -4.0f),
+                  Vec2(-28.0f, 6.0f), colour)
             ->raycast_target = false;
         text(b->transform(), std::string(packs[i].name) + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 28.0f),
              Vec2(210.0f, 40.0f), product ? product->price : "", Type::Number)
             ->color = ui::colour(Colour::Accent);
+        if (product && !product->icon.empty()) pack_icon(b, packs[i].name, product->icon, 120.0f);
         auto grant = packs[i].grant;
         b->on_click().add_listener([s, grant] {
             if (s) (s.get()->*grant)();
@@ -196,6 +212,14 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
 
 // ---- [SECTION] header and footer
 
+void currency_icon(Transform* parent, const std::string& name, Vec2 offset, const char* icon) {
+    GameObject* g = ui::image(parent, name, Anchor::Right, offset, Vec2(52.0f, 52.0f), Vec4(1.0f))->game_object();
+    auto* img = g->get_component<Image>();
+    img->sprite = icon;
+    img->preserve_aspect = true;
+    img->raycast_target = false;
+}
+
 GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     // Flush with the top edge: a stretched edge's pivot sits on that edge.
     GameObject* root = panel_object(parent, kHeader, Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), Colour::Bar);
@@ -207,14 +231,21 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
 
     // From the right edge: icon, balance, "+" for cash, then the same for gold (a
     // right-anchored rect's offset is its right edge).
-    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-600.0f, 0.0f), Vec2(50.0f, 60.0f), "$", Type::Heading)->color = ui::colour(Colour::Cash);
+    currency_icon(t, "HeaderCashIcon", Vec2(-600.0f, 0.0f), "icon/cash");
     h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-414.0f, 0.0f), Vec2(180.0f, 60.0f), "0", Type::Number,
                       engine::TextAlignment::MiddleLeft);
     h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-340.0f, 0.0f), Vec2(64.0f, 64.0f), "+");
-    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-270.0f, 0.0f), Vec2(50.0f, 60.0f), "G", Type::Heading)->color = ui::colour(Colour::Gold);
+    currency_icon(t, "HeaderGoldIcon", Vec2(-270.0f, 0.0f), "icon/gold");
     h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-104.0f, 0.0f), Vec2(160.0f, 60.0f), "0", Type::Number,
                       engine::TextAlignment::MiddleLeft);
     h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-30.0f, 0.0f), Vec2(64.0f, 64.0f), "+");
+    for (Button* add : {h->CashBTN.get(), h->GoldBTN.get()}) {
+        const std::string n = add->game_object()->name();
+        add->transform()->find(n + "Label")->game_object()->set_active(false);
+        GameObject* g = ui::image(add->transform(), n + "Icon", Anchor::Center, Vec2(0.0f), Vec2(28.0f, 28.0f), Vec4(1.0f))->game_object();
+        g->get_component<Image>()->sprite = "icon/plus";
+        g->get_component<Image>()->raycast_target = false;
+    }
     root->set_active(false);
     *out = h;
     return root;
@@ -300,8 +331,13 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
         button(t, kPauseRightSide, Anchor::Center, Vec2(200.0f, -50.0f), Vec2(180.0f, 56.0f), game::tr("pause.right"));
     p->RighScreenSettTick = panel_object(p->RightScreenSetBTN->transform(), "PauseRightSideTick", Anchor::Right,
                                          Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), Colour::Accent);
-    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
-        tick->get_component<Image>()->raycast_target = false;
+    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()}) {
+        auto* img = tick->get_component<Image>();
+        img->raycast_target = false;
+        img->sprite = "icon/tick";
+        img->color = Vec4(1.0f);
+        tick->get_component<engine::RectTransform>()->size_delta = Vec2(28.0f, 28.0f);
+    }
     ui::as_choice(p->LeftScreenSetBTN.get());
     ui::as_choice(p->RightScreenSetBTN.get());
     text(t, "PauseVibrationLabel", Anchor::Center, Vec2(-250.0f, -120.0f), Vec2(220.0f, 48.0f),
@@ -335,6 +371,11 @@ MissionCanves_Manager_script* add_pause_button(GameObject* hud_canvas, const Pau
     if (!b) {
         b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(64.0f, 64.0f),
                    "II", Look::Hud);
+        b->transform()->find(std::string(kPauseButton) + "Label")->game_object()->set_active(false);
+        GameObject* bars = ui::image(b->transform(), std::string(kPauseButton) + "Icon", Anchor::Center, Vec2(0.0f),
+                                 Vec2(36.0f, 36.0f), Vec4(1.0f, 1.0f, 1.0f, 0.95f))->game_object();
+        bars->get_component<Image>()->sprite = "icon/pad_pause";
+        bars->get_component<Image>()->raycast_target = false;
     }
     auto* m = hud_canvas->add_component<MissionCanves_Manager_script>();
     m->PauseBTN = b;
