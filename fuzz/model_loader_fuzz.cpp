@@ -3,10 +3,17 @@
 // whose indices or joints point past what it holds is a fault.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/assets/model.h"
 #include "engine/core/log.h"
+
+// The renderer's asset folder (textures.cpp reads sprite files from it; the loader never
+// does), without linking the renderer.
+namespace engine {
+std::string asset_dir() { return "."; }
+}  // namespace engine
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool quiet = [] {
