@@ -5,6 +5,9 @@ exact BIN DIR MISSION SEED: the bot plays one mission from a fresh profile; its 
 played again, ends with the same result line and leaves the same profile that the real
 run left in prefs.sqlite, and the player's own profile is not touched by the replay.
 
+campaign BIN DIR: the second mission of a two-mission run replays exactly on its own
+(the first mission leaves nothing behind that steers the second).
+
 files BIN DIR: a run of two missions leaves one replay each; only the newest ten replays
 stay; cut-off, damaged, foreign-build and non-replay files are refused with one message.
 """
@@ -135,6 +138,20 @@ def refused(binary, folder, path, want):
     print(f"refused: {lines[0]}")
 
 
+def campaign(binary, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    lines = autoplay(binary, folder, "5-6", 7)
+    second = [f for f in replays(folder) if "mission6" in f]
+    if len(second) != 1:
+        fail(f"expected one replay of mission 6, found {replays(folder)}")
+    rc, out, err = replay(binary, folder, second[0])
+    got = out.splitlines()
+    if rc != 0 or not got or no_wall(got[0]) != no_wall(lines[-1]):
+        fail(f"mission 6 after mission 5 in one process did not replay the same (exit {rc}):\n"
+             f"  run:    {lines[-1]}\n{out}{err}")
+    print(f"ok: {got[0]}")
+
+
 def files(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
     autoplay(binary, folder, "5-6", 3)
@@ -182,5 +199,7 @@ if __name__ == "__main__":
     mode, binary, folder = sys.argv[1], sys.argv[2], sys.argv[3]
     if mode == "exact":
         exact(binary, folder, sys.argv[4], int(sys.argv[5]))
+    elif mode == "campaign":
+        campaign(binary, folder)
     else:
         files(binary, folder)
