@@ -8,6 +8,9 @@ run left in prefs.sqlite, and the player's own profile is not touched by the rep
 campaign BIN DIR: the second mission of a two-mission run replays exactly on its own
 (the first mission leaves nothing behind that steers the second).
 
+publisher BIN DIR SERVER FIXTURES: missions played on a phone with the publisher's server
+answering on loopback (its answers start ad loads at no fixed frame) replay exactly.
+
 files BIN DIR: a run of two missions leaves one replay each; only the newest ten replays
 stay; cut-off, damaged, foreign-build and non-replay files are refused with one message.
 """
@@ -152,6 +155,51 @@ def campaign(binary, folder):
     print(f"ok: {got[0]}")
 
 
+def publisher(binary, folder, server, fixtures):
+    shutil.rmtree(folder, ignore_errors=True)
+    tables = os.path.join(folder, "tables")
+    data = os.path.join(folder, "data")
+    os.makedirs(tables)
+    log = os.path.join(folder, "requests.log")
+    srv = subprocess.Popen([server, fixtures, log], stdout=subprocess.PIPE, text=True)
+    try:
+        port = None
+        for line in srv.stdout:
+            if line.startswith("port "):
+                port = line.split()[1]
+                break
+        if not port:
+            fail("the publisher did not start")
+        base = f"http://127.0.0.1:{port}"
+        with open(os.path.join(fixtures, "links.json")) as f:
+            links = f.read().replace("{BASE}", base)
+        with open(os.path.join(tables, "links.json"), "w") as f:
+            f.write(links)
+        env = dict(os.environ, OVERRUN_DATA_DIR=tables, OVERRUN_API_KEY="Sc3nar1oK3ySc3nar1oK3yX")
+        p = subprocess.run([binary, "--headless", "--platform", "android", "--autoplay", "--missions", "1-2",
+                            "--seed", "1", "--data-dir", data, "--publisher-url", base],
+                           capture_output=True, text=True, timeout=280, env=env)
+        if p.returncode != 0:
+            fail(f"autoplay with the publisher exited {p.returncode}:\n{p.stdout}{p.stderr}")
+    finally:
+        srv.kill()
+        srv.wait()
+    with open(log) as f:
+        asked = f.read()
+    if "/api/PlacementData/get" not in asked:
+        fail(f"the game never asked the publisher for its placements:\n{asked}")
+    lines = [l for l in p.stdout.splitlines() if RESULT.match(l)]
+    files = replays(data)
+    if len(files) != 2 or len(lines) != 2:
+        fail(f"expected two missions and two replays, got {lines} and {files}")
+    for line, file in zip(lines, files):
+        rc, out, err = replay(binary, data, file)
+        got = out.splitlines()
+        if rc != 0 or not got or no_wall(got[0]) != no_wall(line):
+            fail(f"{os.path.basename(file)} did not replay the same (exit {rc}):\n  run:    {line}\n{out}{err}")
+        print(f"ok: {got[0]}")
+
+
 def files(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
     autoplay(binary, folder, "5-6", 3)
@@ -201,5 +249,7 @@ if __name__ == "__main__":
         exact(binary, folder, sys.argv[4], int(sys.argv[5]))
     elif mode == "campaign":
         campaign(binary, folder)
+    elif mode == "publisher":
+        publisher(binary, folder, sys.argv[4], sys.argv[5])
     else:
         files(binary, folder)
