@@ -4,6 +4,9 @@
 //   tap NAME                         press now, release after the next frame
 //   hold NAME FRAMES                 pressed for exactly FRAMES frames
 //   axis NAME VALUE                  stays until set again
+//   key_down CONTROL / key_up CONTROL / key CONTROL   a key, mouse or pad button as the
+//                                    devices feed it ("R", "Mouse Left", "Pad Start"): it
+//                                    drives what the bindings give it
 //   touch_begin ID X Y / touch_move ID X Y / touch_end ID    screen pixels, origin bottom-left
 //   click BUTTON                     refused, as a finger would be, when the button is hidden,
 //                                    not interactable or covered by another raycast target
@@ -132,6 +135,32 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
             engine::input().release(name);
             return true;
         });
+    });
+
+    runner.add_command("key_down", "key_down CONTROL", 1, 1, [](const ScriptLine& l) {
+        engine::input().key_press(l.args[0]);
+        return StepResult::next();
+    });
+    runner.add_command("key_up", "key_up CONTROL", 1, 1, [](const ScriptLine& l) {
+        engine::input().key_release(l.args[0]);
+        return StepResult::next();
+    });
+    runner.add_command("key", "key CONTROL   (down now, up after the next frame)", 1, 1, [](const ScriptLine& l) {
+        engine::input().key_press(l.args[0]);
+        const std::string name = l.args[0];
+        return StepResult::wait_until([name] {
+            engine::input().key_release(name);
+            return true;
+        });
+    });
+    runner.add_command("expect_held", "expect_held NAME true|false", 2, 2, [](const ScriptLine& l) {
+        bool want = false;
+        if (!parse_bool(l.args[1], want)) return StepResult::fail("expected true or false, got " + quoted(l.args[1]));
+        engine::VirtualInput* vi = engine::input().input_with_button(l.args[0]);
+        if (!vi) return StepResult::fail("no input button named " + quoted(l.args[0]));
+        if (vi->button(l.args[0]) != want)
+            return StepResult::fail(quoted(l.args[0]) + (want ? " is not held" : " is held"));
+        return StepResult::next();
     });
 
     runner.add_command("hold", "hold NAME FRAMES", 2, 2, [](const ScriptLine& l) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/ui/ui_system.h"
 #include "game/mission/PauseSettings_Manger.h"
@@ -29,6 +30,19 @@ void MissionCanves_Manager_script::start() {
         if (ui.finger_refusal(*PauseBTN).empty()) OnPauseBTN();
     };
     lifecycle_token_ = engine::AppLifecycle::get().listen(std::move(h));
+}
+
+void MissionCanves_Manager_script::update() {
+    // The pause key (Escape, the pad's Start, or what the player bound) opens the menu as a
+    // finger on the pause button would, and closes it as one on Resume would.
+    if (!engine::input().pause_pressed()) return;
+    auto& ui = engine::World::current().system<engine::UiSystem>();
+    if (PauseBTN && ui.finger_refusal(*PauseBTN).empty()) {
+        OnPauseBTN();
+        return;
+    }
+    PauseSettings_Manger* pause = PauseScreen ? PauseScreen->get_component<PauseSettings_Manger>() : nullptr;
+    if (pause && pause->ResumeBTN && ui.finger_refusal(*pause->ResumeBTN).empty()) pause->OnResumeBTN();
 }
 
 void MissionCanves_Manager_script::on_destroy() {
