@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/controller/controller_scene.h"
+#include "content/controller/pad_layout.h"
 #include "content/menu/menu_tables.h"
 
 #include "engine/anim/animator.h"
@@ -347,13 +348,16 @@ SetParts build_control_set(Transform* parent, bool right) {
     arrow->sprite = "arrow";
     arrow->raycast_target = false;
 
-    const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);
+    // The count sits on top of the pad's grenade button, wherever the player put it.
+    const PadLayout pad = stored_pad_layout();
+    const PadSpot& g = pad.spots[static_cast<std::size_t>(pad.index_of("ThrowGrenade"))];
+    const Vec2 badge(m * (g.corner.x + g.size - kReferenceWidth), g.corner.y + g.size + 4.0f);
     Image* pill = image(p.root->transform(), std::string("GrenadeBadge") + side, button_corner, badge,
-                        Vec2(kGrenadeButtonSize, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+                        Vec2(g.size, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
     pill->sprite = "rounded";
     pill->raycast_target = false;
     p.grenades = text(p.root->transform(), std::string("GrenadeCount") + side, button_corner, badge,
-                      Vec2(kGrenadeButtonSize, 28.0f), "0", 22);
+                      Vec2(g.size, 28.0f), "0", 22);
     p.grenades->bold = true;
     return p;
 }

@@ -288,6 +288,7 @@ void InputSystem::latch() {
     touch_controls_.latch();
     screen_buttons_.latch();
     pause_.latch();
+    pause_taken_ = false;
 
     latch_touches();
 

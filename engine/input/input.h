@@ -267,6 +267,12 @@ public:
     const Bindings& bindings() const { return bindings_; }
     /// The pause action was pressed this frame (Escape, the pad's Start, or what it is bound to).
     bool pause_pressed() const { return pause_.pressed(); }
+    /// The same, once a frame: the first taker (the menu that opens or closes) has it.
+    bool take_pause_press() {
+        if (!pause_.pressed() || pause_taken_) return false;
+        pause_taken_ = true;
+        return true;
+    }
     /// The keys and pad axes of "Horizontal" / "Vertical" set them again (a pad's stick at rest).
     void refresh_key_axes();
     /// While locked, no device control drives this virtual button (a lesson not reached yet);
@@ -351,6 +357,7 @@ private:
     std::array<bool, Bindings::kActions> action_down_{};  // as the controls drove it, fed
     std::array<bool, Bindings::kActions> locked_{};
     ButtonState pause_;
+    bool pause_taken_ = false;
     bool listening_ = false;
     std::string heard_;
 };

@@ -34,15 +34,9 @@ void MissionCanves_Manager_script::start() {
 
 void MissionCanves_Manager_script::update() {
     // The pause key (Escape, the pad's Start, or what the player bound) opens the menu as a
-    // finger on the pause button would, and closes it as one on Resume would.
-    if (!engine::input().pause_pressed()) return;
-    auto& ui = engine::World::current().system<engine::UiSystem>();
-    if (PauseBTN && ui.finger_refusal(*PauseBTN).empty()) {
-        OnPauseBTN();
-        return;
-    }
-    PauseSettings_Manger* pause = PauseScreen ? PauseScreen->get_component<PauseSettings_Manger>() : nullptr;
-    if (pause && pause->ResumeBTN && ui.finger_refusal(*pause->ResumeBTN).empty()) pause->OnResumeBTN();
+    // finger on the pause button would; the menu itself closes on it.
+    if (!PauseBTN || !engine::World::current().system<engine::UiSystem>().finger_refusal(*PauseBTN).empty()) return;
+    if (engine::input().take_pause_press()) OnPauseBTN();
 }
 
 void MissionCanves_Manager_script::on_destroy() {
