@@ -22,12 +22,13 @@ using menu_ui::text;
 namespace {
 
 const Vec4 kPageBack{0.07f, 0.09f, 0.11f, 1.0f};
-const Vec4 kEditorBack{0.12f, 0.14f, 0.16f, 0.97f};
+const Vec4 kEditorBack{0.12f, 0.14f, 0.16f, 1.0f};
 const Vec4 kControlColour{0.25f, 0.27f, 0.3f, 0.9f};
 const Vec4 kGripColour{0.95f, 0.6f, 0.15f, 1.0f};
 constexpr float kGrip = 30.0f;
 
-// Moves a row the settings screen built onto the page, at its place there.
+// Moves a row the settings screen built onto the page, at its place there. (The screen's
+// panel runs on under the footer: the free part is -225..315 about its centre.)
 void move_here(Transform* from, Transform* page, const char* name, Anchor a, Vec2 offset, Vec2 size) {
     Transform* t = from->find(name);
     if (!t) {
@@ -158,45 +159,47 @@ void SettingsPages::on_enable() {
 
 void build_controls_page(GameObject* settings, Transform* canvas) {
     Transform* st = settings->transform();
+    // The page's own button first: the page, drawn after it, covers it.
+    Button* open = button(st, "ControlsBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f),
+                          "Keys, pad & gyro");
     Image* page_back = panel(st, "ControlsPage", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kPageBack);
     GameObject* page = page_back->game_object();
     Transform* p = page->transform();
-
-    Button* open = button(st, "ControlsBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), "Controls");
     open->on_click().add_listener([page] { page->set_active(true); });
-    Button* back = button(p, "ControlsBackBTN", Anchor::Center, Vec2(520.0f, 160.0f), Vec2(200.0f, 56.0f), "Back");
+
+    Button* back = button(p, "ControlsBackBTN", Anchor::Center, Vec2(520.0f, 210.0f), Vec2(200.0f, 52.0f), "Back");
     back->on_click().add_listener([page] { page->set_active(false); });
 
     // The rows the settings built, moved onto this page.
-    move_here(st, p, "GyroLabel", Anchor::Center, Vec2(-540.0f, 225.0f), Vec2(160.0f, 48.0f));
-    move_here(st, p, "GyroAimBTN", Anchor::Center, Vec2(-400.0f, 225.0f), Vec2(120.0f, 56.0f));
-    move_here(st, p, "GyroSensitivitySlider", Anchor::Center, Vec2(-160.0f, 225.0f), Vec2(320.0f, 40.0f));
-    move_here(st, p, "AimModeBTN", Anchor::Center, Vec2(160.0f, 225.0f), Vec2(240.0f, 56.0f));
-    move_here(st, p, "CrouchModeBTN", Anchor::Center, Vec2(420.0f, 225.0f), Vec2(240.0f, 56.0f));
-    move_here(st, p, "ColoursBTN", Anchor::Center, Vec2(-430.0f, 160.0f), Vec2(300.0f, 56.0f));
+    move_here(st, p, "GyroLabel", Anchor::Center, Vec2(-540.0f, 270.0f), Vec2(160.0f, 48.0f));
+    move_here(st, p, "GyroAimBTN", Anchor::Center, Vec2(-400.0f, 270.0f), Vec2(120.0f, 52.0f));
+    move_here(st, p, "GyroSensitivitySlider", Anchor::Center, Vec2(-160.0f, 270.0f), Vec2(320.0f, 40.0f));
+    move_here(st, p, "AimModeBTN", Anchor::Center, Vec2(160.0f, 270.0f), Vec2(240.0f, 52.0f));
+    move_here(st, p, "CrouchModeBTN", Anchor::Center, Vec2(420.0f, 270.0f), Vec2(240.0f, 52.0f));
+    move_here(st, p, "ColoursBTN", Anchor::Center, Vec2(-430.0f, 210.0f), Vec2(300.0f, 52.0f));
 
-    Button* layout = button(p, "PadLayoutBTN", Anchor::Center, Vec2(-100.0f, 160.0f), Vec2(300.0f, 56.0f),
+    Button* layout = button(p, "PadLayoutBTN", Anchor::Center, Vec2(-100.0f, 210.0f), Vec2(300.0f, 52.0f),
                             "Move the pad's buttons");
-    Button* reset = button(p, "ResetBindingsBTN", Anchor::Center, Vec2(230.0f, 160.0f), Vec2(300.0f, 56.0f),
+    Button* reset = button(p, "ResetBindingsBTN", Anchor::Center, Vec2(230.0f, 210.0f), Vec2(300.0f, 52.0f),
                            "Default keys and buttons");
 
     auto* binds = page->add_component<Bindings_Settings>();
     binds->ResetBTN = reset;
-    binds->MessageText = text(p, "BindingsMessage", Anchor::Center, Vec2(0.0f, 105.0f), Vec2(1200.0f, 40.0f), "", 20);
+    binds->MessageText = text(p, "BindingsMessage", Anchor::Center, Vec2(0.0f, 160.0f), Vec2(1200.0f, 36.0f), "", 20);
     const auto& actions = Bindings::actions();
     const int per_column = (Bindings::kActions + 1) / 2;
     for (int a = 0; a < Bindings::kActions; ++a) {
         const float x = a < per_column ? -310.0f : 310.0f;
-        const float y = 60.0f - 40.0f * static_cast<float>(a % per_column);
+        const float y = 115.0f - 40.0f * static_cast<float>(a % per_column);
         Button* row = button(p, std::string("BindRow_") + actions[static_cast<std::size_t>(a)].id, Anchor::Center,
-                             Vec2(x, y), Vec2(600.0f, 48.0f), "");
+                             Vec2(x, y), Vec2(600.0f, 34.0f), "");
         Text* label = row->game_object()->get_component_in_children<Text>(true);
         if (label) label->font_size = 20;
         binds->Rows.emplace_back(row);
         binds->RowTexts.emplace_back(label);
     }
     // Over the rows while one listens: the click being bound reaches no row under it.
-    Image* listen = image(p, "BindingsListenPanel", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 390.0f),
+    Image* listen = image(p, "BindingsListenPanel", Anchor::Center, Vec2(0.0f, -25.0f), Vec2(1280.0f, 330.0f),
                           Vec4(0.0f, 0.0f, 0.0f, 0.55f));
     auto* listen_btn = listen->game_object()->add_component<Button>();
     listen_btn->target_graphic = listen;
