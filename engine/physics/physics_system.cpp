@@ -957,6 +957,9 @@ void PhysicsSystem::on_scenes_unloaded() {
     // run the same after others as on its own, so an empty world starts over.
     Impl& m = *impl_;
     m.compact();
+    // Changes queued for colliders and bodies that went with the scene are void.
+    std::erase_if(m.dirty_colliders, [](const Ref<Collider>& c) { return !c; });
+    std::erase_if(m.dirty_bodies, [](const Ref<Rigidbody>& b) { return !b; });
     if (!m.actors.empty() || !m.dirty_colliders.empty() || !m.dirty_bodies.empty()) return;
     m.previous_contacts.clear();
     m.current_contacts.clear();
