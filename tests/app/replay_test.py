@@ -8,8 +8,9 @@ run left in prefs.sqlite, and the player's own profile is not touched by the rep
 campaign BIN DIR: the second mission of a two-mission run replays exactly on its own
 (the first mission leaves nothing behind that steers the second).
 
-publisher BIN DIR SERVER FIXTURES: missions played on a phone with the publisher's server
-answering on loopback (its answers start ad loads at no fixed frame) replay exactly.
+publisher BIN DIR SERVER FIXTURES: missions played in one process on a phone with the
+publisher's server answering on loopback (its answers start ad loads at no fixed frame) replay
+exactly, each on its own.
 
 files BIN DIR: a run of two missions leaves one replay each; only the newest ten replays
 stay; cut-off, damaged, foreign-build and non-replay files are refused with one message.
@@ -176,8 +177,9 @@ def publisher(binary, folder, server, fixtures):
         with open(os.path.join(tables, "links.json"), "w") as f:
             f.write(links)
         env = dict(os.environ, OVERRUN_DATA_DIR=tables, OVERRUN_API_KEY="Sc3nar1oK3ySc3nar1oK3yX")
-        p = subprocess.run([binary, "--headless", "--platform", "android", "--autoplay", "--missions", "1-2",
-                            "--seed", "1", "--data-dir", data, "--publisher-url", base],
+        # Four missions in one process, two of them on the same level one after the other.
+        p = subprocess.run([binary, "--headless", "--platform", "android", "--autoplay", "--missions", "4-7",
+                            "--seed", "2", "--data-dir", data, "--publisher-url", base],
                            capture_output=True, text=True, timeout=280, env=env)
         if p.returncode != 0:
             fail(f"autoplay with the publisher exited {p.returncode}:\n{p.stdout}{p.stderr}")
@@ -190,8 +192,8 @@ def publisher(binary, folder, server, fixtures):
         fail(f"the game never asked the publisher for its placements:\n{asked}")
     lines = [l for l in p.stdout.splitlines() if RESULT.match(l)]
     files = replays(data)
-    if len(files) != 2 or len(lines) != 2:
-        fail(f"expected two missions and two replays, got {lines} and {files}")
+    if len(files) < 4 or len(lines) != len(files):
+        fail(f"expected a replay for each of the missions, got {lines} and {files}")
     for line, file in zip(lines, files):
         rc, out, err = replay(binary, data, file)
         got = out.splitlines()
