@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/control_bindings.h"
@@ -24,13 +24,22 @@ namespace {
 // The action buttons' looks; where they sit comes from the pad layout (same order).
 struct ButtonLook {
     const char* button;
+    const char* icon;
     Vec4 colour;
 };
-constexpr Vec4 kGrey{0.15f, 0.15f, 0.15f, 0.65f};
+constexpr Vec4 kGrey{0.05f, 0.06f, 0.08f, 0.5f};
 constexpr ButtonLook kButtons[] = {
-    {"Fire1", {0.7f, 0.12f, 0.1f, 0.7f}},  {"Reload", kGrey}, {"Run1", kGrey},  {"Aim", kGrey},
-    {"Crouch", kGrey}, {"Jump", kGrey}, {"Melee", kGrey}, {"ThrowGrenade", {0.25f, 0.3f, 0.1f, 0.65f}},
+    {"Fire1", "icon/pad_fire", {0.75f, 0.12f, 0.08f, 0.62f}},
+    {"Reload", "icon/pad_reload", kGrey},
+    {"Run1", "icon/pad_run", kGrey},
+    {"Aim", "icon/pad_aim", kGrey},
+    {"Crouch", "icon/pad_crouch", kGrey},
+    {"Jump", "icon/pad_jump", kGrey},
+    {"Melee", "icon/pad_knife", kGrey},
+    {"ThrowGrenade", "icon/pad_grenade", {0.22f, 0.28f, 0.08f, 0.6f}},
 };
+// The icon's share of its round button.
+constexpr float kIconShare = 0.55f;
 // The look pad covers the button side's half below the top band, where the pause and
 // turn buttons of the heads-up display sit (a lower canvas: the pad would take their touches).
 constexpr float kLookPadTop = 110.0f;
@@ -159,14 +168,24 @@ GameObject* build_controller() {
         const PadSpot& spot = follow->layout.spots[static_cast<std::size_t>(follow->layout.index_of(b.button))];
         Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(spot.size),
                                b.colour);
-        img->sprite = "rounded";
+        img->sprite = "circle";
         // A lock: the touch button takes no finger while this is not interactable (the
         // tutorial keeps fire, reload and grenade locked until their lessons).
         img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
-                               Vec2(0.0f), spot.label, spot.size > 90.0f ? 20 : 16);
+                               Vec2(0.0f), spot.label, spot.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
         label->bold = true;
+        label->game_object()->set_active(false);
+        Image* rim = ui::image(img->transform(), std::string(b.button) + "Rim", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                               Vec4(1.0f, 1.0f, 1.0f, 0.35f));
+        rim->sprite = "icon/pad_ring";
+        rim->raycast_target = false;
+        Image* icon = ui::image(img->transform(), std::string(b.button) + "Icon", Anchor::Center, Vec2(0.0f),
+                                Vec2(spot.size * kIconShare), Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+        icon->sprite = b.icon;
+        icon->preserve_aspect = true;
+        icon->raycast_target = false;  // the button takes the finger
         follow->buttons.emplace_back(img->game_object()->get_component<RectTransform>());
     }
     follow->lay_out(right);

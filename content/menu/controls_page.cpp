@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "content/menu/menu_ui.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/bindings.h"
@@ -14,17 +14,16 @@
 namespace content {
 
 using namespace engine;
-using menu_ui::button;
-using menu_ui::image;
-using menu_ui::panel;
-using menu_ui::text;
+using ui::button;
+using ui::Colour;
+using ui::image;
+using ui::panel;
+using ui::text;
+using ui::Type;
 
 namespace {
 
-const Vec4 kPageBack{0.07f, 0.09f, 0.11f, 1.0f};
-const Vec4 kEditorBack{0.12f, 0.14f, 0.16f, 1.0f};
 const Vec4 kControlColour{0.25f, 0.27f, 0.3f, 0.9f};
-const Vec4 kGripColour{0.95f, 0.6f, 0.15f, 1.0f};
 constexpr float kGrip = 30.0f;
 
 // Moves a row the settings screen built onto the page, at its place there. (The screen's
@@ -162,7 +161,7 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     // The page's own button first: the page, drawn after it, covers it.
     Button* open = button(st, "ControlsBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f),
                           "Keys, pad & gyro");
-    Image* page_back = panel(st, "ControlsPage", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kPageBack);
+    Image* page_back = panel(st, "ControlsPage", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Backdrop);
     GameObject* page = page_back->game_object();
     Transform* p = page->transform();
     open->on_click().add_listener([page] { page->set_active(true); });
@@ -185,7 +184,7 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
 
     auto* binds = page->add_component<Bindings_Settings>();
     binds->ResetBTN = reset;
-    binds->MessageText = text(p, "BindingsMessage", Anchor::Center, Vec2(0.0f, 160.0f), Vec2(1200.0f, 36.0f), "", 20);
+    binds->MessageText = text(p, "BindingsMessage", Anchor::Center, Vec2(0.0f, 160.0f), Vec2(1200.0f, 36.0f), "", Type::Small);
     const auto& actions = Bindings::actions();
     const int per_column = (Bindings::kActions + 1) / 2;
     for (int a = 0; a < Bindings::kActions; ++a) {
@@ -193,8 +192,8 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
         const float y = 115.0f - 40.0f * static_cast<float>(a % per_column);
         Button* row = button(p, std::string("BindRow_") + actions[static_cast<std::size_t>(a)].id, Anchor::Center,
                              Vec2(x, y), Vec2(600.0f, 34.0f), "");
-        Text* label = row->game_object()->get_component_in_children<Text>(true);
-        if (label) label->font_size = 20;
+        Text* label = ui::label_of(row);
+        if (label) ui::set_type(label, Type::Small);
         binds->Rows.emplace_back(row);
         binds->RowTexts.emplace_back(label);
     }
@@ -207,7 +206,7 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     page->set_active(false);
 
     // The editor: over the whole canvas, the pad as a mission lays it with the stick on the left.
-    Image* ed_back = panel(canvas, "PadLayoutEditor", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kEditorBack);
+    Image* ed_back = panel(canvas, "PadLayoutEditor", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Backdrop);
     GameObject* ed_go = ed_back->game_object();
     auto* editor = ed_go->add_component<PadLayoutEditor>();
     const PadLayout defaults = default_pad_layout();
@@ -220,9 +219,9 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
         h->editor = editor;
         h->control = i;
         h->target_graphic = c;
-        Text* l = text(c->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), s.label, 16);
+        Text* l = text(c->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), s.label, Type::Tiny);
         l->raycast_target = false;
-        Image* grip = image(c->transform(), name + "Grip", Anchor::TopRight, Vec2(0.0f), Vec2(kGrip), kGripColour);
+        Image* grip = image(c->transform(), name + "Grip", Anchor::TopRight, Vec2(0.0f), Vec2(kGrip), ui::colour(Colour::Accent));
         auto* g = grip->game_object()->add_component<PadEditHandle>();
         g->editor = editor;
         g->control = i;
@@ -231,7 +230,7 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
         editor->Controls.emplace_back(c->game_object()->get_component<RectTransform>());
     }
     editor->Message = text(ed_go->transform(), "PadLayoutMessage", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(900.0f, 40.0f),
-                           "", 22);
+                           "", Type::Body);
     editor->ResetBTN = button(ed_go->transform(), "PadLayoutResetBTN", Anchor::Top, Vec2(-130.0f, -80.0f),
                               Vec2(220.0f, 56.0f), "Reset");
     editor->DoneBTN = button(ed_go->transform(), "PadLayoutDoneBTN", Anchor::Top, Vec2(130.0f, -80.0f),
