@@ -186,19 +186,20 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     binds->ResetBTN = reset;
     binds->MessageText = text(p, "BindingsMessage", Anchor::Center, Vec2(0.0f, 160.0f), Vec2(1200.0f, 36.0f), "", Type::Small);
     const auto& actions = Bindings::actions();
-    const int per_column = (Bindings::kActions + 1) / 2;
+    // Three columns of five rows, a finger's height each and apart.
+    constexpr int kPerColumn = 5;
     for (int a = 0; a < Bindings::kActions; ++a) {
-        const float x = a < per_column ? -310.0f : 310.0f;
-        const float y = 115.0f - 40.0f * static_cast<float>(a % per_column);
+        const float x = -420.0f + 420.0f * static_cast<float>(a / kPerColumn);
+        const float y = 110.0f - 56.0f * static_cast<float>(a % kPerColumn);
         Button* row = button(p, std::string("BindRow_") + actions[static_cast<std::size_t>(a)].id, Anchor::Center,
-                             Vec2(x, y), Vec2(600.0f, 34.0f), "");
+                             Vec2(x, y), Vec2(400.0f, 48.0f), "");
         Text* label = ui::label_of(row);
         if (label) ui::set_type(label, Type::Small);
         binds->Rows.emplace_back(row);
         binds->RowTexts.emplace_back(label);
     }
     // Over the rows while one listens: the click being bound reaches no row under it.
-    Image* listen = image(p, "BindingsListenPanel", Anchor::Center, Vec2(0.0f, -25.0f), Vec2(1280.0f, 330.0f),
+    Image* listen = image(p, "BindingsListenPanel", Anchor::Center, Vec2(0.0f, -2.0f), Vec2(1280.0f, 290.0f),
                           Vec4(0.0f, 0.0f, 0.0f, 0.55f));
     auto* listen_btn = listen->game_object()->add_component<Button>();
     listen_btn->target_graphic = listen;
