@@ -159,8 +159,26 @@ public:
                                                    : static_cast<btConvexShape*>(&z);
         const btCollisionObject* o = a.object.get();
         const btTransform pose = o->getWorldTransform() * btTransform(btQuaternion::getIdentity(), (lo + hi) * 0.5f);
+        if (axis == 1 && pose.getBasis().getColumn(1).y() > 0.9999f && !reaches_upright(pose.getOrigin(), r, straight))
+            return;  // a crowd round the player: most are out of reach of this sweep
         btCollisionWorld::objectQuerySingle(&shape_, from_, to_, const_cast<btCollisionObject*>(o), capsule, pose, cb,
                                             0.0f);
+    }
+
+    // Whether the current sweep can come within touch of an upright capsule: seen from above
+    // the swept axis must pass within both radii of its centre, and their heights overlap.
+    bool reaches_upright(const btVector3& c, float r, float straight) const {
+        const btVector3 p0 = from_.getOrigin(), p1 = to_.getOrigin();
+        const float reach = r + shape_.getRadius() + 1e-3f;
+        const float dx = p1.x() - p0.x(), dz = p1.z() - p0.z();
+        const float ex = c.x() - p0.x(), ez = c.z() - p0.z();
+        const float len2 = dx * dx + dz * dz;
+        const float t = len2 > 0.0f ? std::clamp((ex * dx + ez * dz) / len2, 0.0f, 1.0f) : 0.0f;
+        const float qx = ex - dx * t, qz = ez - dz * t;
+        if (qx * qx + qz * qz > reach * reach) return false;
+        const float own = shape_.getHalfHeight() + shape_.getRadius(), theirs = 0.5f * straight + r;
+        return std::min(p0.y(), p1.y()) - own <= c.y() + theirs + 1e-3f &&
+               std::max(p0.y(), p1.y()) + own >= c.y() - theirs - 1e-3f;
     }
 
 private:
