@@ -20,7 +20,7 @@
 #include "game/mission/MissionData_Loader_Script.h"
 #include "game/mission/Mission_manager.h"
 #include "game/mission/mission_tables.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Timer_Script.h"
 #include "game/mission/Score_Script.h"

@@ -39,7 +39,7 @@
 #include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "game/mission/Mission_manager.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
 #include "game/player/camerarotate.h"

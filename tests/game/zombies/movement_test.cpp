@@ -9,7 +9,7 @@
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "game/zombies/EnmyMovement_Script.h"
