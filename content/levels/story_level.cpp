@@ -552,7 +552,7 @@ void build_tutorial(Builder& b) {
     tut->TwisterBtn = b.player.rig.twist_button;
     tut->PauseBtn = b.out.pause_button;
     const int gun = game::profile::get_int(game::profile::kEquippedWeaponID, 0);
-    if (gun >= 0 && gun < kGunSlots && b.player.rig.weapons[gun]) tut->Gun = b.player.rig.weapons[gun];
+    if (gun >= 0 && gun < static_cast<int>(b.player.rig.weapons.size()) && b.player.rig.weapons[gun]) tut->Gun = b.player.rig.weapons[gun];
     else tut->Gun = b.player.rig.weapons[0];
     b.out.tutorial = tut;
     b.out.tutorial_canvas = root;

@@ -637,7 +637,7 @@ Audio_Manager* build_audio() {
 void build_menu_scene() {
     ensure_ad_services();  // started here directly (tests, --scene): no splash brought them
     const game::MissionTables missions = game::load_mission_tables();
-    const auto guns = load_gun_catalogue(game::data_path("gun_catalogue.json"));
+    const auto guns = load_gun_catalogue(game::data_path("guns.json"));
     const auto packs = load_shop_packs(game::data_path("shop.json"));
     const MenuLinks links = load_menu_links(game::data_path("links.json"));
 

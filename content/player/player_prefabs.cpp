@@ -462,11 +462,11 @@ struct RigParts {
     GameObject* game_manager;
 };
 
-// The paints the menus sell, by gun name (data/gun_catalogue.json), read once.
+// The paints the menus sell, by gun name (the menu sections of data/guns.json), read once.
 const std::vector<PaintRow>* paints_of(const std::string& gun) {
     static const std::vector<GunCatalogueRow> rows = [] {
         try {
-            return load_gun_catalogue(game::data_path("gun_catalogue.json"));
+            return load_gun_catalogue(game::data_path("guns.json"));
         } catch (const game::DataError& e) {
             log::error(str("player: mission guns wear no paints: ", e.what()));
             return std::vector<GunCatalogueRow>{};
@@ -1070,7 +1070,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     // Weapons.
     RigParts parts{root->transform(), wroot->transform(), cam->transform(), firer_go->transform(), weapon_cam,
                    grig->transform(), mrig->transform(), hud, o.game_manager};
-    for (int i = 0; i < kGunSlots; ++i) {
+    rig.weapons.assign(table.guns.size(), nullptr);
+    for (int i = 0; i < static_cast<int>(table.guns.size()); ++i) {
         const GunStats s = upgraded(table.slot(i));
         GameObject* g = nullptr;
         switch (s.kind) {
@@ -1108,7 +1109,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     pc->rFire = firer;
     auto* look = root->add_component<playerrotate>();
     auto* sel = root->add_component<weaponselector>();
-    for (int i = 0; i < kGunSlots; ++i) {
+    for (int i = 0; i < static_cast<int>(rig.weapons.size()); ++i) {
         sel->Weapons.push_back(rig.weapons[i]->transform());
         sel->WeaponsImage.push_back(gun_icon_name(i));
     }

@@ -89,7 +89,7 @@ struct PlayerRig {
     throwgrenade* grenades = nullptr;
     Health_up_script* heal = nullptr;
     DI_System* indicators = nullptr;
-    engine::GameObject* weapons[kGunSlots] = {};
+    std::vector<engine::GameObject*> weapons;  // one per gun of the table, by gun number
     engine::GameObject* melee = nullptr;
     engine::Button* heal_button = nullptr;
     engine::Button* switch_button = nullptr;
