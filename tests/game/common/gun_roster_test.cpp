@@ -79,7 +79,7 @@ TEST_F(GunRosterFiles, AGunAddedToTheTableAloneJoinsTheOffers) {
     nlohmann::json extra = doc["guns"][3];
     const int slot = static_cast<int>(doc["guns"].size());
     extra["slot"] = slot;
-    extra["name"] = "Trial Carbine";
+    extra["name"] = "Fixture Carbine";
     extra["menu"]["shopName"] = "Carbine";
     extra["menu"]["packs"] = {"OfferBTN2"};
     doc["guns"].push_back(extra);
