@@ -9,10 +9,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/layers_and_tags.h"
 
 namespace content::ui {
 
-inline constexpr int kUiLayer = 5;
+inline constexpr int kUiLayer = game::layers::kUi;
 /// The smallest touch target, reference pixels.
 inline constexpr float kMinTouchTarget = 48.0f;
 

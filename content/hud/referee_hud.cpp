@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/layers_and_tags.h"
 #include "game/mission/MissionProgression_Script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
@@ -22,7 +23,7 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec4;
 
-constexpr int kUiLayer = 5;
+constexpr int kUiLayer = game::layers::kUi;
 
 GameObject* rect(const char* name, engine::Transform* parent, Anchor a, Vec2 offset, Vec2 size) {
     GameObject* go = GameObject::create(name, parent);

@@ -5,10 +5,11 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/ui.h"
+#include "game/common/layers_and_tags.h"
 
 namespace content::menu_ui {
 
-inline constexpr int kUiLayer = 5;
+inline constexpr int kUiLayer = game::layers::kUi;
 
 engine::GameObject* node(const std::string& name, engine::Transform* parent);
 engine::GameObject* canvas(const std::string& name, int sort_order);

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/common/data_path.h"
+#include "game/common/layers_and_tags.h"
 #include "game/common/table_reader.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -40,7 +41,7 @@ namespace {
 
 // ---- [SECTION] widgets
 
-constexpr int kUiLayer = 5;
+constexpr int kUiLayer = game::layers::kUi;
 const Vec4 kPanel{0.05f, 0.06f, 0.08f, 0.92f};
 const Vec4 kBar{0.02f, 0.02f, 0.03f, 0.85f};
 const Vec4 kBackdrop{0.03f, 0.03f, 0.04f, 1.0f};
