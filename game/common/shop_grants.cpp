@@ -128,6 +128,7 @@ std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file, c
             if (earlier.operation == row.operation) r.fail("operation", "\"" + row.operation + "\" is listed twice");
         row.label = r.text("label");
         row.price = r.text("price");
+        if (list[i].is_object() && list[i].contains("icon")) row.icon = r.text("icon");
         row.non_consumable = row.page == "offers";
         if (row.non_consumable) {
             row.remove_ads = r.boolean("removeAds");

@@ -32,6 +32,7 @@ struct ShopProduct {
     std::string operation;  // the grant, also the store's product id
     std::string label;      // an offer's "{guns}" is filled with its guns' shop names
     std::string price;      // as the store shows it
+    std::string icon;       // "icon/NAME" drawn on the pack's button, "" none
     bool non_consumable = false;  // the offers: owned, restorable
     // What the grant gives.
     std::string adds;       // the profile key a cash, gold or item pack increases
