@@ -314,6 +314,13 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
                                                              ", ", zp.y, ", ", zp.z, "), the player at (", pp.x, ", ",
                                                              pp.y, ", ", pp.z, ")"));
                         }
+                // The time limit is the run's, not the game's: no end screen leads on, so the
+                // run itself returns to the menus for the next mission (or this one again).
+                if (via_menus && (tries < max_tries || m < last)) {
+                    if (tries >= max_tries) game::profile::set_int(game::profile::kMissionId, m + 1);
+                    world.scenes().load_scene("UI_Screen");
+                    walker.new_visit(m);
+                }
                 break;
             }
             if ((frame & 63) == 0 &&
