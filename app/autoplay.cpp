@@ -147,6 +147,7 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     int total_won = 0, total_lost = 0, total_deaths = 0, total_kills = 0;
     long total_heads = 0;
     double snapshot_s = 0.0;  // of the loop, spent copying the world for the bare run
+    double step_s = 0.0, bot_s = 0.0;  // --bench: in missions, the world's steps and the bot's ticks
     int spent_cash = 0;  // by the bot in the menus
     double menus_wall_s = 0.0;
 
@@ -156,6 +157,10 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         const auto t1 = clock_type::now();
         if (opt.bench) frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         bot.tick(world);
+        if (opt.bench) {
+            step_s += std::chrono::duration<double>(t1 - t0).count();
+            bot_s += std::chrono::duration<double>(clock_type::now() - t1).count();
+        }
     };
     auto mission_scene = [&](int mission) {
         return world.scenes().active_scene().build_index ==
@@ -413,9 +418,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         std::fprintf(out,
                      "{\"frames\": %ld, \"zombies_max\": %d, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, "
                      "\"bare_us_p50\": %.1f, \"bare_bodies\": %d, \"bare_agents\": %d, \"game_s\": %.1f, "
-                     "\"wall_s\": %.2f, \"speedup\": %.1f, \"realtime_factor\": %.1f}\n",
+                     "\"wall_s\": %.2f, \"speedup\": %.1f, \"realtime_factor\": %.1f, \"step_s\": %.2f, "
+                     "\"bot_s\": %.2f}\n",
                      frames, zombies_max, p50, p99, bare_p50, bodies, agents, total_game_s, total_wall_s,
-                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0, loop_s > 0 ? total_game_s / loop_s : 0.0);
+                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0, loop_s > 0 ? total_game_s / loop_s : 0.0,
+                     step_s, bot_s);
         std::fflush(out);
     }
     return 0;
