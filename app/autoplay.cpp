@@ -393,11 +393,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         // spent_cash: what the bot paid in the menus; menus_wall_s: wall time it took there.
         std::fprintf(out,
                      "total: won=%d lost=%d deaths=%d kills=%d heads=%ld cash=%d gold=%d spent_cash=%d game_s=%.1f "
-                     "wall_s=%.2f menus_wall_s=%.2f\n",
+                     "menus_wall_s=%.2f wall_s=%.2f\n",
                      total_won, total_lost, total_deaths, total_kills, total_heads,
                      game::profile::get_int(game::profile::kPlayerCash, 0),
-                     game::profile::get_int(game::profile::kPlayerGold, 0), spent_cash, total_game_s, total_wall_s,
-                     menus_wall_s);
+                     game::profile::get_int(game::profile::kPlayerGold, 0), spent_cash, total_game_s, menus_wall_s,
+                     total_wall_s);
         std::fflush(out);
     }
 

@@ -139,13 +139,15 @@ def files(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
     autoplay(binary, folder, "5-6", 3)
     first = replays(folder)
-    if [re.search(r"mission(\d)", f).group(1) for f in first] != ["5", "6"]:
+    # One file per try: mission 5 may take several before mission 6.
+    missions = [re.search(r"mission(\d)", f).group(1) for f in first]
+    if not missions or missions[0] != "5" or missions[-1] != "6" or set(missions) != {"5", "6"}:
         fail(f"expected replays of missions 5 and 6, found {first}")
     rc, out, err = replay(binary, folder, first[0])
     if rc != 0:
         fail(f"mission 5 (the first of a two-mission run) did not replay the same:\n{out}{err}")
 
-    with open(first[1], "rb") as f:
+    with open(first[-1], "rb") as f:
         data = f.read()
     bad = os.path.join(folder, "bad")
     os.makedirs(bad)
@@ -169,11 +171,11 @@ def files(binary, folder):
     refused(binary, folder, write("notes.replay", b"mission 6 was fun\n"), "is not a replay file")
     refused(binary, folder, os.path.join(bad, "absent.replay"), "cannot read")
 
-    # The newest ten stay: nine more missions make eleven, and the oldest goes.
+    # The newest ten stay: nine more missions make eleven or more, and the oldest go.
     for seed in range(1, 10):
         autoplay(binary, folder, "9", seed)
     kept = replays(folder)
-    if len(kept) != 10 or first[0] in kept or first[1] not in kept:
+    if len(kept) != 10 or first[0] in kept or first[-1] not in kept:
         fail(f"expected the newest ten replays, found {len(kept)}: {kept}")
     print("ok: files")
 
