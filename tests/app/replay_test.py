@@ -137,15 +137,15 @@ def refused(binary, folder, path, want):
 
 def files(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
-    autoplay(binary, folder, "5-6", 3)
+    autoplay(binary, folder, "1-2", 3)
     first = replays(folder)
-    # One file per try: mission 5 may take several before mission 6.
+    # One file per try: mission 1 may take several before mission 2.
     missions = [re.search(r"mission(\d)", f).group(1) for f in first]
-    if not missions or missions[0] != "5" or missions[-1] != "6" or set(missions) != {"5", "6"}:
-        fail(f"expected replays of missions 5 and 6, found {first}")
+    if not missions or missions[0] != "1" or missions[-1] != "2" or set(missions) != {"1", "2"}:
+        fail(f"expected replays of missions 1 and 2, found {first}")
     rc, out, err = replay(binary, folder, first[0])
     if rc != 0:
-        fail(f"mission 5 (the first of a two-mission run) did not replay the same:\n{out}{err}")
+        fail(f"mission 1 (the first of a two-mission run) did not replay the same:\n{out}{err}")
 
     with open(first[-1], "rb") as f:
         data = f.read()
