@@ -7,6 +7,7 @@
 
 #include "content/menu/ad_services.h"
 #include "content/menu/ad_places.h"
+#include "content/menu/controls_page.h"
 #include "content/menu/cross_promo_panels.h"
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
@@ -689,6 +690,7 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), game::tr("settings.done"));
     bar->game_object()->set_active(false);
     cm->Footer_Screen = footer;
+    build_controls_page(st->game_object(), canvas);
 }
 
 GameObject* build_overlays(Transform* canvas, Canves_Manager* cm) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "content/controller/controller_scene.h"
+#include "content/controller/pad_layout.h"
 #include "content/menu/menu_tables.h"
 #include "content/ui/ui_kit.h"
 
@@ -254,13 +255,16 @@ SetParts build_control_set(Transform* parent, bool right) {
     arrow->sprite = "icon/pad_switch";
     arrow->raycast_target = false;
 
-    const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);
+    // The count sits on top of the pad's grenade button, wherever the player put it.
+    const PadLayout pad = stored_pad_layout();
+    const PadSpot& g = pad.spots[static_cast<std::size_t>(pad.index_of("ThrowGrenade"))];
+    const Vec2 badge(m * (g.corner.x + g.size - kReferenceWidth), g.corner.y + g.size + 4.0f);
     Image* pill = image(p.root->transform(), std::string("GrenadeBadge") + side, button_corner, badge,
-                        Vec2(kGrenadeButtonSize, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+                        Vec2(g.size, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
     ui::set_look(pill, ui::Slice::Shape);
     pill->raycast_target = false;
     p.grenades = text(p.root->transform(), std::string("GrenadeCount") + side, button_corner, badge,
-                      Vec2(kGrenadeButtonSize, 28.0f), "0", Type::Small);
+                      Vec2(g.size, 28.0f), "0", Type::Small);
     p.grenades->bold = true;
     return p;
 }
