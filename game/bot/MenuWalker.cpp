@@ -121,9 +121,21 @@ MenuStep MenuWalker::wait_shown(const char* name, int max_frames) {
 
 MenuStep MenuWalker::run() {
     for (;;) {
+        // A full-screen ad over the menus: closed once its close button takes a finger.
+        if (press("TestAdCloseBTN")) {
+            co_await frames(10);
+            continue;
+        }
         // A new install asks first; the menus' first-run set-up then starts the tutorial itself.
         if (press("PrivacyYesBTN")) {
             co_await frames(30);
+            continue;
+        }
+        // Still on the mission screen a second after its start was pressed (an ad took the
+        // press): press it again.
+        if (shopped_ && shown_button("MissionSelectBTN")) {
+            co_await frames(60);
+            if (press("MissionSelectBTN")) co_await frames(30);
             continue;
         }
         if (!shopped_ && shown_object("MainMenu")) {

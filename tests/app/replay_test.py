@@ -144,14 +144,14 @@ def refused(binary, folder, path, want):
 
 def campaign(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
-    lines = autoplay(binary, folder, "5-6", 7)
-    second = [f for f in replays(folder) if "mission6" in f]
+    lines = autoplay(binary, folder, "1-2", 7)
+    second = [f for f in replays(folder) if "mission2" in f]
     if len(second) != 1:
-        fail(f"expected one replay of mission 6, found {replays(folder)}")
+        fail(f"expected one replay of mission 2, found {replays(folder)}")
     rc, out, err = replay(binary, folder, second[0])
     got = out.splitlines()
     if rc != 0 or not got or no_wall(got[0]) != no_wall(lines[-1]):
-        fail(f"mission 6 after mission 5 in one process did not replay the same (exit {rc}):\n"
+        fail(f"mission 2 after mission 1 in one process did not replay the same (exit {rc}):\n"
              f"  run:    {lines[-1]}\n{out}{err}")
     print(f"ok: {got[0]}")
 
