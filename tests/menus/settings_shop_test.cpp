@@ -241,7 +241,7 @@ TEST_F(SettingsShop, RestoreBringsBackTheOffersOnAFreshProfile) {
     open_menu();
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("RestorePurchasesBTN", 3));
-    EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, Assault Pack: AK-47, Shotgun, M249, Knife");
+    EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, " + game::find_shop_product("OfferBTN2")->label);
     EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), 1);
     for (int g : {3, 5, 7, 11}) EXPECT_TRUE(profile::is_gun_unlocked(g)) << g;
     EXPECT_EQ(pref(profile::kPlayerCash), 500);  // a consumable used up stays used up
