@@ -12,6 +12,7 @@
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
 #include "content/player/gun_table.h"
+#include "game/common/gun_upgrades.h"
 #include "game/common/profile_keys.h"
 #include "player_fixture.h"
 #include "shell/Audio_Manager.h"
@@ -32,6 +33,29 @@ protected:
     genericShooter* gun(int slot) { return r.weapons[slot]->get_component<genericShooter>(); }
     void wait_idle(genericShooter* g) {
         for (int i = 0; i < 600 && g->myanimation->is_playing(); ++i) frames(1);
+    }
+    // Shots a second of a held trigger on the mission rig's gun, over one magazine, at a
+    // frame rate, with that many fire-rate levels bought.
+    double held_shots_per_second(int slot, int level, double fps) {
+        own_all_guns(slot);
+        game::profile::set_int(game::upgrades::level_key(slot, game::upgrades::Stat::FireRate), level);
+        content::PlayerRig rig = this->rig();
+        genericShooter* g = rig.weapons[slot]->get_component<genericShooter>();
+        w().run_frames(static_cast<int>(3.0 * fps), 1.0 / fps);  // the draw and its reload
+        hold("Fire1");
+        std::vector<double> shots;
+        int ammo = g->currentammo;
+        for (int i = 0; i < static_cast<int>(10.0 * fps) && g->currentammo > 1; ++i) {
+            w().run_frames(1, 1.0 / fps);
+            if (g->currentammo < ammo) shots.push_back(w().clock().time());
+            ammo = g->currentammo;
+        }
+        let_go("Fire1");
+        w().destroy(rig.root);
+        if (rig.hud) w().destroy(rig.hud);
+        w().run_frames(1, 1.0 / fps);
+        if (shots.size() < 3) return 0.0;
+        return static_cast<double>(shots.size() - 1) / (shots.back() - shots.front());
     }
     content::PlayerRig r;
 };
@@ -76,13 +100,33 @@ TEST_F(Weapons, UpgradedGunHasItsLevelsInPlay) {
     EXPECT_EQ(gun(4)->clipSize, content::gun_table().slot(4).magazine);
     const float interval = g->myanimation->clip_length(g->fireAnim) / g->fireAnimSpeed;
     EXPECT_NEAR(interval, base.fireClip / base.fireAnimSpeed / 1.4f, 1e-4f);
-    // At 60 frames per second the table's AK-47 fires every 7th frame (18 rounds in 2 s);
-    // five levels of fire rate make it every 6th (20).
+    // The table's AK-47 fires 10 rounds a second; five levels of fire rate make it 14.
     const int before = g->currentammo;
     hold("Fire1");
     seconds(2.0f);
     let_go("Fire1");
-    EXPECT_GE(before - g->currentammo, 20);
+    EXPECT_NEAR(before - g->currentammo, 28, 1);
+}
+
+// Every fire-rate level counts at any frame rate: the time a shot was due before the frame
+// that fired it counts towards the next, so the rate is not rounded up to whole frames.
+TEST_F(Weapons, EveryFireRateLevelRaisesShotsPerSecondAtAnyFrameRate) {
+    floor();
+    const content::GunTable& table = content::gun_table();
+    for (int slot : {0, 2, 3, 7, 9}) {
+        const content::GunStats& base = table.slot(slot);
+        for (double fps : {30.0, 60.0, 120.0}) {
+            double last = 0.0;
+            for (int level = 0; level <= game::upgrades::kMaxLevel; ++level) {
+                SCOPED_TRACE(base.name + " level " + std::to_string(level) + " at " + std::to_string(fps) + " fps");
+                const double stated = base.fireAnimSpeed / game::upgrades::fire_clip(base.fireClip, level);
+                const double got = held_shots_per_second(slot, level, fps);
+                EXPECT_NEAR(got, stated, stated * 0.02);
+                EXPECT_GT(got, last) << "a level bought must fire faster";
+                last = got;
+            }
+        }
+    }
 }
 
 TEST_F(Weapons, NoShotWhileRotatingBackFromTheRunPose) {
