@@ -7,6 +7,7 @@
 #include "game/player/Thumper.h"
 #include "game/player/crossbow.h"
 #include "game/player/genericShooter.h"
+#include "game/player/knife.h"
 #include "game/player/playercontroller.h"
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
@@ -34,21 +35,40 @@ protected:
     void wait_idle(genericShooter* g) {
         for (int i = 0; i < 600 && g->myanimation->is_playing(); ++i) frames(1);
     }
-    // Shots a second of a held trigger on the mission rig's gun, over one magazine, at a
-    // frame rate, with that many fire-rate levels bought.
+    // Shots (or knife swings) a second of a held trigger on the mission rig's weapon, over
+    // one magazine or four seconds, at a frame rate, with that many fire-rate levels bought.
     double held_shots_per_second(int slot, int level, double fps) {
         own_all_guns(slot);
         game::profile::set_int(game::upgrades::level_key(slot, game::upgrades::Stat::FireRate), level);
         content::PlayerRig rig = this->rig();
         genericShooter* g = rig.weapons[slot]->get_component<genericShooter>();
+        knife* k = rig.weapons[slot]->get_component<knife>();
+        ClipPlayer* clips = rig.weapons[slot]->get_component<ClipPlayer>();
         w().run_frames(static_cast<int>(3.0 * fps), 1.0 / fps);  // the draw and its reload
         hold("Fire1");
         std::vector<double> shots;
-        int ammo = g->currentammo;
-        for (int i = 0; i < static_cast<int>(10.0 * fps) && g->currentammo > 1; ++i) {
+        int ammo = g ? g->currentammo : 0;
+        std::vector<float> swing_time;  // per swing clip, last frame's time into it (-1: not playing)
+        if (k)
+            for (const auto* list : {&k->fireAnimsA, &k->fireAnimsB})
+                for (std::size_t i = 0; i < list->size(); ++i) swing_time.push_back(-1.0f);
+        for (int i = 0; i < static_cast<int>(4.0 * fps) && (!g || g->currentammo > 1); ++i) {
             w().run_frames(1, 1.0 / fps);
-            if (g->currentammo < ammo) shots.push_back(w().clock().time());
-            ammo = g->currentammo;
+            bool shot = false;
+            if (g) {
+                shot = g->currentammo < ammo;
+                ammo = g->currentammo;
+            } else {
+                // A swing starts when a swing clip starts playing or starts over.
+                std::size_t n = 0;
+                for (const auto* list : {&k->fireAnimsA, &k->fireAnimsB})
+                    for (const std::string& name : *list) {
+                        const float t = clips->is_playing(name) ? clips->time(name) : -1.0f;
+                        shot = shot || (t >= 0.0f && (swing_time[n] < 0.0f || t < swing_time[n]));
+                        swing_time[n++] = t;
+                    }
+            }
+            if (shot) shots.push_back(w().clock().time());
         }
         let_go("Fire1");
         w().destroy(rig.root);
@@ -113,7 +133,7 @@ TEST_F(Weapons, UpgradedGunHasItsLevelsInPlay) {
 TEST_F(Weapons, EveryFireRateLevelRaisesShotsPerSecondAtAnyFrameRate) {
     floor();
     const content::GunTable& table = content::gun_table();
-    for (int slot : {0, 2, 3, 7, 9}) {
+    for (int slot : {0, 2, 3, 7, 9, 11}) {
         const content::GunStats& base = table.slot(slot);
         for (double fps : {30.0, 60.0, 120.0}) {
             double last = 0.0;
