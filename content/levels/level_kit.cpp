@@ -181,8 +181,15 @@ GameObject* rage_set(Transform* parent, RageMode_Script& rage, int i) {
                               Vec4(1, 0.4f, 0.0f, 0.4f));
     rage.RageFlare[i]->sprite = "circle";
     Button* b = button(t, std::string("RageButton") + side, corner, Vec2(m * 40.0f, 410.0f), Vec2(72.0f, 72.0f), game::tr("hud.rage"));
-    b->get_component<Image>()->sprite = "rounded";
-    b->get_component<Image>()->color = Vec4(0.35f, 0.08f, 0.04f, 0.75f);
+    b->get_component<Image>()->sprite = "circle";
+    b->get_component<Image>()->color = Vec4(0.45f, 0.08f, 0.03f, 0.7f);
+    // The flame says it; the label stays hidden for whoever reads labels.
+    b->transform()->find(std::string("RageButton") + side + "Label")->game_object()->set_active(false);
+    Image* flame = image(b->transform(), std::string("RageButtonIcon") + side, Anchor::Center, Vec2(0.0f), Vec2(44.0f),
+                         Vec4(1.0f, 0.85f, 0.6f, 0.95f));
+    flame->sprite = "icon/pad_rage";
+    flame->preserve_aspect = true;
+    flame->raycast_target = false;
     (right ? rage.RageRightSetBTN : rage.RageLeftSetBTN) = b;
     rage.RageFiller[i] = bar(t, std::string("RageMeter") + side, corner, Vec2(m * 40.0f, 490.0f), Vec2(72.0f, 12.0f),
                              Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);

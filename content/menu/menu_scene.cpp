@@ -3,6 +3,7 @@
 // menu_scenes.h.
 
 #include <string>
+#include <tuple>
 
 #include "content/menu/ad_services.h"
 #include "content/menu/ad_places.h"
@@ -87,6 +88,15 @@ T* screen(Transform* canvas, const std::string& name, const std::string& title, 
     return s;
 }
 
+// An icon in the middle of a button in place of its label (kept, hidden, for whoever reads labels).
+void icon_for(Button* b, const char* icon, float size) {
+    if (auto* label = b->transform()->find(b->game_object()->name() + "Label")) label->game_object()->set_active(false);
+    Image* i = image(b->transform(), b->game_object()->name() + "Icon", Anchor::Center, Vec2(0.0f), Vec2(size), Vec4(1.0f));
+    i->sprite = icon;
+    i->preserve_aspect = true;
+    i->raycast_target = false;
+}
+
 void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links, Header_manager*& out) {
     Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
     auto* h = bar->game_object()->add_component<Header_manager>();
@@ -107,16 +117,25 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     cm->BackBTNitems = back_group;
     cm->ExitBTNitems = exit_group;
 
-    image(t, "CashIcon", Anchor::Right, Vec2(-660.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.3f, 0.75f, 0.35f, 1.0f));
+    for (auto [name, icon, x] : {std::tuple{"CashIcon", "icon/cash", -660.0f}, {"GoldIcon", "icon/gold", -380.0f}}) {
+        Image* i = image(t, name, Anchor::Right, Vec2(x + 4.0f, 0.0f), Vec2(48.0f, 48.0f), Vec4(1.0f));
+        i->sprite = icon;
+        i->preserve_aspect = true;
+        i->raycast_target = false;
+    }
     h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(-540.0f, 0.0f), Vec2(150.0f, 56.0f), "0", 26);
     h->AddCashBTN = button(t, "AddCashBTN", Anchor::Right, Vec2(-440.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
-    image(t, "GoldIcon", Anchor::Right, Vec2(-380.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.95f, 0.78f, 0.2f, 1.0f));
     h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(-280.0f, 0.0f), Vec2(120.0f, 56.0f), "0", 26);
     h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
     h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
     h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
     h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), game::tr("menu.settings_short"));
     cm->SettingsBTN = h->SettingsBTN;
+    // Icons say what the small buttons do; their labels stay, hidden.
+    for (auto [b, icon] : {std::pair{h->AddCashBTN.get(), "icon/plus"}, {h->AddGoldBTN.get(), "icon/plus"},
+                           {h->MoreAppsBTN.get(), "icon/more"}, {h->PrivacyBTN.get(), "icon/info"},
+                           {h->SettingsBTN.get(), "icon/gear"}})
+        icon_for(b, icon, b == h->AddCashBTN.get() || b == h->AddGoldBTN.get() ? 26.0f : 34.0f);
     cm->Header_Screen = h;
     out = h;
 
@@ -141,19 +160,11 @@ GameObject* build_map_world(GameObject*& camera_out) {
         return g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Quad),
                                              std::make_shared<Material>(name, colour));
     };
+    // The city drawn by tools/icongen (roads, blocks, the river, the mission plots and the
+    // route between them), put on when the map is first shown on a screen.
     MeshRenderer* picture = block("MapPicture", Vec3(0.0f, 0.0f, 1.0f), Vec3(2000.0f, 1300.0f, 1.0f),
-                                  Vec4(0.16f, 0.2f, 0.17f, 1.0f));
-    // A few streets, drawn just in front of the ground.
-    for (int i = 0; i < 5; ++i) {
-        const float x = -800.0f + 400.0f * static_cast<float>(i);
-        block("MapStreetNS_" + std::to_string(i), Vec3(x, 0.0f, 0.5f), Vec3(40.0f, 1300.0f, 1.0f),
-              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
-    }
-    for (int j = 0; j < 3; ++j) {
-        const float y = -400.0f + 400.0f * static_cast<float>(j);
-        block("MapStreetEW_" + std::to_string(j), Vec3(0.0f, y, 0.5f), Vec3(2000.0f, 40.0f, 1.0f),
-              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
-    }
+                                  Vec4(1.0f));
+    picture->material().unlit = true;
 
     GameObject* cam_go = GameObject::create("MapCamera");
     cam_go->transform()->set_position(kMapStage + Vec3(0.0f, 0.0f, -50.0f));
@@ -175,6 +186,33 @@ GameObject* build_map_world(GameObject*& camera_out) {
     return root;
 }
 
+// A mission's building on the map: the drawing of its kind of mission, the name on a
+// plate under it.
+void dress_building(Button* b, const std::string& name, const std::string& type_icon) {
+    static const std::pair<const char*, const char*> kBuildings[] = {{"icon/mission_tutorial", "icon/building_clinic"},
+                                                                     {"icon/mission_boss", "icon/building_factory"},
+                                                                     {"icon/mission_survival", "icon/building_depot"}};
+    const char* drawing = "icon/building_block";
+    for (const auto& [type, building] : kBuildings)
+        if (type_icon == type) drawing = building;
+    auto* img = b->get_component<Image>();
+    img->sprite = drawing;
+    img->color = Vec4(1.0f);
+    img->preserve_aspect = true;
+    Transform* label = b->transform()->find(name + "Label");
+    if (!label) return;
+    Image* plate = image(b->transform(), name + "Plate", Anchor::Bottom, Vec2(0.0f, -14.0f), Vec2(150.0f, 30.0f),
+                         Vec4(0.06f, 0.07f, 0.09f, 0.85f));
+    plate->sprite = "rounded";
+    plate->raycast_target = false;
+    plate->transform()->set_sibling_index(label->sibling_index());  // under the name
+    label->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, -14.0f), Vec2(150.0f, 30.0f));
+    if (auto* t = label->game_object()->get_component<Text>()) {
+        t->font_size = 17;
+        t->bold = true;
+    }
+}
+
 void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
                      std::vector<MissionData_variables>& catalogue) {
     auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), kClearBack);
@@ -186,6 +224,7 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     auto* view = mm->game_object()->add_component<MenuMapView>();
     view->MapCam = map_cam->get_component<Camera>();
     view->MapFrame = map->game_object();
+    if (auto* pz = map_cam->get_component<PanAndZoom>()) view->Picture = pz->MapRender;
     map_cam->add_component<FrameCamera>()->Frame = map->game_object();
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
         // Two rows of five across the middle of the map.
@@ -195,8 +234,10 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
                            tables.catalogue[i].MissionName);
         view->Pins.push_back({b, place});
         mm->BuildingBTN.push_back(b);
+        dress_building(b, "Building_" + n, tables.catalogue[i].MissionTypeSripte);
         Image* marker = panel(b->transform(), "MissionMarker_" + n, Anchor::Top, Vec2(0.0f, 50.0f),
-                              Vec2(110.0f, 48.0f), Vec4(0.8f, 0.15f, 0.1f, 0.9f));
+                              Vec2(110.0f, 48.0f), Vec4(0.85f, 0.35f, 0.06f, 0.95f));
+        marker->sprite = "rounded";
         marker->raycast_target = false;
         text(marker->transform(), "MissionMarkerText_" + n, Anchor::Right, Vec2(-4.0f, 0.0f), Vec2(70.0f, 44.0f), "", 18);
         Image* icon = image(marker->transform(), "MissionMarkerIcon_" + n, Anchor::Left, Vec2(4.0f, 0.0f),
@@ -352,15 +393,25 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
         h->WeaponsBTN = b;
         h->GunNameText = b->game_object()->get_component_in_children<Text>(true);
         h->GunNameText->font_size = 14;
+        // The gun's silhouette above its name.
+        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 2.0f),
+                                                                             Vec2(step - 8.0f, 24.0f));
+        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -6.0f), Vec2(step - 14.0f, 50.0f),
+                           Vec4(1.0f));
+        gun->sprite = "icon/gun_" + n;
+        gun->preserve_aspect = true;
+        gun->raycast_target = false;
         h->LockedBackPanal = panel(b->transform(), "GunLockedBack_" + n, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
                                    Vec4(0.0f, 0.0f, 0.0f, 0.45f))->game_object();
         h->LockedBackPanal->get_component<Image>()->raycast_target = false;
-        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-4.0f, -4.0f), Vec2(20.0f, 20.0f),
-                            Vec4(0.9f, 0.8f, 0.3f, 1.0f));
+        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-2.0f, -2.0f), Vec2(28.0f, 28.0f),
+                            Vec4(1.0f));
+        lock->sprite = "icon/locked";
         lock->raycast_target = false;
         h->LockIMG = lock->game_object();
-        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(4.0f, -4.0f), Vec2(20.0f, 20.0f),
-                           Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(2.0f, -2.0f), Vec2(24.0f, 24.0f),
+                           Vec4(1.0f));
+        sel->sprite = "icon/tick";
         sel->raycast_target = false;
         h->SelectedIMG = sel->game_object();
         sel->game_object()->set_active(false);
@@ -479,6 +530,16 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
             Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
             text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
+            if (!p.icon.empty()) {
+                // The pack's picture in the middle, its name above it.
+                b->transform()->find(p.operation + "Label")->game_object()->get_component<RectTransform>()->place(
+                    Anchor::Top, Vec2(0.0f, -10.0f), Vec2(270.0f, 64.0f));
+                Image* icon = image(b->transform(), p.operation + "Icon", Anchor::Center, Vec2(0.0f, 10.0f),
+                                    Vec2(150.0f, 150.0f), Vec4(1.0f));
+                icon->sprite = p.icon;
+                icon->preserve_aspect = true;
+                icon->raycast_target = false;
+            }
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });
@@ -540,9 +601,10 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, 266.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
     vib->StateText = vib->ToggleBTN->transform()->find("VibrationBTNLabel")->game_object()->get_component<Text>();
     Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
-                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+                      Vec2(32.0f, 32.0f), Vec4(1.0f));
     Image* rt = image(st->RightScreenSetBTN->transform(), "RighScreenSettTick", Anchor::Right, Vec2(-8.0f, 0.0f),
-                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+                      Vec2(32.0f, 32.0f), Vec4(1.0f));
+    lt->sprite = rt->sprite = "icon/tick";
     lt->raycast_target = rt->raycast_target = false;
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();

@@ -168,6 +168,21 @@ struct Pack {
     void (MissionShop_Manager::*grant)();
 };
 
+// The pack's picture in the middle of its button, its name above it.
+void pack_icon(Button* b, const std::string& name, const std::string& icon, float size) {
+    if (auto* label = b->transform()->find(name + "Label")) {
+        auto* r = label->game_object()->get_component<engine::RectTransform>();
+        const Vec2 w = b->get_component<engine::RectTransform>()->size_delta;
+        r->place(Anchor::Top, Vec2(0.0f, -8.0f), Vec2(w.x - 16.0f, 56.0f));
+        label->game_object()->get_component<Text>()->font_size = 22;
+    }
+    GameObject* g = panel(b->transform(), name + "Icon", Anchor::Center, Vec2(0.0f, 6.0f), Vec2(size), Vec4(1.0f));
+    auto* img = g->get_component<Image>();
+    img->sprite = icon;
+    img->preserve_aspect = true;
+    img->raycast_target = false;
+}
+
 GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Manager* shop, const Pack (&packs)[4],
                       Vec4 colour) {
     GameObject* page = node(name, parent);
@@ -180,6 +195,7 @@ GameObject* shop_page(Transform* parent, const std::string& name, MissionShop_Ma
                            product ? product->label : packs[i].operation, colour);
         text(b->transform(), std::string(packs[i].name) + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 28.0f),
              Vec2(210.0f, 40.0f), product ? product->price : "", 26);
+        if (product && !product->icon.empty()) pack_icon(b, packs[i].name, product->icon, 120.0f);
         auto grant = packs[i].grant;
         b->on_click().add_listener([s, grant] {
             if (s) (s.get()->*grant)();
@@ -240,6 +256,14 @@ GameObject* build_shop(Transform* parent, MissionShop_Manager** out) {
 
 // ---- [SECTION] header and footer
 
+void currency_icon(Transform* parent, const std::string& name, Vec2 offset, const char* icon) {
+    GameObject* g = panel(parent, name, Anchor::Right, offset, Vec2(52.0f, 52.0f), Vec4(1.0f));
+    auto* img = g->get_component<Image>();
+    img->sprite = icon;
+    img->preserve_aspect = true;
+    img->raycast_target = false;
+}
+
 GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     // Flush with the top edge: a stretched edge's pivot sits on that edge.
     GameObject* root = panel(parent, kHeader, Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBar);
@@ -251,14 +275,21 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
 
     // From the right edge: icon, balance, "+" for cash, then the same for gold (a
     // right-anchored rect's offset is its right edge).
-    text(t, "HeaderCashIcon", Anchor::Right, Vec2(-600.0f, 0.0f), Vec2(50.0f, 60.0f), "$", 36)->color = kCash;
+    currency_icon(t, "HeaderCashIcon", Vec2(-600.0f, 0.0f), "icon/cash");
     h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-414.0f, 0.0f), Vec2(180.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
     h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-340.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kCash);
-    text(t, "HeaderGoldIcon", Anchor::Right, Vec2(-270.0f, 0.0f), Vec2(50.0f, 60.0f), "G", 36)->color = kGold;
+    currency_icon(t, "HeaderGoldIcon", Vec2(-270.0f, 0.0f), "icon/gold");
     h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-104.0f, 0.0f), Vec2(160.0f, 60.0f), "0", 30,
                       engine::TextAlignment::MiddleLeft);
     h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-30.0f, 0.0f), Vec2(64.0f, 64.0f), "+", kGold);
+    for (Button* add : {h->CashBTN.get(), h->GoldBTN.get()}) {
+        const std::string n = add->game_object()->name();
+        add->transform()->find(n + "Label")->game_object()->set_active(false);
+        GameObject* g = panel(add->transform(), n + "Icon", Anchor::Center, Vec2(0.0f), Vec2(28.0f, 28.0f), Vec4(1.0f));
+        g->get_component<Image>()->sprite = "icon/plus";
+        g->get_component<Image>()->raycast_target = false;
+    }
     root->set_active(false);
     *out = h;
     return root;
@@ -342,8 +373,13 @@ PauseMenu build_pause_menu(const PauseMenuInput& in) {
         button(t, kPauseRightSide, Anchor::Center, Vec2(200.0f, -50.0f), Vec2(180.0f, 56.0f), game::tr("pause.right"));
     p->RighScreenSettTick = panel(p->RightScreenSetBTN->transform(), "PauseRightSideTick", Anchor::Right,
                                   Vec2(-16.0f, 0.0f), Vec2(20.0f, 20.0f), kAccent);
-    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()})
-        tick->get_component<Image>()->raycast_target = false;
+    for (GameObject* tick : {p->LeftScreenSetTick.get(), p->RighScreenSettTick.get()}) {
+        auto* img = tick->get_component<Image>();
+        img->raycast_target = false;
+        img->sprite = "icon/tick";
+        img->color = Vec4(1.0f);
+        tick->get_component<engine::RectTransform>()->size_delta = Vec2(28.0f, 28.0f);
+    }
     text(t, "PauseVibrationLabel", Anchor::Center, Vec2(-250.0f, -120.0f), Vec2(220.0f, 48.0f),
          game::tr("settings.vibration"), 24, engine::TextAlignment::MiddleLeft);
     auto* vib = root->add_component<HapticsToggle>();
@@ -376,6 +412,11 @@ MissionCanves_Manager_script* add_pause_button(GameObject* hud_canvas, const Pau
         b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(64.0f, 64.0f),
                    "II", kBar);
         b->get_component<Image>()->sprite = "rounded";
+        b->transform()->find(std::string(kPauseButton) + "Label")->game_object()->set_active(false);
+        GameObject* bars = panel(b->transform(), std::string(kPauseButton) + "Icon", Anchor::Center, Vec2(0.0f),
+                                 Vec2(36.0f, 36.0f), Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+        bars->get_component<Image>()->sprite = "icon/pad_pause";
+        bars->get_component<Image>()->raycast_target = false;
     }
     auto* m = hud_canvas->add_component<MissionCanves_Manager_script>();
     m->PauseBTN = b;
