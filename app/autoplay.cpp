@@ -66,10 +66,11 @@ std::string shown(const std::string& v) { return engine::log::escaped(v, 80); }
 // end: tells a bot that never looks at a zombie from a zombie that never comes.
 void log_stall(int mission, const game::bot::AutoplayBot& bot, playercontroller* pc, engine::World& world) {
     const game::bot::BotView& v = bot.view();
-    engine::log::warning(engine::str("autoplay: mission ", mission, " did not end at ", v.time, " s; the bot sees ",
-                                     v.parts.size(), " parts from (", v.eye.x, ", ", v.eye.y, ", ", v.eye.z, ") yaw ",
-                                     v.yaw, " pitch ", v.pitch, " health ", v.health, " magazine ", v.magazine,
-                                     " playing ", v.playing, "; ", bot.brain().describe()));
+    engine::log::warning(engine::str("autoplay: mission ", mission, " did not end at ", v.time,
+                                     " s; the bot sees ", v.parts.size(), " parts from (", v.eye.x, ", ",
+                                     v.eye.y, ", ", v.eye.z, ") yaw ", v.yaw, " pitch ", v.pitch, " health ",
+                                     v.health, " magazine ", v.magazine, " playing ", v.playing, "; ",
+                                     bot.brain().describe()));
     if (!pc) return;
     for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false)) {
         if (z->DEAD) continue;
@@ -81,15 +82,15 @@ void log_stall(int mission, const game::bot::AutoplayBot& bot, playercontroller*
         for (const auto& part : v.parts) seen = seen || part.body == z->game_object()->instance_id();
         std::string walk;
         if (auto* mv = z->get_component<EnmyMovement_Script>()) {
-            walk = engine::str(" search ", mv->PlayerinSearchRadius, " attack ", mv->PlayerinAttackRadius, " attacking ",
-                               mv->IsAttacking);
+            walk = engine::str(" search ", mv->PlayerinSearchRadius, " attack ", mv->PlayerinAttackRadius,
+                               " attacking ", mv->IsAttacking);
             if (engine::NavMeshAgent* a = mv->NavAgent.get())
-                walk += engine::str(" on_mesh ", a->is_on_nav_mesh(), " path ", a->has_path(), " speed ", a->speed,
-                                    " remaining ", a->remaining_distance());
+                walk += engine::str(" on_mesh ", a->is_on_nav_mesh(), " path ", a->has_path(), " speed ",
+                                    a->speed, " remaining ", a->remaining_distance());
         }
-        engine::log::warning(engine::str("autoplay:   zombie ", z->game_object()->name(), " at (", zp.x, ", ", zp.y, ", ",
-                                         zp.z, ") ", std::sqrt(d.x * d.x + d.z * d.z), " m, yaw ", yaw, " pitch ", pitch,
-                                         seen ? " seen" : " unseen", walk));
+        engine::log::warning(engine::str("autoplay:   zombie ", z->game_object()->name(), " at (", zp.x, ", ",
+                                         zp.y, ", ", zp.z, ") ", std::sqrt(d.x * d.x + d.z * d.z), " m, yaw ",
+                                         yaw, " pitch ", pitch, seen ? " seen" : " unseen", walk));
     }
 }
 

@@ -180,8 +180,8 @@ void build_avenue(Builder& b) {
         const float alley = hash01(index, 5) > 0.7f ? 2.5f : 0.0f;
         building(b, e, index, x, x1 - alley, -front - t.block_depth, -front, false);
         if (alley > 0.0f)
-            box(e, "AlleyFence", Vec3(x1 - alley * 0.5f, 1.5f, -front - 0.3f), Vec3(alley, 3.0f, 0.1f), b.m.metal, true,
-                0.0f, game::tags::kMetal);
+            box(e, "AlleyFence", Vec3(x1 - alley * 0.5f, 1.5f, -front - 0.3f), Vec3(alley, 3.0f, 0.1f),
+                b.m.metal, true, 0.0f, game::tags::kMetal);
         x = x1;
     }
     // The avenue's two ends are closed too: past them the ground runs out.

@@ -159,9 +159,9 @@ void BotBrain::keep_to_post(const BotView& v, BotCommand& c) const {
 }
 
 std::string BotBrain::describe() const {
-    return engine::str("target ", target_body_, " limits ", limit_lo_, "..", limit_hi_, " about yaw ", base_yaw_,
-                       " scan ", scan_dir_, high_sweep_ ? " high" : " low", " last seen ", last_seen_time_,
-                       " retreat until ", retreat_until_, " search until ", search_until_);
+    return engine::str("target ", target_body_, " limits ", limit_lo_, "..", limit_hi_, " about yaw ",
+                       base_yaw_, " scan ", scan_dir_, high_sweep_ ? " high" : " low", " last seen ",
+                       last_seen_time_, " retreat until ", retreat_until_, " search until ", search_until_);
 }
 
 bool BotBrain::read_hint(const std::string& hint, bool& look_pad, std::string& tap) {
@@ -235,8 +235,10 @@ void BotBrain::learn_turn_limits(const BotView& v) {
     if (std::fabs(last_turn_asked_) > 0.2f && moved < 0.1f * std::fabs(last_turn_asked_)) {
         turn_stuck_ += v.dt;
         if (turn_stuck_ > 0.3f) {
-            if (last_turn_asked_ > 0.0f) limit_hi_ = std::max(rel, seen_hi_);
-            else limit_lo_ = std::min(rel, seen_lo_);
+            if (last_turn_asked_ > 0.0f)
+                limit_hi_ = std::max(rel, seen_hi_);
+            else
+                limit_lo_ = std::min(rel, seen_lo_);
         }
     } else {
         turn_stuck_ = 0.0f;
@@ -267,8 +269,8 @@ void BotBrain::engage(const BotView& v, const SeenPart& target, BotCommand& c) {
     // here, wider up close where any hit counts.
     const float err_yaw = turn_between(v.yaw, yaw), err_pitch = pitch - v.pitch;
     const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);
-    float cone =
-        std::max(tuning_.fire_cone_min, std::atan2(target.radius, std::max(target.distance, 0.1f)) * kRadToDeg);
+    float cone = std::max(tuning_.fire_cone_min,
+                          std::atan2(target.radius, std::max(target.distance, 0.1f)) * kRadToDeg);
     if (target.distance < tuning_.close_range) cone = std::max(cone, tuning_.close_fire_cone);
     c.fire = err <= cone;
     c.aim = target.distance > tuning_.aim_range && err <= tuning_.aim_settle;
@@ -284,12 +286,14 @@ void BotBrain::engage(const BotView& v, const SeenPart& target, BotCommand& c) {
     scanned_last_frame_ = false;
 }
 
-void BotBrain::walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw, BotCommand& c) const {
+void BotBrain::walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw,
+                                    BotCommand& c) const {
     // Out of the view's turning range: walk to a spot from which the target lies ahead.
     if (c.move_x != 0.0f || c.move_z != 0.0f || !outside_turn_range(yaw)) return;
     const float centre = base_yaw_ + 0.5f * (std::max(limit_lo_, -180.0f) + std::min(limit_hi_, 180.0f));
     const float fx = std::sin(centre / kRadToDeg), fz = std::cos(centre / kRadToDeg);
-    walk_towards(v, target.position.x - fx * 8.0f - v.eye.x, target.position.z - fz * 8.0f - v.eye.z, 0.5f, c);
+    walk_towards(v, target.position.x - fx * 8.0f - v.eye.x, target.position.z - fz * 8.0f - v.eye.z, 0.5f,
+                 c);
 }
 
 void BotBrain::walk_towards(const BotView& v, float wx, float wz, float min_length, BotCommand& c) {
@@ -314,8 +318,10 @@ void BotBrain::look_for_zombies(const BotView& v, BotCommand& c) {
     }
     plan_search(v);
     unstick_search(v);
-    if (v.time < retreat_until_) walk_towards(v, retreat_x_, retreat_z_, 0.0f, c);
-    else if (v.time < search_until_) walk_towards(v, search_x_, search_z_, 0.0f, c);
+    if (v.time < retreat_until_)
+        walk_towards(v, retreat_x_, retreat_z_, 0.0f, c);
+    else if (v.time < search_until_)
+        walk_towards(v, search_x_, search_z_, 0.0f, c);
     // A quiet moment: top up a half-empty magazine.
     if (v.magazine >= 0 && magazine_seen_max_ > 0 && v.magazine * 2 < magazine_seen_max_ && v.reserve != 0)
         c.reload = true;
@@ -345,7 +351,8 @@ void BotBrain::scan(const BotView& v, BotCommand& c) {
 void BotBrain::plan_search(const BotView& v) {
     // Nothing in view for a while: walk on towards where zombies were last seen, and a
     // bit past it, looking around on the way.
-    if (v.time - last_seen_time_ <= tuning_.search_after || v.time < search_until_ + tuning_.search_after) return;
+    if (v.time - last_seen_time_ <= tuning_.search_after || v.time < search_until_ + tuning_.search_after)
+        return;
     float dx = last_target_x_ - v.eye.x, dz = last_target_z_ - v.eye.z;
     const float hx = start_.x - v.eye.x, hz = start_.z - v.eye.z;
     if (hx * hx + hz * hz > 16.0f) {  // away from the post: go back to it first
@@ -403,8 +410,10 @@ BotCommand BotBrain::think(const BotView& v) {
     if (do_lesson_or_wait(v, c)) return c;
     begin_frame(v);
     heal_when_low(v, c);
-    if (const SeenPart* target = choose_target(v, target_body_)) engage(v, *target, c);
-    else look_for_zombies(v, c);
+    if (const SeenPart* target = choose_target(v, target_body_))
+        engage(v, *target, c);
+    else
+        look_for_zombies(v, c);
     finish_frame(v, c);
     return c;
 }

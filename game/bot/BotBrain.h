@@ -45,8 +45,8 @@ struct BotTuning {
     float search_time = 4.0f;       // seconds of walking per search
     float leash = 14.0f;            // metres: how far from its start the bot walks of its own accord
     float scan_pitch_high = 12.0f;  // degrees: every other sweep looks up (walkways, roofs)
-    float scan_pitch_hurt = -30.0f; // degrees: hurt with nothing in view, look down (a dog at the feet)
-    float look_down_time = 3.0f;    // seconds after a hurt that the scan keeps looking down
+    float scan_pitch_hurt = -30.0f;  // degrees: hurt with nothing in view, look down (a dog at the feet)
+    float look_down_time = 3.0f;     // seconds after a hurt that the scan keeps looking down
     /// A player who puts the phone down: only what a lesson asks for (the tutorial holds the
     /// game until it is done), nothing else: no look, no walk, no fire, no heal.
     bool idle = false;

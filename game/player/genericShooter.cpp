@@ -13,8 +13,8 @@
 #include "game/player/playercontroller.h"
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
-#include "game/player/weaponselector.h"
 #include "game/player/weapon_slot.h"
+#include "game/player/weaponselector.h"
 
 using namespace engine;
 

@@ -138,8 +138,9 @@ void knife::fire() {
     const std::vector<std::string>& swings = isA ? fireAnimsA : fireAnimsB;
     if (myanimation && !swings.empty()) {
         last_swing_ = swings[static_cast<std::size_t>(Random::range(0, static_cast<int>(swings.size())))];
-        swing_timer_.fired(now, Time::delta_time(),
-                           myanimation->clip_length(last_swing_) / std::max(myanimation->speed(last_swing_), 1e-3f));
+        swing_timer_.fired(
+            now, Time::delta_time(),
+            myanimation->clip_length(last_swing_) / std::max(myanimation->speed(last_swing_), 1e-3f));
         myanimation->stop(last_swing_);
         myanimation->play(last_swing_);
     }

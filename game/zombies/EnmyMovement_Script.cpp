@@ -198,7 +198,9 @@ void EnmyMovement_Script::WatchProgress() {
     // No path joins it to the player: a new one would end where this one does.
     if (auto* nav = engine::World::current().find_system<engine::NavSystem>()) {
         std::vector<engine::Vec3> corners;
-        if (!nav->calculate_path(transform()->position(), PlayerOBJ->position(), corners) && MoveInFront(false)) return;
+        if (!nav->calculate_path(transform()->position(), PlayerOBJ->position(), corners) &&
+            MoveInFront(false))
+            return;
     }
     // Drop the old path: the crowd or a corner may have pinned it.
     NavAgent->reset_path();
@@ -320,7 +322,8 @@ bool EnmyMovement_Script::FrontSpot(engine::Vec3& out) const {
         const float yaw = (base_yaw + rel) / kDeg;
         for (float d : {2.0f, 4.0f, 6.0f}) {
             engine::Vec3 spot;
-            if (!nav->sample_position(engine::Vec3(p.x + std::sin(yaw) * d, p.y, p.z + std::cos(yaw) * d), 1.0f, spot))
+            if (!nav->sample_position(engine::Vec3(p.x + std::sin(yaw) * d, p.y, p.z + std::cos(yaw) * d),
+                                      1.0f, spot))
                 continue;
             // Not into the player, not on something above or below its floor, inside the
             // arc, and joined to the player by a path: from there it comes in again.
@@ -341,7 +344,8 @@ bool EnmyMovement_Script::MoveInFront(bool aside) {
     FindPlayerParts();
     engine::Vec3 spot;
     if (!FrontSpot(spot)) return false;
-    if (g_stall_observer) g_stall_observer(StallMove{this, transform()->position(), spot, aside}, g_stall_observer_user);
+    if (g_stall_observer)
+        g_stall_observer(StallMove{this, transform()->position(), spot, aside}, g_stall_observer_user);
     if (!NavAgent->warp(spot)) return false;
     asked_ = false;
     stuck_time_ = 0.0f;

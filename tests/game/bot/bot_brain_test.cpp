@@ -324,7 +324,9 @@ TEST(BotBrain, LooksDownWhenHurtByNothingInView) {
             pitch += c.look_y * v.look_sensitivity;  // the view follows the pad
             v.pitch = pitch;
         }
-        if (hurt) EXPECT_LT(v.pitch, -20.0f);
-        else EXPECT_GT(v.pitch, brain.tuning().scan_pitch - 1.0f);
+        if (hurt)
+            EXPECT_LT(v.pitch, -20.0f);
+        else
+            EXPECT_GT(v.pitch, brain.tuning().scan_pitch - 1.0f);
     }
 }

@@ -38,7 +38,8 @@ struct Referee {
         }
         const engine::Vec3 p = look->transform()->position();
         const engine::Transform* lt = look->transform();
-        const engine::Quat base = lt->parent() ? lt->parent()->rotation() * look->originalRotation : look->originalRotation;
+        const engine::Quat base =
+            lt->parent() ? lt->parent()->rotation() * look->originalRotation : look->originalRotation;
         const engine::Vec3 f = base * engine::math::forward();
         auto in_arc = [&](engine::Vec3 q) {
             float rel = (std::atan2(q.x - p.x, q.z - p.z) - std::atan2(f.x, f.z)) * 57.2957795f;
@@ -49,9 +50,10 @@ struct Referee {
         std::vector<engine::Vec3> path;
         auto reachable = [&](engine::Vec3 q) { return nav->calculate_path(q, p, path); };
         auto flat = [&](engine::Vec3 q) { return std::hypot(q.x - p.x, q.z - p.z); };
-        const std::string where = engine::str(" (from ", m.from.x, ", ", m.from.z, " to ", m.to.x, ", ", m.to.z,
-                                              "; player at ", p.x, ", ", p.z, ")");
-        if (in_arc(m.from) && reachable(m.from)) r.faults.push_back("moved a zombie the player can face and reach" + where);
+        const std::string where = engine::str(" (from ", m.from.x, ", ", m.from.z, " to ", m.to.x, ", ",
+                                              m.to.z, "; player at ", p.x, ", ", p.z, ")");
+        if (in_arc(m.from) && reachable(m.from))
+            r.faults.push_back("moved a zombie the player can face and reach" + where);
         if (flat(m.to) < 1.0f) r.faults.push_back("put a zombie into the player" + where);
         if (!in_arc(m.to)) r.faults.push_back("put a zombie outside the turn arc" + where);
         if (!reachable(m.to)) r.faults.push_back("put a zombie where no path joins the player" + where);
@@ -91,12 +93,13 @@ TEST(Autoplay, SeedsThatStalledEndEveryMission) {
         std::uint64_t seed;
     };
     RefereeOn on;
-    for (const Case& c : {Case{"0", 9}, Case{"0", 42}, Case{"0-2", 77}, Case{"0-3", 56}, Case{"0-7", 48},
-                          Case{"0-5", 75}, Case{"0-1", 155}, Case{"0-5", 225}, Case{"0", 324}, Case{"0-5", 391},
-                          Case{"0-5", 475}}) {
+    for (const Case& c :
+         {Case{"0", 9}, Case{"0", 42}, Case{"0-2", 77}, Case{"0-3", 56}, Case{"0-7", 48}, Case{"0-5", 75},
+          Case{"0-1", 155}, Case{"0-5", 225}, Case{"0", 324}, Case{"0-5", 391}, Case{"0-5", 475}}) {
         const AutoplayRun r = autoplay(c.missions, c.seed);
         EXPECT_EQ(r.rc, 0) << c.missions << " seed " << c.seed << ": " << r.text;
-        EXPECT_EQ(r.text.find("timeout"), std::string::npos) << c.missions << " seed " << c.seed << ": " << r.text;
+        EXPECT_EQ(r.text.find("timeout"), std::string::npos)
+            << c.missions << " seed " << c.seed << ": " << r.text;
     }
     for (const std::string& f : on.referee.faults) ADD_FAILURE() << f;
     std::cout << "stall rule moves judged: " << on.referee.moves << std::endl;
@@ -115,7 +118,8 @@ TEST(Autoplay, TheStallRuleChangesNothingWhereItDoesNotAct) {
             EnmyMovement_Script::stall_rule_enabled = true;
             RefereeOn on;
             const AutoplayRun with = autoplay(mission, seed);
-            SCOPED_TRACE("mission " + mission + " seed " + std::to_string(seed) + "\noff: " + off.text + "on:  " + with.text);
+            SCOPED_TRACE("mission " + mission + " seed " + std::to_string(seed) + "\noff: " + off.text +
+                         "on:  " + with.text);
             for (const std::string& f : on.referee.faults) ADD_FAILURE() << f;
             if (on.referee.moves == 0) {
                 EXPECT_EQ(without_wall(with.text), without_wall(off.text));
@@ -129,4 +133,3 @@ TEST(Autoplay, TheStallRuleChangesNothingWhereItDoesNotAct) {
     }
     std::cout << "missions where the stall rule acted: " << acted << " of 20" << std::endl;
 }
-

@@ -1,9 +1,12 @@
 // Guns, the crossbow and the knife on the real rig: fire rate, poses, magazines,
 // reloads and the empty click.
 
+#include "content/player/gun_table.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas.h"
+#include "game/common/gun_upgrades.h"
+#include "game/common/profile_keys.h"
 #include "game/player/Thumper.h"
 #include "game/player/crossbow.h"
 #include "game/player/genericShooter.h"
@@ -12,9 +15,6 @@
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
-#include "content/player/gun_table.h"
-#include "game/common/gun_upgrades.h"
-#include "game/common/profile_keys.h"
 #include "player_fixture.h"
 #include "shell/Audio_Manager.h"
 
@@ -138,7 +138,8 @@ TEST_F(Weapons, EveryFireRateLevelRaisesShotsPerSecondAtAnyFrameRate) {
         for (double fps : {30.0, 60.0, 120.0}) {
             double last = 0.0;
             for (int level = 0; level <= game::upgrades::kMaxLevel; ++level) {
-                SCOPED_TRACE(base.name + " level " + std::to_string(level) + " at " + std::to_string(fps) + " fps");
+                SCOPED_TRACE(base.name + " level " + std::to_string(level) + " at " + std::to_string(fps) +
+                             " fps");
                 const double stated = base.fireAnimSpeed / game::upgrades::fire_clip(base.fireClip, level);
                 const double got = held_shots_per_second(slot, level, fps);
                 EXPECT_NEAR(got, stated, stated * 0.02);
