@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/profile_keys.h"
@@ -174,7 +174,7 @@ GameObject* build_controller() {
         img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
-                               Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
+                               Vec2(0.0f), b.label, b.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
         label->bold = true;
         label->game_object()->set_active(false);
         Image* rim = ui::image(img->transform(), std::string(b.button) + "Rim", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),

@@ -5,6 +5,7 @@
 
 #include "content/controller/controller_scene.h"
 #include "content/menu/menu_tables.h"
+#include "content/ui/ui_kit.h"
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -123,40 +124,10 @@ AnimationClipRef model_clip(const std::string& name, float length, Vec3 offset, 
     return c;
 }
 
-RectTransform* rect(GameObject* g, Anchor a, Vec2 offset, Vec2 size) {
-    auto* r = g->add_component<RectTransform>();
-    r->place(a, offset, size);
-    return r;
-}
-
-Text* text(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& value,
-           int font = 28) {
-    GameObject* g = make(name, parent);
-    rect(g, a, offset, size);
-    auto* t = g->add_component<Text>();
-    t->text = value;
-    t->font_size = font;
-    t->alignment = TextAlignment::MiddleCenter;
-    return t;
-}
-
-Image* image(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, Vec4 colour) {
-    GameObject* g = make(name, parent);
-    rect(g, a, offset, size);
-    auto* i = g->add_component<Image>();
-    i->color = colour;
-    return i;
-}
-
-Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& label,
-               int font = 22) {
-    Image* img = image(parent, name, a, offset, size, Vec4(0.1f, 0.1f, 0.1f, 0.6f));
-    img->sprite = "rounded";
-    auto* b = img->game_object()->add_component<Button>();
-    b->target_graphic = img;
-    text(img->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), label, font)->bold = true;
-    return b;
-}
+using ui::image;
+using ui::Look;
+using ui::text;
+using ui::Type;
 
 // Weapon icons: side silhouettes drawn by tools/icongen, one file per gun slot.
 std::string gun_icon_name(int slot) { return "icon/gun_" + std::to_string(slot); }
@@ -261,8 +232,9 @@ SetParts build_control_set(Transform* parent, bool right) {
     SetParts p{};
     p.root = make(std::string("ControlSet") + side, parent);
 
-    p.heal = button(p.root->transform(), std::string("HealButton") + side, stick_corner, Vec2(m * 40.0f, 310.0f),
-                    Vec2(72.0f, 72.0f), "+", 34);
+    p.heal = ui::button(p.root->transform(), std::string("HealButton") + side, stick_corner, Vec2(m * 40.0f, 310.0f),
+                        Vec2(72.0f, 72.0f), "+", Look::Hud);
+    ui::set_type(ui::label_of(p.heal), Type::Heading);
     Image* heart = p.heal->get_component<Image>();
     heart->sprite = "icon/heal_kit";
     heart->color = Vec4(1.0f, 1.0f, 1.0f, 0.95f);
@@ -271,12 +243,12 @@ SetParts build_control_set(Transform* parent, bool right) {
     p.heal->transform()->find(std::string("HealButton") + side + "Label")->game_object()->set_active(false);
     // The count beside the kit, on the side away from the screen edge.
     p.heal_count = text(p.heal->transform(), std::string("HealCount") + side, right ? Anchor::Left : Anchor::Right,
-                        Vec2(m * 44.0f, 0.0f), Vec2(40.0f, 32.0f), "0", 24);
+                        Vec2(m * 44.0f, 0.0f), Vec2(40.0f, 32.0f), "0", Type::Number);
     p.heal_count->bold = true;
 
     // Next weapon, beside the weapon icon at the bottom centre on the stick's side.
-    p.next_weapon = button(p.root->transform(), right ? "WeaponSwitchRight" : "WeaponSwitchLeft", Anchor::Bottom,
-                           Vec2(-m * 125.0f, 60.0f), Vec2(64.0f, 64.0f), "");
+    p.next_weapon = ui::button(p.root->transform(), right ? "WeaponSwitchRight" : "WeaponSwitchLeft", Anchor::Bottom,
+                               Vec2(-m * 125.0f, 60.0f), Vec2(64.0f, 64.0f), "", Look::Hud);
     Image* arrow = image(p.next_weapon->transform(), std::string("WeaponSwitchArrow") + side, Anchor::Center, Vec2(0.0f),
                          Vec2(40.0f, 40.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
     arrow->sprite = "icon/pad_switch";
@@ -285,10 +257,10 @@ SetParts build_control_set(Transform* parent, bool right) {
     const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);
     Image* pill = image(p.root->transform(), std::string("GrenadeBadge") + side, button_corner, badge,
                         Vec2(kGrenadeButtonSize, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
-    pill->sprite = "rounded";
+    ui::set_look(pill, ui::Slice::Shape);
     pill->raycast_target = false;
     p.grenades = text(p.root->transform(), std::string("GrenadeCount") + side, button_corner, badge,
-                      Vec2(kGrenadeButtonSize, 28.0f), "0", 22);
+                      Vec2(kGrenadeButtonSize, 28.0f), "0", Type::Small);
     p.grenades->bold = true;
     return p;
 }
@@ -300,13 +272,13 @@ Hud build_hud() {
     Transform* r = h.root->transform();
 
     GameObject* overlay = make("DamageOverlay", r);
-    rect(overlay, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    ui::place(overlay, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
     overlay->add_component<Image>()->color = Vec4(0.6f, 0.0f, 0.0f, 0.0f);
     h.overlay = overlay->add_component<Animator>();
     h.overlay->set_controller(overlay_controller());
 
     h.scratch_panel = make("ScratchPanel", r);
-    rect(h.scratch_panel, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    ui::place(h.scratch_panel, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
     Image* claws = image(r, "ScratchOverlay", Anchor::Center, Vec2(0.0f), Vec2(300.0f, 300.0f), Vec4(0.5f, 0.0f, 0.0f, 0.7f));
     claws->sprite = "icon/scratch";
     claws->raycast_target = false;
@@ -314,13 +286,13 @@ Hud build_hud() {
     h.scratch->set_active(false);
 
     h.indicators = make("DamageIndicators", r);
-    rect(h.indicators, Anchor::Center, Vec2(0.0f), Vec2(400.0f, 400.0f));
+    ui::place(h.indicators, Anchor::Center, Vec2(0.0f), Vec2(400.0f, 400.0f));
 
     h.scope = image(r, "ScopeOverlay", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.85f))->game_object();
     h.scope->set_active(false);
 
     h.aim = make("Crosshair", r);
-    rect(h.aim, Anchor::Center, Vec2(0.0f), Vec2(48.0f, 48.0f));
+    ui::place(h.aim, Anchor::Center, Vec2(0.0f), Vec2(48.0f, 48.0f));
     h.aim->add_component<CanvasGroup>();
     h.aim->add_component<Image>()->sprite = "crosshair";
     h.crosshair = h.aim->add_component<Animator>();
@@ -332,7 +304,7 @@ Hud build_hud() {
     h.enemy_crosshair->set_active(false);
     // Round the crosshair for a moment after each hit; a head shot has its own.
     GameObject* marks = make("HitMarkers", r);
-    rect(marks, Anchor::Center, Vec2(0.0f), Vec2(96.0f, 96.0f));
+    ui::place(marks, Anchor::Center, Vec2(0.0f), Vec2(96.0f, 96.0f));
     h.hit_marker = marks->add_component<HitMarker>();
     for (auto [name, icon, size] : {std::tuple{"HitMark", "icon/hit_marker", 64.0f},
                                     {"HeadShotMark", "icon/headshot_marker", 96.0f}}) {
@@ -344,7 +316,7 @@ Hud build_hud() {
     }
     // Below the turn button of the top band.
     h.enemy_health = make("EnemyHealth", r);
-    rect(h.enemy_health, Anchor::Top, Vec2(0.0f, -100.0f), Vec2(240.0f, 16.0f));
+    ui::place(h.enemy_health, Anchor::Top, Vec2(0.0f, -100.0f), Vec2(240.0f, 16.0f));
     h.enemy_bar = image(h.enemy_health->transform(), "EnemyHealthBar", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.8f, 0.1f, 0.1f, 1));
     h.enemy_bar->fill_method = FillMethod::Horizontal;
     h.enemy_health->set_active(false);
@@ -353,8 +325,8 @@ Hud build_hud() {
     // and pause button take the right.
     h.health_bar = image(r, "HealthBar", Anchor::TopLeft, Vec2(20.0f, -20.0f), Vec2(260.0f, 24.0f), Vec4(0.2f, 0.8f, 0.2f, 1));
     h.health_bar->fill_method = FillMethod::Horizontal;
-    h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100");
-    h.twist = button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", 18);
+    h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100", Type::Number);
+    h.twist = ui::button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", Look::Hud);
     h.twist->transform()->find("TwistButtonLabel")->game_object()->set_active(false);
     Image* turn = image(h.twist->transform(), "TwistButtonIcon", Anchor::Center, Vec2(0.0f), Vec2(44.0f, 44.0f),
                         Vec4(1.0f, 1.0f, 1.0f, 0.95f));
@@ -367,24 +339,24 @@ Hud build_hud() {
     h.weapon_icon->sprite = gun_icon_name(0);
     h.weapon_icon->preserve_aspect = true;
     h.weapon_icon->raycast_target = false;
-    h.ammo = text(r, "AmmoText", Anchor::Bottom, Vec2(-50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", 34);
+    h.ammo = text(r, "AmmoText", Anchor::Bottom, Vec2(-50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", Type::Heading);
     h.ammo->alignment = TextAlignment::MiddleRight;
     h.ammo->bold = true;
-    h.clip = text(r, "ClipSizeText", Anchor::Bottom, Vec2(50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", 26);
+    h.clip = text(r, "ClipSizeText", Anchor::Bottom, Vec2(50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", Type::Number);
     h.clip->alignment = TextAlignment::MiddleLeft;
     // On the reserve's text, so a knife (which hides both figures) hides it too.
-    text(h.clip->transform(), "AmmoSlash", Anchor::Left, Vec2(-20.0f, 0.0f), Vec2(20.0f, 44.0f), "/", 26);
+    text(h.clip->transform(), "AmmoSlash", Anchor::Left, Vec2(-20.0f, 0.0f), Vec2(20.0f, 44.0f), "/", Type::Number);
     Image* knife = image(r, "KnifeIcon", Anchor::Bottom, Vec2(0.0f, 14.0f), Vec2(110.0f, 44.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
     knife->preserve_aspect = true;
     knife->raycast_target = false;
     h.knife_icon = knife->game_object();
     h.knife_icon->set_active(false);
 
-    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), game::tr("hud.reloading"))->game_object();
+    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), game::tr("hud.reloading"), Type::Button)->game_object();
     h.reloading->set_active(false);
-    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"))->game_object();
+    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"), Type::Button)->game_object();
     h.low_ammo->set_active(false);
-    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit")->game_object();
+    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit", Type::Button)->game_object();
     h.heal_hint->set_active(false);
 
     // Only the saved side's set shows; the pause menu switches them later. A side the
