@@ -30,6 +30,13 @@ public:
     int render_queue = kOpaqueQueue;
     /// Ignores the light and fog (effects, glowing parts).
     bool unlit = false;
+    // Metallic-roughness surface of imported models: `texture` is the base colour (times
+    // `color`); the normal map and the occlusion-roughness-metal map (R, G, B) ride along
+    // for the lighting.
+    TextureRef normal_texture;
+    TextureRef orm_texture;
+    float metallic = 0.0f;
+    float roughness = 1.0f;
 
     void set_float(std::string_view key, float v);
     float get_float(std::string_view key, float fallback = 0.0f) const;

@@ -34,6 +34,8 @@ public:
 
     bool linear_filter = true;
     bool repeat = false;
+    /// Sampled through a mip chain the GPU builds on upload (model textures).
+    bool mipmaps = false;
     /// 9-slice: texels kept unstretched at each side (left, bottom, right, top) when a UI
     /// image shows this texture; all zero stretches it whole. Drawn `slice_scale` reference
     /// pixels per texel (0.5 for a sprite painted at twice the reference size).

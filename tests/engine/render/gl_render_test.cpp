@@ -1,7 +1,7 @@
 // The OpenGL renderer under a real (virtual) display: pixels, batching, cameras, effects.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <set>
@@ -14,6 +14,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/text_shaper.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -386,4 +387,33 @@ TEST_F(GlRender, LowMemoryDropsOnlyWhatTheFrameDidNotDraw) {
     frame();
     EXPECT_EQ(rs->gpu_textures(), textures);
     EXPECT_GT(px[(static_cast<std::size_t>(ph / 2) * pw + pw / 2) * 4 + 1], 200) << "the sphere draws again";
+}
+
+// Two renderers share one skinned quad whose only bone each moves to another side: the
+// GPU must read each instance's own palette (one instanced draw), and a rigid copy of the
+// same geometry stays in the middle.
+TEST_F(GlRender, SkinnedInstancesFollowTheirOwnBones) {
+    camera(Vec3(0, 0, -5));
+    auto quad = Mesh::make_quad(1.0f);
+    auto skinned = std::make_shared<Mesh>("skinned_quad", quad->vertices(), quad->indices());
+    skinned->set_skin(std::vector<SkinWeights>(skinned->vertices().size()));
+    auto red = std::make_shared<Material>("red", Vec4(1, 0, 0, 1));
+    red->unlit = true;
+    auto green = std::make_shared<Material>("green", Vec4(0, 1, 0, 1));
+    green->unlit = true;
+    for (float side : {-1.0f, 1.0f}) {
+        auto* go = GameObject::create("zombie");
+        auto* bone = GameObject::create("bone", go->transform());
+        bone->transform()->set_local_position(Vec3(1.5f * side, 0, 0));
+        auto* r = go->add_component<SkinnedMeshRenderer>(skinned, red);
+        r->bones = {bone->transform()};
+        r->inverse_bind = {Mat4(1.0f)};
+    }
+    GameObject::create("rigid")->add_component<MeshRenderer>(quad, green);
+    frame();
+    EXPECT_GT(at_frac(0.32f, 0.5f).r, 0.9f);
+    EXPECT_GT(at_frac(0.68f, 0.5f).r, 0.9f);
+    EXPECT_GT(at_frac(0.5f, 0.5f).g, 0.9f);
+    EXPECT_LT(at_frac(0.5f, 0.5f).r, 0.1f);
+    EXPECT_EQ(rs->stats().batches, 2) << "the two skinned copies draw as one batch";
 }
