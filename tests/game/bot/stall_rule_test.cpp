@@ -107,7 +107,7 @@ TEST(Autoplay, SeedsThatStalledEndEveryMission) {
 
 // The stall rule off and on, mission by mission: where it moves nothing the mission plays
 // frame for frame the same; where it moves a zombie the referee finds the move sound, and a
-// mission that ended without the rule ends the same way with it.
+// mission won without the rule is won with it.
 TEST(Autoplay, TheStallRuleChangesNothingWhereItDoesNotAct) {
     int acted = 0;
     for (std::uint64_t seed : {1, 2}) {
@@ -126,8 +126,10 @@ TEST(Autoplay, TheStallRuleChangesNothingWhereItDoesNotAct) {
                 continue;
             }
             ++acted;
-            if (off.text.find("timeout") == std::string::npos) {
-                EXPECT_EQ(outcomes(with.text), outcomes(off.text));
+            // A zombie it put in front can now be shot: a mission lost to one the player could
+            // not face may be won, but one won without the rule is never lost with it.
+            if (off.text.find("timeout") == std::string::npos && outcomes(off.text).back().ends_with("won")) {
+                EXPECT_TRUE(outcomes(with.text).back().ends_with("won"));
             }
         }
     }
