@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/autoplay_bare.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
 #include "game/bot/AutoplayBot.h"
 #include "game/bot/MenuWalker.h"
@@ -19,6 +21,7 @@
 #include "game/mission/Score_Script.h"
 #include "game/mission/mission_tables.h"
 #include "game/player/playercontroller.h"
+#include "game/zombies/EnmyMovement_Script.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 
@@ -60,6 +63,38 @@ bool failed_banner(const Score_Script& s) {
 
 // The range as typed, control bytes as \xNN and long ones cut, as the other options show it.
 std::string shown(const std::string& v) { return engine::log::escaped(v, 80); }
+
+// What the bot sees and where every zombie still alive stands when a mission does not
+// end: tells a bot that never looks at a zombie from a zombie that never comes.
+void log_stall(int mission, const game::bot::AutoplayBot& bot, playercontroller* pc, engine::World& world) {
+    const game::bot::BotView& v = bot.view();
+    engine::log::warning(engine::str("autoplay: mission ", mission, " did not end at ", v.time,
+                                     " s; the bot sees ", v.parts.size(), " parts from (", v.eye.x, ", ",
+                                     v.eye.y, ", ", v.eye.z, ") yaw ", v.yaw, " pitch ", v.pitch, " health ",
+                                     v.health, " magazine ", v.magazine, " playing ", v.playing, "; ",
+                                     bot.brain().describe()));
+    if (!pc) return;
+    for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false)) {
+        if (z->DEAD) continue;
+        const engine::Vec3 zp = z->transform()->position();
+        float yaw = 0.0f, pitch = 0.0f;
+        game::bot::BotBrain::direction_angles(v.eye, zp, yaw, pitch);
+        const engine::Vec3 d = zp - pc->transform()->position();
+        bool seen = false;
+        for (const auto& part : v.parts) seen = seen || part.body == z->game_object()->instance_id();
+        std::string walk;
+        if (auto* mv = z->get_component<EnmyMovement_Script>()) {
+            walk = engine::str(" search ", mv->PlayerinSearchRadius, " attack ", mv->PlayerinAttackRadius,
+                               " attacking ", mv->IsAttacking);
+            if (engine::NavMeshAgent* a = mv->NavAgent.get())
+                walk += engine::str(" on_mesh ", a->is_on_nav_mesh(), " path ", a->has_path(), " speed ",
+                                    a->speed, " remaining ", a->remaining_distance());
+        }
+        engine::log::warning(engine::str("autoplay:   zombie ", z->game_object()->name(), " at (", zp.x, ", ",
+                                         zp.y, ", ", zp.z, ") ", std::sqrt(d.x * d.x + d.z * d.z), " m, yaw ",
+                                         yaw, " pitch ", pitch, seen ? " seen" : " unseen", walk));
+    }
+}
 
 }  // namespace
 
@@ -309,16 +344,7 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             } else if (world.clock().unscaled_time() - play_start > time_limit) {
                 r.timeout = true;
                 r.game_s = now - start;
-                // Where the zombies still alive stand, to tell a stuck bot from a stuck zombie.
-                if (playercontroller* pc = player.get())
-                    for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false))
-                        if (!z->DEAD) {
-                            const engine::Vec3 zp = z->transform()->position();
-                            const engine::Vec3 pp = pc->transform()->position();
-                            engine::log::warning(engine::str("autoplay: mission ", m, " timed out; a zombie at (", zp.x,
-                                                             ", ", zp.y, ", ", zp.z, "), the player at (", pp.x, ", ",
-                                                             pp.y, ", ", pp.z, ")"));
-                        }
+                log_stall(m, bot, player.get(), world);
                 // The time limit is the run's, not the game's: no end screen leads on, so the
                 // run itself returns to the menus for the next mission (or this one again).
                 if (via_menus && (tries < max_tries || m < last)) {
@@ -331,6 +357,7 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             if ((frame & 63) == 0 &&
                 std::chrono::duration<double>(clock_type::now() - wall_start).count() > settings.mission_wall_limit) {
                 wall_limit = true;
+                log_stall(m, bot, player.get(), world);
                 break;
             }
         }

@@ -170,14 +170,23 @@ void build_avenue(Builder& b) {
     box(e, "Pavement", Vec3(mid, 0.075f, pz), Vec3(len, 0.15f, t.pavement_width), b.m.pavement);
     box(e, "Pavement", Vec3(mid, 0.075f, -pz), Vec3(len, 0.15f, t.pavement_width), b.m.pavement);
 
-    // South row: unbroken but for alleys; it closes the player's back.
+    // South row: unbroken but for alleys, each fenced at its mouth; it closes the player's
+    // back. Open alleys let the player out behind the row, where the ground ends and the
+    // zombies that follow wedge in the alley.
     int index = 0;
     for (float x = west; x < east; ++index) {
         const float w = 10.0f + 8.0f * hash01(index, 3);
         const float x1 = std::min(east, x + w);
-        building(b, e, index, x, x1 - (hash01(index, 5) > 0.7f ? 2.5f : 0.0f), -front - t.block_depth, -front, false);
+        const float alley = hash01(index, 5) > 0.7f ? 2.5f : 0.0f;
+        building(b, e, index, x, x1 - alley, -front - t.block_depth, -front, false);
+        if (alley > 0.0f)
+            box(e, "AlleyFence", Vec3(x1 - alley * 0.5f, 1.5f, -front - 0.3f), Vec3(alley, 3.0f, 0.1f),
+                b.m.metal, true, 0.0f, game::tags::kMetal);
         x = x1;
     }
+    // The avenue's two ends are closed too: past them the ground runs out.
+    for (float end_x : {west - 0.25f, east + 0.25f})
+        box(e, "StreetEnd", Vec3(end_x, 3.0f, 0.0f), Vec3(0.5f, 6.0f, front * 2.0f), b.m.concrete);
     // North row, cut where each yard opens (its side blocks are built with the yard).
     for (float x = west; x < east; ++index) {
         const float w = 10.0f + 8.0f * hash01(index, 3);

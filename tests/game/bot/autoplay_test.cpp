@@ -3,67 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "app/autoplay.h"
-#include "content/scenes.h"
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/platform/prefs.h"
+#include "autoplay_run.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/mission_tables.h"
 
-namespace {
-
-struct AutoplayRun {
-    int rc = -1;
-    std::string text;
-    double wall_s = 0.0;
-    int cash = -1, gold = -1;  // the profile's at the end
-};
-
-AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false, double wall_limit = 300.0) {
-    engine::log::set_terminal(false);
-    auto store = engine::PreferenceStore::in_memory();
-    engine::Prefs::install(store.get());
-    AutoplayRun r;
-    {
-        engine::World world;
-        world.random().seed_with(seed);
-        content::register_scenes(world);
-        app::AppOptions opt;
-        opt.headless = true;
-        opt.autoplay = true;
-        opt.missions = missions;
-        opt.seed = seed;
-        opt.bench = bench;
-        app::AutoplaySettings s;
-        s.out = std::tmpfile();
-        s.mission_wall_limit = wall_limit;
-        const auto t0 = std::chrono::steady_clock::now();
-        r.rc = app::run_autoplay(opt, world, s);
-        r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::rewind(s.out);
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, s.out)) r.text += buf;
-        std::fclose(s.out);
-    }
-    r.cash = store->get_int(std::string(game::profile::kPlayerCash), -1);
-    r.gold = store->get_int(std::string(game::profile::kPlayerGold), -1);
-    engine::Prefs::install(nullptr);
-    return r;
-}
-
-// The line without its wall-clock figure, which differs from run to run.
-std::string without_wall(std::string line) {
-    const auto p = line.find(" wall_s=");
-    return p == std::string::npos ? line : line.substr(0, p);
-}
-
-}  // namespace
+using autoplay_test::autoplay;
+using autoplay_test::AutoplayRun;
+using autoplay_test::without_wall;
 
 TEST(AutoplayRange, ParsesMissionRanges) {
     struct Case {
@@ -96,21 +46,6 @@ TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
         EXPECT_FALSE(app::parse_mission_range(text, a, b, err));
         for (char c : err) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f) << err;
         EXPECT_NE(err.find("\\x"), std::string::npos) << err;
-    }
-}
-
-// Seeds whose mission never ended: the wave's last zombie stood in reach beside or behind
-// the player, beyond the mission's turn arc, where it could not be shot and, alone, never
-// outdid the player's regeneration (in the tutorial the player cannot die at all).
-TEST(Autoplay, SeedsThatStalledEndEveryMission) {
-    struct Case {
-        const char* missions;
-        std::uint64_t seed;
-    };
-    for (const Case& c : {Case{"0", 9}, Case{"0", 42}, Case{"0-2", 77}, Case{"0-3", 56}, Case{"0-7", 48}}) {
-        const AutoplayRun r = autoplay(c.missions, c.seed);
-        EXPECT_EQ(r.rc, 0) << c.missions << " seed " << c.seed << ": " << r.text;
-        EXPECT_EQ(r.text.find("timeout"), std::string::npos) << c.missions << " seed " << c.seed << ": " << r.text;
     }
 }
 
