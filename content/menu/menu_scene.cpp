@@ -324,7 +324,10 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
             if (const engine::ModelRef gm = content::gun_model(g.GunID)) {
                 content::GunCopy copy =
                     content::instantiate_gun(*gm, g.GunID, static_cast<int>(k), p.Colour, variant->transform(), kGunLayer);
-                copy.root->transform()->set_local_position(Vec3(0.0f, 0.0f, -g.Size.z * 0.1f));  // turns about its middle
+                // Turns about its middle; a pistol or knife is shown larger than life to fill the frame.
+                const float zoom = std::clamp(0.6f / std::max(g.Size.z, 0.05f), 1.0f, 2.6f);
+                copy.root->transform()->set_local_position(Vec3(0.0f, 0.0f, -g.Size.z * 0.1f * zoom));
+                copy.root->transform()->set_local_scale(Vec3(zoom));
                 item->PaintMat = copy.paint;
                 for (GameObject* part : copy.painted) item->PaintParts.push_back(part);
             } else {

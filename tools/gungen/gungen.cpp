@@ -1,7 +1,10 @@
 // gungen: models every weapon of data/guns.json as a glTF binary, one per slot, wearing
 // the paints of data/gun_catalogue.json; deterministic from a seed.
 //
-//   gungen OUT_DIR SEED GUNS_JSON CATALOGUE_JSON
+//   gungen OUT_DIR SEED GUNS_JSON [CATALOGUE_JSON]
+//
+// Paints come from a gun's own "menu" section of the gun table, or else from the
+// catalogue's row of the same name.
 //
 // Guns are built from boxes, cylinders and extruded outlines in metres, the barrel along
 // +Z, the bore at a fifth of the table's body height and the muzzle at three quarters of
@@ -626,19 +629,26 @@ nlohmann::json read(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: gungen OUT_DIR SEED GUNS_JSON CATALOGUE_JSON\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: gungen OUT_DIR SEED GUNS_JSON [CATALOGUE_JSON]\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
     const auto seed = static_cast<std::uint32_t>(std::stoul(argv[2]));
     try {
-        const nlohmann::json guns = read(argv[3]), catalogue = read(argv[4]);
+        const nlohmann::json guns = read(argv[3]);
         std::map<std::string, std::vector<PaintRow>> paints;
-        for (const auto& row : catalogue.at("guns"))
-            for (const auto& p : row.value("Paints", nlohmann::json::array()))
-                paints[row.at("GunName").get<std::string>()].push_back(
-                    {p.at("ItemName").get<std::string>(), vec3(p.at("Colour"), Vec3(0.5f))});
+        auto add_paints = [&](const std::string& gun, const nlohmann::json& list) {
+            for (const auto& p : list) paints[gun].push_back({p.at("ItemName").get<std::string>(), vec3(p.at("Colour"), Vec3(0.5f))});
+        };
+        if (argc > 4)
+            for (const auto& row : read(argv[4]).at("guns"))
+                add_paints(row.at("GunName").get<std::string>(), row.value("Paints", nlohmann::json::array()));
+        for (const auto& row : guns.at("guns"))
+            if (row.contains("menu") && row["menu"].contains("Paints")) {
+                paints.erase(row.at("name").get<std::string>());
+                add_paints(row.at("name").get<std::string>(), row["menu"]["Paints"]);
+            }
         std::filesystem::create_directories(dir);
         std::string index;
         for (const auto& row : guns.at("guns")) {
