@@ -28,7 +28,8 @@ engine::MaterialRef find_material(const engine::Model& m, const std::string& nam
 }
 }  // namespace
 
-GunCopy instantiate_gun(const engine::Model& m, int slot, int k, engine::Vec3 colour, engine::Transform* parent, int layer) {
+GunCopy instantiate_gun(const engine::Model& m, int slot, int k, engine::Vec3 colour, engine::Transform* parent, int layer,
+                        bool with_arms) {
     GunCopy c;
     const std::string id = std::to_string(slot);
     const engine::MaterialRef base = find_material(m, id + "_paint0");
@@ -49,7 +50,11 @@ GunCopy instantiate_gun(const engine::Model& m, int slot, int k, engine::Vec3 co
         }
     }
     c.root->set_layer(layer);
-    for (auto* t : c.root->get_components_in_children<engine::Transform>(true)) t->game_object()->set_layer(layer);
+    for (auto* t : c.root->get_components_in_children<engine::Transform>(true)) {
+        t->game_object()->set_layer(layer);
+        const std::string& n = t->game_object()->name();
+        if (!with_arms && t->parent() == c.root->transform() && (n == "Arms" || n == "Hands")) t->game_object()->set_active(false);
+    }
     return c;
 }
 

@@ -23,8 +23,10 @@ struct GunCopy {
 };
 
 /// A copy of `m` below `parent` on `layer`, its painted parts in paint `k` of the model
-/// (the file's "<slot>_paint<k>", else paint 0 tinted `colour`).
-GunCopy instantiate_gun(const engine::Model& m, int slot, int k, engine::Vec3 colour, engine::Transform* parent, int layer);
+/// (the file's "<slot>_paint<k>", else paint 0 tinted `colour`). The hero's arms and hands
+/// ("Arms", "Hands") show only `with_arms`.
+GunCopy instantiate_gun(const engine::Model& m, int slot, int k, engine::Vec3 colour, engine::Transform* parent, int layer,
+                        bool with_arms = false);
 
 /// Node names of the moving parts a copy may have.
 inline const char* const kGunMovingParts[] = {"Slide", "Magazine", "Bolt", "Pump", "Cylinder", "Arrow"};

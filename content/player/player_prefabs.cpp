@@ -405,6 +405,19 @@ const std::vector<PaintRow>* paints_of(const std::string& gun) {
     return nullptr;
 }
 
+// Where a model sits in its gun's frame. The table's poses were set for the plain shapes,
+// low and close for the weapon camera's narrow view; the model is lifted and pushed out so
+// it shows at rest and its sights meet the view's centre at the aim pose. The gun's poses,
+// and so its timing, stay the table's.
+Vec3 view_offset(const GunStats& s) {
+    const engine::ModelRef gm = gun_model(s.slot);
+    if (!gm) return Vec3(0.0f);
+    const int sight = gm->find_node("Sight");
+    if (sight < 0) return Vec3(-0.04f, 0.1f, 0.14f);
+    const Vec3 at = gm->nodes[static_cast<std::size_t>(sight)].position;
+    return Vec3(-s.aimposition.x - at.x, -s.aimposition.y - at.y, 0.12f);
+}
+
 GameObject* gun_body(const GunStats& s, Transform* parent) {
     GameObject* g = make("Gun_" + std::to_string(s.slot), parent, kWeaponLayer);
     g->transform()->set_local_position(s.normalposition);
@@ -413,7 +426,7 @@ GameObject* gun_body(const GunStats& s, Transform* parent) {
     const engine::ModelRef gm = gun_model(s.slot);
     auto painted = [&](Transform* t, int k, Vec3 colour) {
         if (gm) {
-            instantiate_gun(*gm, s.slot, k, colour, t, kWeaponLayer);
+            instantiate_gun(*gm, s.slot, k, colour, t, kWeaponLayer, true).root->transform()->set_local_position(view_offset(s));
             return;
         }
         shape("body", t, PrimitiveType::Box, Vec3(0.0f), s.size, colour);
@@ -524,14 +537,14 @@ GameObject* build_firearm(const GunStats& s, const RigParts& p) {
     auto* cp = g->add_component<ClipPlayer>();
     add_gun_clips(cp, s);
 
-    GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f),
+    GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f) + view_offset(s),
                                Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
     muzzle->set_active(false);
     GameObject* smoke = make("muzzlesmoke", t);
     smoke->transform()->set_local_position(muzzle->transform()->local_position());
     particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f);
     GameObject* shell_pos = make("shellPos", t);
-    shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));
+    shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));  // casings are bodies: kept where they were
     GameObject* mag = shape("clipShell", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.8f, s.size.z * 0.1f),
                             Vec3(s.size.x * 0.7f, s.size.y, s.size.x * 1.2f), Vec3(0.1f));
     // A model shows its own magazine; the box stays as the shooter's handle on it.
@@ -657,6 +670,9 @@ GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
     add_gun_clips(cp, s);
     GameObject* loaded = shape("arrow", t, PrimitiveType::Box, Vec3(0.0f, s.size.y * 0.6f, 0.1f),
                                Vec3(0.015f, 0.015f, 0.55f), Vec3(0.5f, 0.4f, 0.2f));
+    // A model shows its own loaded arrow.
+    if (gun_model(s.slot))
+        if (auto* r = loaded->get_component<MeshRenderer>()) r->set_enabled(false);
     // Arrows leave from just under the crosshair, not from the model, which sways and
     // shifts between its poses: see kArrowLaunchPitch.
     GameObject* pos = make("projectilePos", p.firer);

@@ -81,7 +81,7 @@ float fbm(float u, float v, int base, std::uint32_t seed) {
 }
 
 // ---------------------------------------------------------------- geometry
-enum Mat { Painted, Metal, Grip, Glass, kMats };
+enum Mat { Painted, Metal, Grip, Glass, Sleeve, Skin, kMats };
 
 struct Part {
     std::string name;
@@ -94,7 +94,7 @@ struct Part {
 struct Gun {
     std::vector<Part> parts;  // 0..kMats-1: the static parts per material
     Gun() {
-        const char* names[] = {"Body", "Metal", "Grip", "Glass"};
+        const char* names[] = {"Body", "Metal", "Grip", "Glass", "Arms", "Hands"};
         for (int m = 0; m < kMats; ++m) parts.push_back(Part{names[m], static_cast<Mat>(m), Vec3(0.0f), {}, {}});
     }
     Part& moving(const std::string& name, Mat mat, Vec3 pivot) {
@@ -104,6 +104,12 @@ struct Gun {
         return parts.back();
     }
     Part& of(Mat m) { return parts[static_cast<std::size_t>(m)]; }
+    // Where the hands hold it: the firing hand's grip and the other hand's support.
+    Vec3 grip{0.0f}, support{0.0f};
+    bool two_hands = true;
+    // The line of sight over the sights (or the scope's axis); none for a blade.
+    Vec3 sight{0.0f};
+    bool has_sight = true;
 };
 
 // A transform for shapes: rotation about X (tilt, degrees), then Y, then the centre.
@@ -222,11 +228,14 @@ void pistol(Gun& g, const Dims& d, bool heavy) {
         box(slide, Vec3(0, d.bore + 0.002f, d.tip - len + 0.012f + static_cast<float>(i) * 0.007f), Vec3(w + 0.002f, sh * 0.8f, 0.003f));
     if (heavy) box(slide, Vec3(0, top + 0.004f, d.tip - len * 0.45f), Vec3(0.012f, 0.008f, len * 0.8f));
     sights(g, d, d.tip - len + 0.01f, d.tip - 0.01f, top + (heavy ? 0.008f : 0.0f));
+    g.sight = Vec3(0, top + (heavy ? 0.008f : 0.0f) + 0.011f, d.tip);
     cyl(g.of(Metal), Vec3(0, d.bore, d.tip - 0.004f), heavy ? 0.011f : 0.008f, 0.014f);
     box(g.of(Painted), Vec3(0, d.bore - sh * 0.5f - 0.009f, d.tip - len * 0.45f), Vec3(w * 0.92f, 0.02f, len * 0.88f));
     // Grip, leaning back, with the magazine inside it showing its base plate.
     const Vec3 grip_at(0, d.bore - sh * 0.5f - 0.06f, d.tip - len + 0.03f);
     box(g.of(Grip), grip_at, Vec3(w * 1.05f, 0.105f, 0.05f), 14.0f);
+    g.grip = grip_at;
+    g.support = grip_at + Vec3(-0.032f, -0.012f, 0.006f);
     Part& mag = g.moving("Magazine", Metal, grip_at);
     box(mag, grip_at + Vec3(0, -0.01f, 0.004f), Vec3(w * 0.8f, 0.1f, 0.036f), 14.0f);
     box(mag, grip_at + Vec3(0, -0.058f, 0.016f), Vec3(w * 1.1f, 0.008f, 0.05f), 14.0f);
@@ -252,9 +261,12 @@ void revolver(Gun& g, const Dims& d) {
     }
     box(g.of(Metal), Vec3(0, d.bore + 0.018f, drum_z - 0.045f), Vec3(0.008f, 0.02f, 0.012f), -30.0f);  // hammer
     box(g.of(Grip), Vec3(0, d.bore - 0.06f, drum_z - 0.055f), Vec3(0.032f, 0.09f, 0.038f), 22.0f);
+    g.grip = Vec3(0, d.bore - 0.055f, drum_z - 0.055f);
+    g.support = g.grip + Vec3(-0.032f, -0.012f, 0.006f);
     box(g.of(Metal), Vec3(0, d.bore - 0.04f, drum_z - 0.005f), Vec3(0.006f, 0.005f, 0.04f));
     box(g.of(Metal), Vec3(0, d.bore - 0.033f, drum_z + 0.005f), Vec3(0.004f, 0.016f, 0.004f), -15.0f);
     box(g.of(Metal), Vec3(0, d.bore + 0.017f, d.tip - 0.006f), Vec3(0.003f, 0.008f, 0.01f));
+    g.sight = Vec3(0, d.bore + 0.021f, d.tip);
 }
 
 // Long guns share a receiver at the bore, a pistol grip and a stock; the rest differs.
@@ -315,8 +327,15 @@ void rifle(Gun& g, const Dims& d, const Rifle& r) {
         }
     }
     if (!r.scope) box(g.of(Metal), Vec3(0, d.bore + 0.03f, d.tip - 0.08f), Vec3(0.004f, 0.035f, 0.01f), -10.0f);  // front post
+    {
+        float top = rec_y + r.receiver_h * 0.5f + 0.006f;
+        if (r.top_rail || r.carry_handle) top += 0.012f;
+        if (r.carry_handle) top += 0.03f;
+        g.sight = Vec3(0, std::max(d.bore + 0.047f, top + 0.01f), d.tip);
+    }
     if (r.scope) {
         const float sy = d.bore + r.receiver_h + 0.025f, sz = (rear + rec_front) * 0.5f + 0.02f;
+        g.sight = Vec3(0, sy, sz);
         cyl(g.of(Painted), Vec3(0, sy, sz), 0.016f, 0.2f);
         cyl(g.of(Painted), Place{Vec3(0, sy, sz + 0.13f)}, 0.016f, 0.026f, 0.06f);
         cyl(g.of(Painted), Place{Vec3(0, sy, sz - 0.12f)}, 0.022f, 0.016f, 0.04f);
@@ -354,6 +373,9 @@ void rifle(Gun& g, const Dims& d, const Rifle& r) {
     }
     // Pistol grip and trigger guard behind the magazine.
     const float gz = mag_at.z - 0.075f;
+    g.grip = Vec3(0, rec_y - r.receiver_h * 0.5f - 0.04f, gz - 0.015f);
+    g.support = r.pump || r.handguard_len > 0.0f ? Vec3(0, d.bore - (r.pump ? 0.03f : 0.018f), rec_front + (r.pump ? 0.105f : r.handguard_len * 0.5f))
+                                                 : Vec3(0, rec_y - 0.045f, rec_front + 0.12f);
     box(g.of(Grip), Vec3(0, rec_y - r.receiver_h * 0.5f - 0.045f, gz - 0.015f), Vec3(r.width * 0.85f, 0.09f, 0.035f), 18.0f);
     box(g.of(Metal), Vec3(0, rec_y - r.receiver_h * 0.5f - 0.022f, gz + 0.03f), Vec3(0.006f, 0.005f, 0.055f));
     box(g.of(Metal), Vec3(0, rec_y - r.receiver_h * 0.5f - 0.012f, gz + 0.02f), Vec3(0.004f, 0.016f, 0.005f), -15.0f);
@@ -397,6 +419,9 @@ void knife(Gun& g, const Dims& d) {
     cyl(handle, Place{Vec3(0, y - 0.003f, -0.06f)}, 0.013f, 0.011f, 0.1f, 10);
     for (int i = 0; i < 4; ++i) cyl(g.of(Grip), Vec3(0, y - 0.003f, -0.025f - static_cast<float>(i) * 0.022f), 0.0135f, 0.005f, 10);
     cyl(g.of(Metal), Place{Vec3(0, y - 0.003f, -0.115f)}, 0.014f, 0.011f, 0.012f, 10);
+    g.grip = Vec3(0, y - 0.003f, -0.06f);
+    g.two_hands = false;
+    g.has_sight = false;
 }
 
 void crossbow(Gun& g, const Dims& d) {
@@ -405,6 +430,9 @@ void crossbow(Gun& g, const Dims& d) {
     slab(g.of(Painted), {{0.3f, y - 0.005f}, {-0.1f, y - 0.005f}, {-0.1f, y - 0.03f}, {0.3f, y - 0.025f}}, 0.03f);
     slab(g.of(Painted), {{-0.1f, y - 0.005f}, {-0.32f, y - 0.03f}, {-0.32f, y - 0.1f}, {-0.1f, y - 0.045f}}, 0.034f);
     box(g.of(Grip), Vec3(0, y - 0.06f, -0.03f), Vec3(0.028f, 0.08f, 0.035f), 15.0f);
+    g.grip = Vec3(0, y - 0.055f, -0.03f);
+    g.support = Vec3(0, y - 0.02f, 0.16f);
+    g.sight = Vec3(0, y + 0.04f, 0.0f);
     box(g.of(Metal), Vec3(0, y - 0.03f, 0.015f), Vec3(0.005f, 0.004f, 0.05f));
     const float bz = d.tip - 0.03f;
     box(g.of(Metal), Vec3(0, y - 0.012f, bz), Vec3(0.06f, 0.03f, 0.04f));
@@ -445,9 +473,42 @@ void launcher(Gun& g, const Dims& d) {
     box(g.of(Metal), Vec3(0, y - 0.03f, drum_z + 0.075f), Vec3(0.04f, 0.08f, 0.03f));
     box(g.of(Grip), Vec3(0, y - 0.12f, drum_z - 0.1f), Vec3(0.03f, 0.09f, 0.036f), 18.0f);
     box(g.of(Grip), Vec3(0, y - 0.06f, d.tip - 0.1f), Vec3(0.026f, 0.07f, 0.03f), -8.0f);  // front grip
+    g.grip = Vec3(0, y - 0.115f, drum_z - 0.1f);
+    g.sight = Vec3(0, y + 0.07f, drum_z + 0.03f);
+    g.support = Vec3(0, y - 0.06f, d.tip - 0.1f);
     cyl(g.of(Metal), Vec3(0, y - 0.02f, drum_z - 0.2f), 0.012f, 0.2f, 10);
     slab(g.of(Painted), {{drum_z - 0.2f, y + 0.0f}, {drum_z - 0.33f, y + 0.0f}, {drum_z - 0.33f, y - 0.09f}, {drum_z - 0.24f, y - 0.05f}}, 0.04f);
     box(g.of(Metal), Vec3(0.03f, y + 0.045f, drum_z + 0.03f), Vec3(0.008f, 0.05f, 0.03f));  // ladder sight
+}
+
+// The hero's hands on the grips and forearms running back out of view (the game hides
+// them in the menus). Elbows sit where a first-person view keeps them: low and outside.
+void limb(Part& p, Vec3 from, Vec3 to, float r1, float r2) {
+    const Vec3 e = to - from;
+    const float len = glm::length(e);
+    const Vec3 dir = e / len;
+    const Place at{(from + to) * 0.5f, glm::degrees(std::asin(-dir.y)), glm::degrees(std::atan2(dir.x, dir.z))};
+    cyl(p, at, r1, r2, len, 10);
+}
+void hand(Gun& g, Vec3 at, float side, Vec3 toward) {
+    Part& skin = g.of(Skin);
+    const float yaw = glm::degrees(std::atan2(toward.x, toward.z));
+    box(skin, Place{at + Vec3(side * 0.004f, 0, 0), 12.0f, yaw}, Vec3(0.05f, 0.085f, 0.07f));        // palm round the grip
+    box(skin, Place{at + Vec3(-side * 0.018f, -0.01f, 0.03f), 12.0f, yaw}, Vec3(0.016f, 0.07f, 0.03f));  // fingers
+    box(skin, Place{at + Vec3(side * 0.026f, 0.03f, 0.015f), -20.0f, yaw}, Vec3(0.015f, 0.018f, 0.045f));  // thumb
+}
+void arms(Gun& g, bool pistol) {
+    const Vec3 right_elbow(0.09f, -0.2f, -0.36f), left_elbow(pistol ? -0.2f : -0.3f, -0.2f, pistol ? -0.36f : -0.24f);
+    const Vec3 rw = g.grip + Vec3(0.012f, -0.045f, -0.03f);
+    hand(g, g.grip, 1.0f, g.grip - right_elbow);
+    limb(g.of(Sleeve), rw, right_elbow, 0.03f, 0.042f);
+    limb(g.of(Sleeve), right_elbow, right_elbow + glm::normalize(right_elbow - rw) * 0.35f, 0.045f, 0.05f);
+    box(g.of(Skin), Place{rw + glm::normalize(right_elbow - rw) * 0.01f, 0, 0}, Vec3(0.04f, 0.035f, 0.03f));  // wrist
+    if (!g.two_hands) return;
+    const Vec3 lw = g.support + Vec3(-0.02f, -0.04f, -0.03f);
+    hand(g, g.support + Vec3(-0.01f, -0.01f, 0), -1.0f, g.support - left_elbow);
+    limb(g.of(Sleeve), lw, left_elbow, 0.03f, 0.042f);
+    limb(g.of(Sleeve), left_elbow, left_elbow + glm::normalize(left_elbow - lw) * 0.35f, 0.045f, 0.05f);
 }
 
 Gun build(const std::string& name, const nlohmann::json& row) {
@@ -499,6 +560,7 @@ Gun build(const std::string& name, const nlohmann::json& row) {
         }
         rifle(g, d, r);
     }
+    arms(g, d.L < 0.3f);
     return g;
 }
 
@@ -522,7 +584,7 @@ std::vector<std::uint8_t> pattern(const std::string& paint, Vec3 colour, std::ui
                 if (a > 0.63f) c = Vec3(0.42f, 0.38f, 0.34f);
             } else if (snow) {
                 const float a = fbm(u, v, 4, seed + 5u);
-                c = a > 0.6f ? Vec3(0.62f, 0.66f, 0.72f) : a > 0.52f ? Vec3(0.82f, 0.85f, 0.9f) : Vec3(1.0f);
+                c = a > 0.6f ? Vec3(0.42f, 0.46f, 0.52f) : a > 0.5f ? Vec3(0.68f, 0.72f, 0.78f) : Vec3(1.0f);
             } else if (gold) {
                 const float streak = tile_noise(u * 2.0f, v * 64.0f, 64, seed + 9u);
                 c = Vec3(0.82f + 0.18f * streak);
@@ -575,9 +637,13 @@ out::ModelData to_model(Gun& g, int slot, const std::vector<PaintRow>& paints, V
     out::MaterialData metal{id + "_metal", Vec4(0.2f, 0.2f, 0.22f, 1), 0.85f, 0.38f, out::png_bytes(kTex, kTex, speckle(seed + 11u, 0.3f)), {}, {}};
     out::MaterialData grip{id + "_grip", Vec4(0.07f, 0.07f, 0.075f, 1), 0.0f, 0.85f, out::png_bytes(kTex, kTex, speckle(seed + 12u, 0.45f)), {}, {}};
     out::MaterialData glass{id + "_glass", Vec4(0.12f, 0.22f, 0.35f, 1), 0.3f, 0.08f, {}, {}, {}};
+    out::MaterialData sleeve{id + "_sleeve", Vec4(0.24f, 0.27f, 0.2f, 1), 0.0f, 0.95f, out::png_bytes(kTex, kTex, speckle(seed + 13u, 0.35f)), {}, {}};
+    out::MaterialData skin{id + "_skin", Vec4(0.78f, 0.6f, 0.48f, 1), 0.0f, 0.7f, out::png_bytes(kTex, kTex, speckle(seed + 14u, 0.12f)), {}, {}};
     d.materials.push_back(metal);
     d.materials.push_back(grip);
     d.materials.push_back(glass);
+    d.materials.push_back(sleeve);
+    d.materials.push_back(skin);
     for (std::size_t k = 1; k < paints.size(); ++k)
         d.materials.push_back(paint_material(id + "_paint" + std::to_string(k), paints[k].name, paints[k].colour,
                                              seed + 31u * static_cast<std::uint32_t>(k)));
@@ -608,6 +674,8 @@ out::ModelData to_model(Gun& g, int slot, const std::vector<PaintRow>& paints, V
         d.meshes.push_back(std::move(mesh));
         d.nodes.push_back({p.name, -1, p.pivot, Quat(1, 0, 0, 0), Vec3(1.0f), static_cast<int>(d.meshes.size() - 1), -1});
     }
+    // An empty node the game lines up with the view's centre when aiming.
+    if (g.has_sight) d.nodes.push_back({"Sight", -1, g.sight, Quat(1, 0, 0, 0), Vec3(1.0f), -1, -1});
     return d;
 }
 
@@ -641,9 +709,9 @@ int main(int argc, char** argv) {
         auto add_paints = [&](const std::string& gun, const nlohmann::json& list) {
             for (const auto& p : list) paints[gun].push_back({p.at("ItemName").get<std::string>(), vec3(p.at("Colour"), Vec3(0.5f))});
         };
-        if (argc > 4)
-            for (const auto& row : read(argv[4]).at("guns"))
-                add_paints(row.at("GunName").get<std::string>(), row.value("Paints", nlohmann::json::array()));
+        const nlohmann::json catalogue = argc > 4 ? read(argv[4]) : nlohmann::json::object({{"guns", nlohmann::json::array()}});
+        for (const auto& row : catalogue.at("guns"))
+            add_paints(row.at("GunName").get<std::string>(), row.value("Paints", nlohmann::json::array()));
         for (const auto& row : guns.at("guns"))
             if (row.contains("menu") && row["menu"].contains("Paints")) {
                 paints.erase(row.at("name").get<std::string>());
