@@ -579,11 +579,11 @@ std::vector<std::uint8_t> pattern(const std::string& paint, Vec3 colour, std::ui
             Vec3 c(1.0f);
             const float grain = 0.93f + 0.07f * hash01(x, y, seed);
             if (camo) {
-                const float a = fbm(u, v, 4, seed), b = fbm(u, v, 4, seed + 77u);
+                const float a = fbm(u, v, 8, seed), b = fbm(u, v, 8, seed + 77u);
                 c = a > 0.56f ? Vec3(0.62f, 0.56f, 0.5f) : b > 0.55f ? Vec3(1.0f, 0.97f, 0.9f) : Vec3(0.84f, 0.8f, 0.74f);
                 if (a > 0.63f) c = Vec3(0.42f, 0.38f, 0.34f);
             } else if (snow) {
-                const float a = fbm(u, v, 4, seed + 5u);
+                const float a = fbm(u, v, 8, seed + 5u);
                 c = a > 0.6f ? Vec3(0.42f, 0.46f, 0.52f) : a > 0.5f ? Vec3(0.68f, 0.72f, 0.78f) : Vec3(1.0f);
             } else if (gold) {
                 const float streak = tile_noise(u * 2.0f, v * 64.0f, 64, seed + 9u);
