@@ -430,7 +430,7 @@ GameObject* gun_body(const GunStats& s, Transform* parent) {
     const engine::ModelRef gm = gun_model(s.slot);
     auto painted = [&](Transform* t, int k, Vec3 colour) {
         if (gm) {
-            instantiate_gun(*gm, s.slot, k, colour, t, kWeaponLayer, true).root->transform()->set_local_position(view_offset(s));
+            instantiate_gun(*gm, s.slot, k, colour, t, game::layers::kWeapon, true).root->transform()->set_local_position(view_offset(s));
             return;
         }
         shape("body", t, PrimitiveType::Box, Vec3(0.0f), s.size, colour);

@@ -302,7 +302,7 @@ TEST_F(GunScreen, ShowcaseModelsWearEachPaintOnTheirPaintedParts) {
     ASSERT_TRUE(tap("RightSkinBTN"));
     world.run_frames(40);
     EXPECT_NE(obj("GunModel_0_Paint_1")->transform()->find("gun_0/Slide"), nullptr) << "the pistol has no slide";
-    for (int gun = 0; gun < 14; ++gun) {
+    for (int gun = 0; gun < game::gun_roster().size(); ++gun) {
         const std::string id = std::to_string(gun);
         auto* paints = obj("GunModel_" + id)->get_component<Gun_parts_Script>();
         ASSERT_NE(paints, nullptr);
