@@ -388,7 +388,10 @@ void add_body_and_agent(Built& b, const ZombieKind& k) {
     // One kinematic body for the whole zombie: its parts become one compound that moves
     // as a unit, instead of six loose shapes each re-placed in the broadphase every frame.
     // A ragdoll still gives each falling part a body of its own.
-    b.root->add_component<engine::Rigidbody>()->set_is_kinematic(true);
+    auto* body_rb = b.root->add_component<engine::Rigidbody>();
+    body_rb->set_is_kinematic(true);
+    // An upright walker: the player bumps into one capsule inside it, bullets still hit each part.
+    body_rb->set_movers_see_one_capsule(k.body == ZombieBody::Humanoid);
     auto* agent = b.root->add_component<engine::NavMeshAgent>();
     agent->speed = k.WalkingSpeed;
     agent->stopping_distance = k.stopping_distance;

@@ -40,6 +40,10 @@ bool Component::compare_tag(std::string_view t) const { return game_object_ && g
 
 Behaviour::~Behaviour() = default;
 
+void Behaviour::fixed_update() { no_fixed_update_ = true; }
+void Behaviour::update() { no_update_ = true; }
+void Behaviour::late_update() { no_late_update_ = true; }
+
 void Behaviour::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

@@ -132,9 +132,10 @@ public:
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
-    virtual void fixed_update() {}
-    virtual void update() {}
-    virtual void late_update() {}
+    // The base steps do nothing but tell the world not to call them again on this behaviour.
+    virtual void fixed_update();
+    virtual void update();
+    virtual void late_update();
     virtual void on_disable() {}
     virtual void on_destroy() {}
     /// Physics contact events, delivered to the behaviours of both objects.
@@ -174,6 +175,9 @@ private:
     bool enabled_called_ = false;  // on_enable ran and on_disable has not
     bool started_ = false;
     bool start_queued_ = false;
+    bool no_fixed_update_ = false;  // the class has no step of that kind: the world drops it
+    bool no_update_ = false;
+    bool no_late_update_ = false;
     std::vector<std::pair<std::string, MessageHandler>> handlers_;
 };
 

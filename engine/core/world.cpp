@@ -110,25 +110,32 @@ void World::run_starts() {
                          pending_start_.end());
 }
 
-void World::run_updates(bool late) {
-    std::size_t n = behaviours_.size();
+// Runs one kind of step over its list; behaviours whose class has none leave the list
+// afterwards, the rest keep their order. Behaviours added meanwhile wait for the next frame.
+template <class Step, class None>
+void World::run_steps(std::vector<Behaviour*>& list, Step step, None none) {
+    const std::size_t n = list.size();
+    bool drop = false;
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = list[i];
         if (!b || !b->started_ || !b->enabled_called_ || b->destroy_pending()) continue;
-        if (late)
-            b->late_update();
-        else
-            b->update();
+        step(b);
+        drop = drop || none(b);
     }
+    if (drop) list.erase(std::remove_if(list.begin(), list.end(), [&](Behaviour* b) { return b && none(b); }), list.end());
+}
+
+void World::run_updates(bool late) {
+    if (late)
+        run_steps(late_steppers_, [](Behaviour* b) { b->late_update(); },
+                  [](const Behaviour* b) { return b->no_late_update_; });
+    else
+        run_steps(steppers_, [](Behaviour* b) { b->update(); }, [](const Behaviour* b) { return b->no_update_; });
 }
 
 void World::run_fixed_updates() {
-    std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_called_ || b->destroy_pending()) continue;
-        b->fixed_update();
-    }
+    run_steps(fixed_steppers_, [](Behaviour* b) { b->fixed_update(); },
+              [](const Behaviour* b) { return b->no_fixed_update_; });
 }
 
 // [SECTION] objects and lifecycle
@@ -157,6 +164,9 @@ void World::on_component_added(Component* c) {
     auto* b = c->as<Behaviour>();
     if (!b) return;
     behaviours_.push_back(b);
+    fixed_steppers_.push_back(b);
+    steppers_.push_back(b);
+    late_steppers_.push_back(b);
     if (batch_depth_ > 0) {
         b->awake_queued_ = true;
         pending_awake_.push_back(b);
@@ -434,6 +444,8 @@ void World::compact() {
     objects_dead_ = false;
     auto dead = [](const Object* o) { return !o || !o->handle()->object; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), dead), behaviours_.end());
+    for (auto* list : {&fixed_steppers_, &steppers_, &late_steppers_})
+        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
     pending_start_.erase(std::remove_if(pending_start_.begin(), pending_start_.end(), dead),
                          pending_start_.end());
     pending_awake_.erase(std::remove_if(pending_awake_.begin(), pending_awake_.end(), dead),

@@ -172,6 +172,8 @@ private:
     void run_starts();
     void run_updates(bool late);
     void run_fixed_updates();
+    template <class Step, class None>
+    static void run_steps(std::vector<Behaviour*>& list, Step step, None none);
     void run_coroutines();
     void run_invokes();
     void process_destroys();
@@ -194,6 +196,9 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // creation order; null once destroyed
+    // Those that may have a step of each kind, in creation order (the order steps run in):
+    // a behaviour leaves a list once its class turns out to have no such step.
+    std::vector<Behaviour*> fixed_steppers_, steppers_, late_steppers_;
     std::vector<Behaviour*> pending_start_;
     std::vector<Component*> pending_awake_;
     bool needs_compact_ = false;

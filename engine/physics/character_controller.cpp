@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine {
 
@@ -50,7 +51,13 @@ public:
             btVector3 dir;
             Cb(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b) {}
             bool needsCollision(btBroadphaseProxy* p) const override {
-                return mover->blocks(static_cast<const btCollisionObject*>(p->m_clientObject));
+                auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+                if (!mover->blocks(o)) return false;
+                Actor* a = detail::actor_of(o);
+                if (!a->rb || !a->rb->movers_see_one_capsule() || !a->compound) return true;
+                // One capsule instead of each part: the crowd round the player costs one cast each.
+                mover->sweep_capsule_of(*a, *const_cast<Cb*>(this));
+                return false;
             }
             btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool world_normal) override {
                 btVector3 n = world_normal ? r.m_hitNormalLocal
@@ -64,8 +71,9 @@ public:
         Cb cb(a, b);
         cb.mover = this;
         cb.dir = bt(delta / len);
-        m_.dynamics->convexSweepTest(&shape_, btTransform(btQuaternion::getIdentity(), a),
-                                     btTransform(btQuaternion::getIdentity(), b), cb, 0.0f);
+        from_ = btTransform(btQuaternion::getIdentity(), a);
+        to_ = btTransform(btQuaternion::getIdentity(), b);
+        m_.dynamics->convexSweepTest(&shape_, from_, to_, cb, 0.0f);
         if (!cb.hasHit()) return h;
         h.hit = true;
         h.distance = cb.m_closestHitFraction * len;
@@ -133,11 +141,52 @@ public:
         return pos;
     }
 
+    // Casts the current sweep against one capsule inside the bounds of the body's parts: along
+    // their longest side and as thick as the thinnest of the other two (the broadphase only
+    // offers the body where those bounds are). Limbs held out past it do not block.
+    void sweep_capsule_of(const Actor& a, btCollisionWorld::ConvexResultCallback& cb) const {
+        btVector3 lo, hi;
+        a.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 half = (hi - lo) * 0.5f;
+        const int axis = half.maxAxis();
+        const float r = std::min(half[(axis + 1) % 3], half[(axis + 2) % 3]);
+        const float straight = std::max(0.0f, 2.0f * (half[axis] - r));
+        btCapsuleShape y(r, straight);
+        btCapsuleShapeX x(r, straight);
+        btCapsuleShapeZ z(r, straight);
+        const btConvexShape* capsule = axis == 0 ? static_cast<btConvexShape*>(&x)
+                                       : axis == 1 ? static_cast<btConvexShape*>(&y)
+                                                   : static_cast<btConvexShape*>(&z);
+        const btCollisionObject* o = a.object.get();
+        const btTransform pose = o->getWorldTransform() * btTransform(btQuaternion::getIdentity(), (lo + hi) * 0.5f);
+        if (axis == 1 && pose.getBasis().getColumn(1).y() > 0.9999f && !reaches_upright(pose.getOrigin(), r, straight))
+            return;  // a crowd round the player: most are out of reach of this sweep
+        btCollisionWorld::objectQuerySingle(&shape_, from_, to_, const_cast<btCollisionObject*>(o), capsule, pose, cb,
+                                            0.0f);
+    }
+
+    // Whether the current sweep can come within touch of an upright capsule: seen from above
+    // the swept axis must pass within both radii of its centre, and their heights overlap.
+    bool reaches_upright(const btVector3& c, float r, float straight) const {
+        const btVector3 p0 = from_.getOrigin(), p1 = to_.getOrigin();
+        const float reach = r + shape_.getRadius() + 1e-3f;
+        const float dx = p1.x() - p0.x(), dz = p1.z() - p0.z();
+        const float ex = c.x() - p0.x(), ez = c.z() - p0.z();
+        const float len2 = dx * dx + dz * dz;
+        const float t = len2 > 0.0f ? std::clamp((ex * dx + ez * dz) / len2, 0.0f, 1.0f) : 0.0f;
+        const float qx = ex - dx * t, qz = ez - dz * t;
+        if (qx * qx + qz * qz > reach * reach) return false;
+        const float own = shape_.getHalfHeight() + shape_.getRadius(), theirs = 0.5f * straight + r;
+        return std::min(p0.y(), p1.y()) - own <= c.y() + theirs + 1e-3f &&
+               std::max(p0.y(), p1.y()) + own >= c.y() - theirs - 1e-3f;
+    }
+
 private:
     PhysicsSystem::Impl& m_;
     const btCollisionObject* self_;
     int layer_;
     btCapsuleShape shape_;
+    mutable btTransform from_, to_;  // the sweep under way
 };
 
 }  // namespace

@@ -75,6 +75,11 @@ public:
     void add_explosion_force(float force, Vec3 position, float radius, float upwards_modifier = 0.0f,
                              ForceMode mode = ForceMode::Force);
 
+    /// Capsule movers (the player) are blocked by one capsule fitted round this body's
+    /// colliders instead of each of them; rays, overlaps and contacts still see every part.
+    bool movers_see_one_capsule() const { return movers_see_one_capsule_; }
+    void set_movers_see_one_capsule(bool on) { movers_see_one_capsule_ = on; }
+
     bool is_sleeping() const;
     void sleep();
     void wake_up();
@@ -91,6 +96,7 @@ private:
     float mass_ = 1.0f;
     bool kinematic_ = false;
     bool use_gravity_ = true;
+    bool movers_see_one_capsule_ = false;
     float drag_ = 0.0f;
     float angular_drag_ = 0.05f;
     std::uint32_t constraints_ = FreezeNone;

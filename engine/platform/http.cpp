@@ -1,8 +1,12 @@
 #include "engine/platform/http.h"
 
 #include <curl/curl.h>
+#if OVERRUN_CURL_ON_DEMAND
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +15,54 @@
 
 namespace engine {
 namespace {
+
+// libcurl and the TLS and name libraries under it are a quarter of the libraries a run
+// would load at start-up; on the desktop it is loaded with the first request instead.
+#define OVERRUN_CURL_FUNCTIONS(X)                                                                  \
+    X(global_init) X(multi_init) X(multi_cleanup) X(multi_wakeup) X(multi_remove_handle)           \
+    X(easy_cleanup) X(slist_free_all) X(easy_init) X(easy_setopt) X(slist_append)                 \
+    X(multi_add_handle) X(easy_getinfo) X(easy_strerror) X(multi_perform) X(multi_info_read)       \
+    X(multi_poll)
+
+struct CurlApi {
+#define OVERRUN_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+    OVERRUN_CURL_FUNCTIONS(OVERRUN_CURL_POINTER)
+#undef OVERRUN_CURL_POINTER
+    bool ok = false;
+    std::string error;  // why it could not load
+};
+
+CurlApi load_curl() {
+    CurlApi a;
+#if OVERRUN_CURL_ON_DEMAND
+    const char* lib = "libcurl.so.4";
+    void* h = dlopen(lib, RTLD_LAZY | RTLD_LOCAL);
+    if (!h) {
+        const char* why = dlerror();
+        a.error = std::string("cannot load ") + lib + (why ? std::string(": ") + why : std::string());
+        return a;
+    }
+#define OVERRUN_CURL_LOOKUP(name)                                                     \
+    a.name = reinterpret_cast<decltype(&::curl_##name)>(dlsym(h, "curl_" #name));    \
+    if (!a.name) {                                                                    \
+        a.error = std::string("no curl_") + #name + " in " + lib;                     \
+        return a;                                                                     \
+    }
+    OVERRUN_CURL_FUNCTIONS(OVERRUN_CURL_LOOKUP)
+#undef OVERRUN_CURL_LOOKUP
+#else
+#define OVERRUN_CURL_LINKED(name) a.name = &::curl_##name;
+    OVERRUN_CURL_FUNCTIONS(OVERRUN_CURL_LINKED)
+#undef OVERRUN_CURL_LINKED
+#endif
+    a.ok = true;
+    return a;
+}
+
+const CurlApi& cu() {
+    static const CurlApi api = load_curl();
+    return api;
+}
 
 struct Job {
     std::shared_ptr<HttpRequest> request;  // the worker touches only `progress`
@@ -68,7 +120,7 @@ std::string scrub(std::string text, std::string_view url) {
 
 void init_curl_once() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { cu().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 }  // namespace
@@ -80,25 +132,41 @@ struct Http::Worker {
     std::vector<std::unique_ptr<Job>> handing;   // main thread only; swapped with `finished`
     std::vector<std::unique_ptr<Job>> active;    // worker thread only (until joined)
     std::atomic<bool> stopping{false};
-    CURLM* multi = nullptr;
+    CURLM* multi = nullptr;  // set by the thread, guarded until then
+    std::condition_variable woken;  // for a thread without libcurl
     std::thread thread;
 
+    // The thread opens libcurl itself: the first request does not wait for it to load.
     Worker() {
-        init_curl_once();
-        multi = curl_multi_init();
-        thread = std::thread([this] { loop(); });
+        thread = std::thread([this] {
+            if (open()) loop();
+            else fail_all();
+        });
     }
 
     ~Worker() {
         shutdown();
-        curl_multi_cleanup(multi);
+        if (multi) cu().multi_cleanup(multi);
+    }
+
+    bool open() {
+        if (!cu().ok) return false;
+        init_curl_once();
+        CURLM* m = cu().multi_init();
+        std::lock_guard lock(mutex);
+        multi = m;
+        return m != nullptr;
     }
 
     // Stops the thread and drops every transfer; safe to call twice.
     void shutdown() {
         if (!thread.joinable()) return;
-        stopping = true;
-        curl_multi_wakeup(multi);
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            if (multi) cu().multi_wakeup(multi);
+        }
+        woken.notify_all();
         thread.join();
         for (auto& j : active) release(*j);
     }
@@ -107,22 +175,39 @@ struct Http::Worker {
         {
             std::lock_guard lock(mutex);
             incoming.push_back(std::move(job));
+            // Before the thread has its handle it takes the queue at its first turn anyway.
+            if (multi) cu().multi_wakeup(multi);
         }
-        curl_multi_wakeup(multi);
+        woken.notify_all();
+    }
+
+    // Without libcurl every request fails, saying why.
+    void fail_all() {
+        const std::string why = cu().ok ? std::string("could not start the transfers") : cu().error;
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            for (auto& j : incoming) {
+                j->error = why;
+                j->transport_failed = true;
+                finished.push_back(std::move(j));
+            }
+            incoming.clear();
+            woken.wait(lock);
+        }
     }
 
     void release(Job& j) {
         if (j.easy) {
-            curl_multi_remove_handle(multi, j.easy);
-            curl_easy_cleanup(j.easy);
+            cu().multi_remove_handle(multi, j.easy);
+            cu().easy_cleanup(j.easy);
             j.easy = nullptr;
         }
-        curl_slist_free_all(j.headers);
+        cu().slist_free_all(j.headers);
         j.headers = nullptr;
     }
 
     bool configure(Job& j) {
-        CURL* e = curl_easy_init();
+        CURL* e = cu().easy_init();
         if (!e) {
             j.error = "could not create a transfer";
             return false;
@@ -130,37 +215,37 @@ struct Http::Worker {
         j.easy = e;
         j.stopping = &stopping;
         const HttpOptions& o = j.options;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &j);
-        curl_easy_setopt(e, CURLOPT_URL, j.url.c_str());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, j.errbuf);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, o.redirect_protocols.c_str());
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.max_redirects));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!o.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, o.ca_file.c_str());
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.max_body_bytes));
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_USERAGENT, o.user_agent.c_str());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &j);
-        curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-        curl_easy_setopt(e, CURLOPT_XFERINFODATA, &j);
+        cu().easy_setopt(e, CURLOPT_PRIVATE, &j);
+        cu().easy_setopt(e, CURLOPT_URL, j.url.c_str());
+        cu().easy_setopt(e, CURLOPT_ERRORBUFFER, j.errbuf);
+        cu().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        cu().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        cu().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, o.redirect_protocols.c_str());
+        cu().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        cu().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(o.max_redirects));
+        cu().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        cu().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!o.ca_file.empty()) cu().easy_setopt(e, CURLOPT_CAINFO, o.ca_file.c_str());
+        cu().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, o.connect_timeout_ms);
+        cu().easy_setopt(e, CURLOPT_TIMEOUT_MS, o.total_timeout_ms);
+        cu().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.max_body_bytes));
+        cu().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        cu().easy_setopt(e, CURLOPT_USERAGENT, o.user_agent.c_str());
+        cu().easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
+        cu().easy_setopt(e, CURLOPT_WRITEDATA, &j);
+        cu().easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+        cu().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+        cu().easy_setopt(e, CURLOPT_XFERINFODATA, &j);
         if (j.method == "POST") {
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, j.body.data());
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(j.body.size()));
+            cu().easy_setopt(e, CURLOPT_POST, 1L);
+            cu().easy_setopt(e, CURLOPT_POSTFIELDS, j.body.data());
+            cu().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(j.body.size()));
             if (!j.content_type.empty()) {
-                j.headers = curl_slist_append(j.headers, ("Content-Type: " + j.content_type).c_str());
-                curl_easy_setopt(e, CURLOPT_HTTPHEADER, j.headers);
+                j.headers = cu().slist_append(j.headers, ("Content-Type: " + j.content_type).c_str());
+                cu().easy_setopt(e, CURLOPT_HTTPHEADER, j.headers);
             }
         }
-        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+        if (cu().multi_add_handle(multi, e) != CURLM_OK) {
             j.error = "could not start the transfer";
             return false;
         }
@@ -168,14 +253,14 @@ struct Http::Worker {
     }
 
     void conclude(Job& j, CURLcode rc) {
-        curl_easy_getinfo(j.easy, CURLINFO_RESPONSE_CODE, &j.status);
+        cu().easy_getinfo(j.easy, CURLINFO_RESPONSE_CODE, &j.status);
         if (j.too_big || rc == CURLE_FILESIZE_EXCEEDED) {
             j.error = str("answer larger than the limit of ", j.options.max_body_bytes, " bytes");
             j.received.clear();
         } else if (rc == CURLE_OPERATION_TIMEDOUT) {
-            j.error = str("timed out (", j.errbuf[0] ? j.errbuf : curl_easy_strerror(rc), ")");
+            j.error = str("timed out (", j.errbuf[0] ? j.errbuf : cu().easy_strerror(rc), ")");
         } else if (rc != CURLE_OK) {
-            j.error = j.errbuf[0] ? j.errbuf : curl_easy_strerror(rc);
+            j.error = j.errbuf[0] ? j.errbuf : cu().easy_strerror(rc);
         } else if (j.status < 200 || j.status > 299) {
             j.error = str("HTTP ", j.status);
         }
@@ -211,9 +296,9 @@ struct Http::Worker {
             fresh.clear();
 
             int running = 0;
-            curl_multi_perform(multi, &running);
+            cu().multi_perform(multi, &running);
             int left = 0;
-            while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* m = cu().multi_info_read(multi, &left)) {
                 if (m->msg != CURLMSG_DONE) continue;
                 auto it = std::find_if(active.begin(), active.end(), [&](auto& j) { return j->easy == m->easy_handle; });
                 if (it == active.end()) continue;
@@ -223,7 +308,7 @@ struct Http::Worker {
                 release(*j);
                 finish(std::move(j));
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            cu().multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
     }
 };

@@ -31,6 +31,28 @@ struct FindsSibling : Behaviour {
     void awake() override { found = get_component<Tracer>() != nullptr; }
 };
 
+// Steps of one kind only, or none: the world drops each from the lists of steps it lacks.
+struct UpdateOnly : Behaviour {
+    std::string id;
+    explicit UpdateOnly(std::string i) : id(std::move(i)) {}
+    void update() override { g_trace.push_back(id + ".update"); }
+};
+struct LateOnly : Behaviour {
+    std::string id;
+    explicit LateOnly(std::string i) : id(std::move(i)) {}
+    void late_update() override { g_trace.push_back(id + ".late"); }
+};
+struct Quiet : Behaviour {};
+// Adds a Tracer on its first update: the newcomer steps from the next frame on.
+struct Spawner : Behaviour {
+    bool done = false;
+    void update() override {
+        if (done) return;
+        done = true;
+        GameObject::create("n")->add_component<Tracer>("n");
+    }
+};
+
 struct Lifecycle : ::testing::Test {
     World world;
     void SetUp() override { g_trace.clear(); }
@@ -184,4 +206,31 @@ TEST_F(Lifecycle, HideAfterAwakeWakesTheObjectThenHidesItWheneverItsBuildEnds) {
     EXPECT_EQ(g_trace.back(), "nested.disable");
     rig->set_active(true);
     EXPECT_TRUE(rig->active_self()) << "hides once, not at every showing";
+}
+
+TEST_F(Lifecycle, StepsRunInCreationOrderAfterBehavioursWithoutThemLeftTheirLists) {
+    auto* go = GameObject::create("a");
+    go->add_component<Quiet>();
+    go->add_component<UpdateOnly>("u1");
+    go->add_component<Spawner>();
+    auto* late = go->add_component<LateOnly>("l1");
+    go->add_component<Quiet>();
+    auto* doomed = go->add_component<Tracer>("t1");
+    go->add_component<UpdateOnly>("u2");
+    world.step(1.0 / 60);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"t1.awake", "t1.enable", "t1.start", "u1.update", "n.awake",
+                                                 "n.enable", "t1.update", "u2.update", "l1.late", "t1.late"}));
+
+    // Switched off and on again, a behaviour keeps its place; a destroyed one leaves no gap.
+    g_trace.clear();
+    late->set_enabled(false);
+    world.step(1.0 / 60);
+    late->set_enabled(true);
+    world.destroy(doomed);
+    world.step(1.0 / 60);
+    world.step(1.0 / 60);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"n.start", "u1.update", "t1.update", "u2.update", "n.update", "t1.late",
+                                                 "n.late", "u1.update", "u2.update", "n.update", "l1.late", "n.late",
+                                                 "t1.disable", "t1.destroy", "u1.update", "u2.update", "n.update",
+                                                 "l1.late", "n.late"}));
 }

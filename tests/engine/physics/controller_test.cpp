@@ -188,5 +188,44 @@ TEST_F(Controller, SimpleMoveFallsAndWalks) {
     EXPECT_NEAR(feet(cc), cc->skin_width(), 0.02f);
 }
 
+// A walker whose body asks movers to see one capsule: a torso and both arms held out.
+// Bounds x -0.7..0.7, y 0..1.8, z -0.2..0.2: an upright capsule of radius 0.2, the torso's.
+TEST_F(Controller, ABodySeenAsOneCapsuleStopsTheMoverAtItsTorsoWhileRaysStillSeeEachPart) {
+    for (bool one : {true, false}) {
+        SCOPED_TRACE(one ? "one capsule" : "each part");
+        World w;
+        floor_at(0.0f);
+        GameObject* walker = GameObject::create("walker");
+        auto* rb = walker->add_component<Rigidbody>();
+        rb->set_is_kinematic(true);
+        rb->set_movers_see_one_capsule(one);
+        GameObject* torso = box("torso", Vec3(0, 0.9f, 0), Vec3(0.4f, 1.8f, 0.4f));
+        torso->transform()->set_parent(walker->transform());
+        GameObject* arm = nullptr;
+        for (float side : {-1.0f, 1.0f}) {
+            arm = box("arm", Vec3(0.45f * side, 1.2f, 0), Vec3(0.5f, 0.1f, 0.1f));
+            arm->transform()->set_parent(walker->transform());
+        }
+        w.run_frames(1);
+        walker->transform()->set_position(Vec3(0, 0, 2));  // the capsule goes where the body goes
+        w.run_frames(1);
+
+        auto* cc = player(Vec3(0, 0.1f, 0));
+        walk(cc, Vec3(0, 0, 3), 90);
+        const float z = cc->transform()->position().z;
+        const float face = 2.0f - 0.2f - 0.5f;
+        EXPECT_LT(z, face + 0.01f);
+        EXPECT_GT(z, face - 0.1f) << "stops at it, not short of it";
+        EXPECT_TRUE(cc->collision_flags() & CollisionSides);
+
+        // Bullets still meet each part, the arm out to the side included.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(Vec3(0.6f, 1.2f, 5), Vec3(0, 0, -1), hit, 10.0f, 1u << 0, false));
+        EXPECT_EQ(hit.collider->game_object(), arm);
+        ASSERT_TRUE(Physics::raycast(Vec3(0, 0.5f, 5), Vec3(0, 0, -1), hit, 10.0f, 1u << 0, false));
+        EXPECT_EQ(hit.collider->game_object(), torso);
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
