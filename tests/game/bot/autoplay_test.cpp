@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/autoplay.h"
@@ -123,9 +124,10 @@ TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     }
 }
 
-// Missions in a row in one world, each next one reached by the complete screen's Next:
-// nothing of an earlier one (the bot's post and turn limits, the scene's objects) may hold
-// a later one back, and the rewards are paid from the level's own catalogue.
+// Missions in a row in one world, each next one started from the menus after the complete
+// screen's Home: nothing of an earlier one (the bot's post and turn limits, the scene's
+// objects) may hold a later one back, and the rewards are paid from the level's own
+// catalogue; what the bot paid in the gun screen is all that is missing from them.
 TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
     const AutoplayRun r = autoplay("5-7", 1);
     EXPECT_EQ(r.rc, 0);
@@ -134,7 +136,12 @@ TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
     EXPECT_NE(r.text.find("\nmission 7: won "), std::string::npos) << r.text;
     // The run ends at the last mission's end screen: its reward is paid too.
     const auto& cat = game::load_mission_tables().catalogue;
-    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash) << r.text;
+    const std::size_t at = r.text.find(" spent_cash=");
+    ASSERT_NE(at, std::string::npos) << r.text;
+    const int spent = std::atoi(r.text.c_str() + at + 12);
+    EXPECT_GT(spent, 0) << "the bot bought nothing between missions: " << r.text;
+    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash - spent)
+        << r.text;
     EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold + cat[7].RewardGold) << r.text;
 }
 
