@@ -27,6 +27,7 @@
 #include "menus/Canves_Manager.h"
 #include "menus/Footer_manager.h"
 #include "content/player/gun_table.h"
+#include "content/player/gun_models.h"
 #include "menus/GunButton_Handler.h"
 #include "menus/Gun_Selection_manager.h"
 #include "menus/Gun_parts_Script.h"
@@ -321,18 +322,30 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
             item->ItemPrice = p.ItemPrice;
             item->IS_Unlocked = k == 0;
             item->Ispaint = true;
-            item->PaintMat = std::make_shared<Material>(g.GunName + " " + p.ItemName, Vec4(p.Colour, 1.0f));
-            auto add_part = [&](const std::string& part, Vec3 pos, Vec3 size) {
-                GameObject* go = GameObject::create(part, variant->transform());
-                go->set_layer(kGunLayer);
-                go->transform()->set_local_position(pos);
-                go->transform()->set_local_scale(size);
-                go->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), item->PaintMat);
-                item->PaintParts.push_back(go);
-            };
-            add_part("Body", Vec3(0.0f), g.Size);
-            add_part("Grip", Vec3(0.0f, -g.Size.y * 0.9f, -g.Size.z * 0.25f),
-                     Vec3(g.Size.x * 0.9f, g.Size.y * 1.1f, std::min(0.08f, g.Size.z * 0.3f)));
+            // The weapon's own model when the build made it; its painted parts take the paint.
+            if (const engine::ModelRef gm = content::gun_model(g.GunID)) {
+                content::GunCopy copy =
+                    content::instantiate_gun(*gm, g.GunID, static_cast<int>(k), p.Colour, variant->transform(), kGunLayer);
+                // Turns about its middle; a pistol or knife is shown larger than life to fill the frame.
+                const float zoom = std::clamp(0.6f / std::max(g.Size.z, 0.05f), 1.0f, 2.6f);
+                copy.root->transform()->set_local_position(Vec3(0.0f, 0.0f, -g.Size.z * 0.1f * zoom));
+                copy.root->transform()->set_local_scale(Vec3(zoom));
+                item->PaintMat = copy.paint;
+                for (GameObject* part : copy.painted) item->PaintParts.push_back(part);
+            } else {
+                item->PaintMat = std::make_shared<Material>(g.GunName + " " + p.ItemName, Vec4(p.Colour, 1.0f));
+                auto add_part = [&](const std::string& part, Vec3 pos, Vec3 size) {
+                    GameObject* go = GameObject::create(part, variant->transform());
+                    go->set_layer(kGunLayer);
+                    go->transform()->set_local_position(pos);
+                    go->transform()->set_local_scale(size);
+                    go->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), item->PaintMat);
+                    item->PaintParts.push_back(go);
+                };
+                add_part("Body", Vec3(0.0f), g.Size);
+                add_part("Grip", Vec3(0.0f, -g.Size.y * 0.9f, -g.Size.z * 0.25f),
+                         Vec3(g.Size.x * 0.9f, g.Size.y * 1.1f, std::min(0.08f, g.Size.z * 0.3f)));
+            }
             variant->set_active(k == 0);
             parts->Paints.push_back(variant);
         }
