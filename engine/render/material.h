@@ -27,6 +27,11 @@ public:
     std::string name;
     Vec4 color{1.0f};  // linear RGBA, 0..1
     TextureRef texture;
+    /// Tangent-space normals (RGB = XYZ * 0.5 + 0.5, rows running along +v); null: flat.
+    TextureRef normal_map;
+    /// Above 0, the textures are laid on the world box-wise at this many repeats a metre
+    /// (level geometry of any size shares one material); 0 uses the mesh's UVs.
+    float world_uv = 0.0f;
     int render_queue = kOpaqueQueue;
     /// Ignores the light and fog (effects, glowing parts).
     bool unlit = false;

@@ -31,6 +31,8 @@ public:
 
     bool linear_filter = true;
     bool repeat = false;
+    /// A mip chain is built on upload (tiled level materials seen at a slant).
+    bool mipmaps = false;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }
