@@ -37,6 +37,10 @@ RENDER_REGISTERED(LineRenderer)
 RENDER_REGISTERED(ScreenEffect)
 #undef RENDER_REGISTERED
 
+void PointLight::update() {
+    if (fade > 0.0f && intensity > 0.0f) intensity = std::max(0.0f, intensity - fade * Time::delta_time());
+}
+
 void ParticleSystem::awake() {
     system_ = &World::current().system<RenderSystem>();
     system_->add(this);
@@ -251,6 +255,44 @@ void RenderSystem::add_decal(DecalKind kind, Vec3 point, Vec3 normal, float size
 
 void RenderSystem::clear_decals() {
     decals_.clear();
+}
+
+const char* quality_name(Quality q) {
+    switch (q) {
+    case Quality::Low: return "Low";
+    case Quality::Medium: return "Medium";
+    default: return "High";
+    }
+}
+
+void apply_quality(RenderSettings& s, Quality q) {
+    // Low keeps a small, near shadow (the fog hides its edge) and halves textures twice.
+    switch (q) {
+    case Quality::Low:
+        s.shadow_size = 512;
+        s.shadow_distance = 28.0f;
+        s.texture_size = 256;
+        s.max_decals = 0;
+        s.draw_distance = 45.0f;
+        s.max_point_lights = 2;
+        break;
+    case Quality::Medium:
+        s.shadow_size = 1024;
+        s.shadow_distance = 40.0f;
+        s.texture_size = 512;
+        s.max_decals = 48;
+        s.draw_distance = 70.0f;
+        s.max_point_lights = 4;
+        break;
+    case Quality::High:
+        s.shadow_size = 2048;
+        s.shadow_distance = 55.0f;
+        s.texture_size = 1024;
+        s.max_decals = 128;
+        s.draw_distance = 0.0f;
+        s.max_point_lights = 8;
+        break;
+    }
 }
 
 RenderSystem& RenderSystem::get() { return World::current().system<RenderSystem>(); }

@@ -14,8 +14,11 @@ public:
     Vec3 color{1.0f, 0.71f, 0.35f};
     float intensity = 1.0f;
     float range = 8.0f;  // metres; nothing is lit beyond it
+    /// Intensity lost a second (a blast's flash dies away); 0 keeps it.
+    float fade = 0.0f;
 
     void awake() override;
+    void update() override;
     void on_destroy() override;
 
 private:

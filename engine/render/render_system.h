@@ -42,7 +42,16 @@ struct RenderSettings {
     int max_decals = 96;
     int max_point_lights = 4;  // at most kMaxPointLights
     float exposure = 1.0f;
+    /// Largest side of the level material textures loaded from now on.
+    int texture_size = 1024;
 };
+
+/// What phone players pick between: each preset sets shadow size and reach, texture size,
+/// decal count, draw distance and point lights.
+enum class Quality { Low, Medium, High };
+constexpr int kQualityCount = 3;
+const char* quality_name(Quality q);
+void apply_quality(RenderSettings& s, Quality q);
 
 /// Marks left on walls and ground; cells of the renderer's decal sheet (textures/decals.png).
 enum class DecalKind { BulletHole, Blood, BloodPool, Scorch };
