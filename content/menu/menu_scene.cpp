@@ -37,6 +37,7 @@
 #include "menus/Progress_Backup.h"
 #include "menus/Settings_manager.h"
 #include "menus/Difficulty_Settings.h"
+#include "menus/Quality_Settings.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
@@ -584,6 +585,11 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     diff->DifficultyBTN =
         button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
     diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
+    // Graphics quality, one cycling button at the foot of the right-hand column.
+    auto* quality = st->game_object()->add_component<Quality_Settings>();
+    quality->QualityBTN =
+        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -270.0f), Vec2(240.0f, 64.0f), "Graphics: Medium");
+    quality->QualityText = quality->QualityBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;

@@ -271,6 +271,8 @@ void apply_quality(RenderSettings& s, Quality q) {
     case Quality::Low:
         s.shadow_size = 512;
         s.shadow_distance = 28.0f;
+        s.shadow_min_texels = 5.0f;
+        s.lod_distance = 8.0f;
         s.texture_size = 256;
         s.max_decals = 0;
         s.draw_distance = 45.0f;
@@ -279,6 +281,8 @@ void apply_quality(RenderSettings& s, Quality q) {
     case Quality::Medium:
         s.shadow_size = 1024;
         s.shadow_distance = 40.0f;
+        s.shadow_min_texels = 3.0f;
+        s.lod_distance = 20.0f;
         s.texture_size = 512;
         s.max_decals = 48;
         s.draw_distance = 70.0f;
@@ -287,6 +291,8 @@ void apply_quality(RenderSettings& s, Quality q) {
     case Quality::High:
         s.shadow_size = 2048;
         s.shadow_distance = 55.0f;
+        s.shadow_min_texels = 2.0f;
+        s.lod_distance = 35.0f;
         s.texture_size = 1024;
         s.max_decals = 128;
         s.draw_distance = 0.0f;

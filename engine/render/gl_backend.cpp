@@ -834,6 +834,15 @@ void GlRenderer::ensure_targets() {
 
 void GlRenderer::gather() {
     items_.clear();
+    // Far meshes with a coarser stand-in draw it, in every pass (distance from the world camera).
+    const Camera* world_cam = nullptr;
+    for (const Camera* c : cams_)
+        if (!c->orthographic && c->clear_flags == ClearFlags::Color && c->fog) {
+            world_cam = c;
+            break;
+        }
+    const float lod_far = world_cam ? rs_.settings.lod_distance : 0.0f;
+    const Vec3 eye = world_cam ? world_cam->transform()->position() : Vec3(0.0f);
     for (MeshRenderer* r : rs_.renderers()) {
         if (!r->is_active_and_enabled() || !r->mesh || !r->shared_material()) continue;
         const Material& mat = *r->shared_material();
@@ -854,6 +863,7 @@ void GlRenderer::gather() {
         it.centre = Vec3(it.model * Vec4((lo + hi) * 0.5f, 1.0f));
         Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2])));
         it.radius = glm::length((hi - lo) * 0.5f) * std::max(s.x, std::max(s.y, s.z));
+        if (lod_far > 0.0f && it.mesh->lod && glm::length(it.centre - eye) > lod_far) it.mesh = it.mesh->lod.get();
         items_.push_back(it);
     }
     // Decals: lit like the surface under them, blended over it, after the opaque world.
@@ -962,6 +972,8 @@ void GlRenderer::shadow_pass() {
         const Item& it = items_[i];
         if (it.transparent || it.unlit > 0.5f || it.progress <= 0.0f) continue;
         if (!(cam->culling_mask & (1u << (it.layer & 31)))) continue;
+        // Parts smaller than a few texels would not show in the map anyway.
+        if (it.radius < texel * set.shadow_min_texels) continue;
         const Vec3 p = Vec3(view * Vec4(it.centre, 1.0f));
         if (std::fabs(p.x - c.x) > r + it.radius || std::fabs(p.y - c.y) > r + it.radius) continue;
         shadow_order_.push_back(i);
@@ -1033,8 +1045,6 @@ void GlRenderer::set_point_lights(Vec3 cam_pos) {
 double GlRenderer::texture_mb() const {
     std::size_t bytes = 0;
     for (const auto& [id, t] : textures_) bytes += t.bytes;
-    const std::size_t px = static_cast<std::size_t>(target_w_) * static_cast<std::size_t>(target_h_);
-    bytes += px * 4u * 4u + px * 4u * 2u;  // four colour targets, two depth buffers
     bytes += static_cast<std::size_t>(shadow_size_) * static_cast<std::size_t>(shadow_size_) * 4u;
     return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
@@ -1058,11 +1068,11 @@ void GlRenderer::draw_frame() {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    gather();
     cams_.clear();
     for (Camera* c : rs_.cameras())
         if (c->is_active_and_enabled()) cams_.push_back(c);
     std::stable_sort(cams_.begin(), cams_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    gather();
     shadow_pass();
     glBindFramebuffer(GL_FRAMEBUFFER, effects ? scene_.fbo : final_.fbo);
     glViewport(0, 0, w_, h_);
@@ -1090,6 +1100,8 @@ void GlRenderer::draw_frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     st.draw_calls = st.world_draw_calls + st.ui_draw_calls;
     st.texture_mb = texture_mb();
+    // Four colour targets and two depth buffers the size of the window.
+    st.target_mb = static_cast<double>(target_w_) * static_cast<double>(target_h_) * 24.0 / (1024.0 * 1024.0);
     sweep_caches();
     // A call the context refuses (a desktop-only feature on GLES) shows here. Reading the
     // error can stall a phone's driver, so only the first frames and then now and then.
@@ -1255,8 +1267,10 @@ void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size
         std::size_t j = i + 1;
         while (j < end) {
             const Item& o = items_[order[j]];
-            if (o.mesh != head.mesh || o.tex != head.tex || o.queue != head.queue || o.normal != head.normal ||
-                o.world_uv != head.world_uv)
+            // Depth needs only the mesh: every material of it goes in one draw.
+            if (o.mesh != head.mesh) break;
+            if (!depth_only && (o.tex != head.tex || o.queue != head.queue || o.normal != head.normal ||
+                                o.world_uv != head.world_uv))
                 break;
             ++j;
         }

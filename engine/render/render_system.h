@@ -37,8 +37,12 @@ struct RenderSettings {
     /// Sun shadow map: texels a side (0: no shadows) and how far from the camera it reaches.
     int shadow_size = 2048;
     float shadow_distance = 45.0f;  // metres
+    /// Casters smaller than this many shadow-map texels across are left out.
+    float shadow_min_texels = 2.0f;
     /// Objects farther than this from a fogged camera are not drawn (0: no limit).
     float draw_distance = 0.0f;
+    /// Meshes with a coarser stand-in use it beyond this distance from the world camera (0: never).
+    float lod_distance = 0.0f;
     int max_decals = 96;
     int max_point_lights = 4;  // at most kMaxPointLights
     float exposure = 1.0f;
@@ -69,7 +73,8 @@ struct RenderStats {
     long shadow_triangles = 0;  // part of triangles
     int point_lights = 0;       // lighting the last world view
     int decals = 0;
-    double texture_mb = 0.0;    // GPU texture memory, mip chains and render targets included
+    double texture_mb = 0.0;    // GPU textures with their mip chains, the shadow map included
+    double target_mb = 0.0;     // the window-sized render targets
     double cpu_ms = 0.0;  // time spent in the render phase
 };
 
