@@ -223,7 +223,9 @@ void main() {
         float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;
         vec3 sun = to_linear(u_light_color);
         // Sky from above, a darker bounce from below.
-        vec3 amb = to_linear(u_ambient) * (0.7 + 0.3 * n.y);
+        // (Authored ambient colours are display values; in linear light the sky needs about
+        // twice their weight to read as it did before shadows.)
+        vec3 amb = to_linear(u_ambient) * (1.5 + 0.6 * n.y);
         vec3 lit = albedo * (amb + sun * ndl * sh) + sun * spec * sh;
         for (int i = 0; i < 8; ++i) {
             if (i >= u_point_count) break;
@@ -666,7 +668,7 @@ bool GlRenderer::init() {
                                  {Vec3(0.5f, 0, -0.5f), Vec3(0, 1, 0), Vec2(u1, 1 - t1)},
                                  {Vec3(0.5f, 0, 0.5f), Vec3(0, 1, 0), Vec2(u1, 1 - t0)},
                                  {Vec3(-0.5f, 0, 0.5f), Vec3(0, 1, 0), Vec2(u0, 1 - t0)}};
-        decal_quads_[k] = std::make_shared<Mesh>("Decal", std::move(v), std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2});
+        decal_quads_[k] = std::make_shared<Mesh>("Decal", std::move(v), std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
     }
     ensure_shadow_map(1);
     log::info(str("render: ", gles_ ? "" : "OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));

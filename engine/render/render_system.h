@@ -45,7 +45,7 @@ struct RenderSettings {
     float lod_distance = 0.0f;
     int max_decals = 96;
     int max_point_lights = 4;  // at most kMaxPointLights
-    float exposure = 1.0f;
+    float exposure = 1.15f;
     /// Largest side of the level material textures loaded from now on.
     int texture_size = 1024;
 };

@@ -178,7 +178,7 @@ float grime(float u, float v, std::uint32_t seed) {
 void material_brick(Image& img) {
     paint(img, [](float u, float v, int, int, Rgb& c, float& h) {
         brick_at(u, v, 8, 26, 21u, Rgb{0.45f, 0.22f, 0.16f}, c, h);
-        c = c * (1.0f - 0.35f * grime(u, v, 5u));
+        c = c * (1.0f - 0.15f * grime(u, v, 5u));
     });
 }
 
@@ -188,15 +188,15 @@ void material_concrete(Image& img) {
         const float pores = fbm(u, v, 128, 2, 37u);
         float f1, f2;
         worley(u, v, 6, 41u, f1, f2);
-        const float crack = 1.0f - smooth(0.0f, 0.04f, f2 - f1);
+        const float crack = (1.0f - smooth(0.0f, 0.018f, f2 - f1)) * smooth(0.62f, 0.7f, fbm(u, v, 4, 3, 47u));
         // Formwork joints every quarter of the tile.
         const float jx = std::fabs(std::fmod(u * 4.0f, 1.0f) - 0.5f), jy = std::fabs(std::fmod(v * 2.0f, 1.0f) - 0.5f);
         const float joint = smooth(0.485f, 0.497f, std::max(jx, jy));
         Rgb base = Rgb{0.56f, 0.54f, 0.5f} * (0.8f + 0.35f * n);
         base = mix(base, Rgb{0.36f, 0.34f, 0.3f}, 0.45f * grime(u, v, 43u));
-        base = base * (1.0f - 0.5f * crack * smooth(0.5f, 0.6f, n)) * (1.0f - 0.25f * joint);
+        base = base * (1.0f - 0.45f * crack) * (1.0f - 0.25f * joint);
         c = base * (0.93f + 0.1f * pores);
-        h = 0.6f + 0.15f * n + 0.08f * pores - 0.3f * crack * smooth(0.5f, 0.6f, n) - 0.2f * joint;
+        h = 0.6f + 0.15f * n + 0.08f * pores - 0.25f * crack - 0.2f * joint;
     });
 }
 
