@@ -9,7 +9,7 @@ else
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap build run test bench fuzz clean
+.PHONY: all bootstrap build run test bench fuzz contact-sheet clean
 
 all: build
 
@@ -34,6 +34,15 @@ fuzz: bootstrap
 
 bench: build
 	@$(BUILD_DIR)/bench/overrun_bench
+
+# Every zombie kind as the game draws it, and the street mid-wave, into docs/ (on a
+# private X server).
+contact-sheet: build
+	@xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/tools/contactsheet/contact_sheet zombies docs/zombies_contact_sheet.png
+	@rm -rf build/contact_sheet_data
+	@xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/app/overrun --size 1280x720 --frames 940 \
+	  --screenshot docs/zombies_in_mission.png --data-dir build/contact_sheet_data \
+	  --script tests/scenarios/zombies_in_view.txt >/dev/null 2>&1
 
 clean:
 	rm -rf build

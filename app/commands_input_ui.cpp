@@ -24,6 +24,7 @@
 
 #include "app/commands.h"
 #include "engine/automation/object_path.h"
+#include "engine/automation/script_numbers.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -37,28 +38,13 @@ namespace app {
 
 namespace {
 
+using engine::script::parse_float;
+using engine::script::parse_int;
+
 using engine::GameObject;
 using engine::ScriptLine;
 using engine::StepResult;
 using engine::World;
-
-bool parse_float(const std::string& s, float& out) {
-    char* end = nullptr;
-    errno = 0;
-    const float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-bool parse_int(const std::string& s, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE) return false;
-    out = v;
-    return true;
-}
 
 bool parse_bool(const std::string& s, bool& out) {
     if (s == "true") out = true;

@@ -16,6 +16,7 @@
 
 #include "app/commands.h"
 #include "engine/audio/audio_source.h"
+#include "engine/automation/script_numbers.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -33,15 +34,6 @@ using engine::GameObject;
 using engine::ScriptLine;
 using engine::StepResult;
 using engine::World;
-
-bool parse_number(const std::string& s, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 playercontroller* live_player() {
     for (playercontroller* p : World::current().find_objects_of_type<playercontroller>())
@@ -82,7 +74,7 @@ Audio_Variables* sound_row(const std::string& name, std::string* why) {
 void register_mission_commands(engine::ScriptRunner& runner) {
     runner.add_command("hurt_player", "hurt_player DAMAGE", 1, 1, [](const ScriptLine& l) {
         double d = 0;
-        if (!parse_number(l.args[0], d) || d < 0) return StepResult::fail("expected a damage of 0 or more");
+        if (!engine::script::parse_float(l.args[0], d) || d < 0) return StepResult::fail("expected a damage of 0 or more");
         playercontroller* p = live_player();
         if (!p) return StepResult::fail("no player in play");
         p->Damage(static_cast<float>(d), nullptr);
@@ -91,8 +83,8 @@ void register_mission_commands(engine::ScriptRunner& runner) {
 
     runner.add_command("kill_zombies", "kill_zombies N [MAX_FRAMES]", 1, 2, [](const ScriptLine& l) {
         double n = 0, max_frames = 6000;
-        if (!parse_number(l.args[0], n) || n < 1) return StepResult::fail("expected a count of 1 or more");
-        if (l.args.size() > 1 && (!parse_number(l.args[1], max_frames) || max_frames < 1))
+        if (!engine::script::parse_float(l.args[0], n) || n < 1) return StepResult::fail("expected a count of 1 or more");
+        if (l.args.size() > 1 && (!engine::script::parse_float(l.args[1], max_frames) || max_frames < 1))
             return StepResult::fail("expected MAX_FRAMES of 1 or more");
         struct Progress {
             int wanted, killed = 0, frames = 0, max_frames;
@@ -127,7 +119,7 @@ void register_mission_commands(engine::ScriptRunner& runner) {
 
     runner.add_command("expect_sound_volume", "expect_sound_volume NAME VALUE", 2, 2, [](const ScriptLine& l) {
         double v = 0;
-        if (!parse_number(l.args[1], v)) return StepResult::fail("expected a number, got '" + l.args[1] + "'");
+        if (!engine::script::parse_float(l.args[1], v)) return StepResult::fail("expected a number, got '" + l.args[1] + "'");
         std::string why;
         Audio_Variables* row = sound_row(l.args[0], &why);
         if (!row) return StepResult::fail(why);

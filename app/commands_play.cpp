@@ -27,6 +27,7 @@
 
 #include "app/commands.h"
 #include "engine/automation/object_path.h"
+#include "engine/automation/script_numbers.h"
 #include "game/bot/AutoplayBot.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -42,21 +43,14 @@ namespace app {
 
 namespace {
 
+using engine::script::parse_float;
+
 using engine::GameObject;
 using engine::ScriptLine;
 using engine::StepResult;
 using engine::World;
 
 constexpr int kFinger = 41;  // a finger id the scripts' own touches are unlikely to use
-
-bool parse_float(const std::string& s, float& out) {
-    char* end = nullptr;
-    errno = 0;
-    const float v = std::strtof(s.c_str(), &end);
-    if (s.empty() || !end || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 

@@ -6,33 +6,17 @@
 
 #include "app/commands.h"
 #include "engine/core/log.h"
+#include "engine/automation/script_numbers.h"
 #include "engine/platform/prefs.h"
 
 namespace app {
 namespace {
 
+using engine::script::parse_float;
+using engine::script::parse_int;
+
 using engine::PrefKind;
 using engine::StepResult;
-
-bool parse_int(const std::string& s, int& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool parse_float(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 // "float 0.3" / "absent": what the store holds under `key`, for failure messages.
 std::string describe(const std::string& key) {

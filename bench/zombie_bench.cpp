@@ -20,6 +20,8 @@
 #include "engine/nav/nav_backend.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
+#include "engine/assets/model.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace {
 
@@ -190,3 +192,38 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
 
 BENCHMARK(BM_Ours_ZombieWave)->Arg(60)->Arg(200)->Arg(800)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bare_ZombieWave)->Arg(60)->Arg(200)->Arg(800)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// The CPU side of skinning: one zombie's bone palette from its animated pose (the budget
+// is 5 µs a zombie a frame).
+void BM_Ours_SkinPalette(benchmark::State& state) {
+    engine::log::set_terminal(false);
+    engine::World world;
+    content::WaveBench b = content::build_wave_bench(1);
+    world.run_frames(30);
+    engine::SkinnedMeshRenderer* r = b.zombies.empty() ? nullptr : b.zombies[0]->get_component_in_children<engine::SkinnedMeshRenderer>();
+    if (!r) {
+        state.SkipWithError("no skinned zombie (models missing?)");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(r->compute_palette().data());
+    state.SetItemsProcessed(state.iterations());
+    engine::log::set_terminal(true);
+}
+BENCHMARK(BM_Ours_SkinPalette)->Unit(benchmark::kMicrosecond);
+
+// Reading one zombie's model from its file (decoding its painted textures included): the
+// street level reads seven at its first spawn.
+void BM_Ours_LoadZombieModel(benchmark::State& state) {
+    engine::log::set_terminal(false);
+    const std::string path = engine::asset_file("models/zombie_homeless.glb");
+    for (auto _ : state) {
+        engine::ModelRef m = engine::load_model(path);
+        if (m->placeholder()) {
+            state.SkipWithError(m->error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(m.get());
+    }
+    engine::log::set_terminal(true);
+}
+BENCHMARK(BM_Ours_LoadZombieModel)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,8 @@
 // included by name where they are used: engine/input/input.h, engine/ui/ui.h,
 // engine/physics/physics.h, engine/nav/nav_mesh_agent.h, engine/anim/animator.h,
 // engine/anim/clip_player.h, engine/audio/audio_source.h, engine/render/*.h,
-// engine/platform/*.h. Private headers (*_internal.h, *_backend.h) are never included
-// outside their module.
+// engine/platform/*.h, engine/assets/model.h. Private headers (*_internal.h, *_backend.h)
+// are never included outside their module.
 
 #include "engine/core/component.h"
 #include "engine/core/coroutine.h"

@@ -13,6 +13,7 @@
 #include "content/levels/street_level_table.h"
 #include "content/menu/menu_tables.h"
 #include "content/player/gun_table.h"
+#include "content/ui/ui_style.h"
 #include "content/zombies/zombie_kinds.h"
 #include "game/common/gun_upgrades.h"
 #include "game/common/table_reader.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     try {
-        switch (data[0] % 9) {
+        switch (data[0] % 10) {
             case 0: (void)game::load_mission_tables(file); break;
             case 1: (void)content::load_street_level_table(file); break;
             case 2: (void)content::load_story_level_table(file); break;
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 6: (void)content::load_menu_links(file); break;
             case 7: (void)content::load_gun_table(file); break;
             case 8: (void)game::upgrades::load_upgrade_table(file); break;
+            case 9: (void)content::ui::load_style(file); break;
         }
     } catch (const game::DataError&) {
         // refused, with a message: what a bad table should get

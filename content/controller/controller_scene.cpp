@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/profile_keys.h"
@@ -26,22 +26,25 @@ namespace {
 // grenade count on its button; with the stick on the right everything is mirrored.
 struct ButtonSpot {
     const char* button;
-    const char* label;
+    const char* label;  // kept, hidden: the icon says it on screen
+    const char* icon;
     Vec2 offset;
     float size;
     Vec4 colour;
 };
-constexpr Vec4 kGrey{0.15f, 0.15f, 0.15f, 0.65f};
+constexpr Vec4 kGrey{0.05f, 0.06f, 0.08f, 0.5f};
 constexpr ButtonSpot kButtons[] = {
-    {"Fire1", "FIRE", {-60.0f, 40.0f}, 140.0f, {0.7f, 0.12f, 0.1f, 0.7f}},
-    {"Reload", "RELOAD", {-240.0f, 40.0f}, 80.0f, kGrey},
-    {"Run1", "RUN", {-380.0f, 40.0f}, 80.0f, kGrey},
-    {"Aim", "AIM", {-240.0f, 150.0f}, 96.0f, kGrey},
-    {"Crouch", "CROUCH", {-380.0f, 150.0f}, 80.0f, kGrey},
-    {"Jump", "JUMP", {-60.0f, 210.0f}, 96.0f, kGrey},
-    {"Melee", "KNIFE", {-240.0f, 280.0f}, 80.0f, kGrey},
-    {"ThrowGrenade", "GRENADE", kGrenadeButtonOffset, kGrenadeButtonSize, {0.25f, 0.3f, 0.1f, 0.65f}},
+    {"Fire1", "FIRE", "icon/pad_fire", {-60.0f, 40.0f}, 140.0f, {0.75f, 0.12f, 0.08f, 0.62f}},
+    {"Reload", "RELOAD", "icon/pad_reload", {-240.0f, 40.0f}, 80.0f, kGrey},
+    {"Run1", "RUN", "icon/pad_run", {-380.0f, 40.0f}, 80.0f, kGrey},
+    {"Aim", "AIM", "icon/pad_aim", {-240.0f, 150.0f}, 96.0f, kGrey},
+    {"Crouch", "CROUCH", "icon/pad_crouch", {-380.0f, 150.0f}, 80.0f, kGrey},
+    {"Jump", "JUMP", "icon/pad_jump", {-60.0f, 210.0f}, 96.0f, kGrey},
+    {"Melee", "KNIFE", "icon/pad_knife", {-240.0f, 280.0f}, 80.0f, kGrey},
+    {"ThrowGrenade", "GRENADE", "icon/pad_grenade", kGrenadeButtonOffset, kGrenadeButtonSize, {0.22f, 0.28f, 0.08f, 0.6f}},
 };
+// The icon's share of its round button.
+constexpr float kIconShare = 0.55f;
 constexpr Vec2 kStickOffset{60.0f, 40.0f};  // from the stick side's bottom corner
 constexpr float kStickSize = 240.0f;
 // The look pad covers the button side's half below the top band, where the pause and
@@ -165,14 +168,24 @@ GameObject* build_controller() {
     for (const ButtonSpot& b : kButtons) {
         Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(b.size),
                                b.colour);
-        img->sprite = "rounded";
+        img->sprite = "circle";
         // A lock: the touch button takes no finger while this is not interactable (the
         // tutorial keeps fire, reload and grenade locked until their lessons).
         img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
-                               Vec2(0.0f), b.label, b.size > 90.0f ? 20 : 16);
+                               Vec2(0.0f), b.label, b.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
         label->bold = true;
+        label->game_object()->set_active(false);
+        Image* rim = ui::image(img->transform(), std::string(b.button) + "Rim", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
+                               Vec4(1.0f, 1.0f, 1.0f, 0.35f));
+        rim->sprite = "icon/pad_ring";
+        rim->raycast_target = false;
+        Image* icon = ui::image(img->transform(), std::string(b.button) + "Icon", Anchor::Center, Vec2(0.0f),
+                                Vec2(b.size * kIconShare), Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+        icon->sprite = b.icon;
+        icon->preserve_aspect = true;
+        icon->raycast_target = false;  // the button takes the finger
         follow->buttons.emplace_back(img->game_object()->get_component<RectTransform>());
     }
     follow->lay_out(right);

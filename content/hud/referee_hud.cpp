@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/ui/ui_kit.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/render/screen_effect.h"
 #include "engine/ui/button.h"
@@ -22,80 +23,61 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec4;
 
-constexpr int kUiLayer = 5;
+using ui::kUiLayer;
+using ui::Type;
 
-GameObject* rect(const char* name, engine::Transform* parent, Anchor a, Vec2 offset, Vec2 size) {
-    GameObject* go = GameObject::create(name, parent);
-    go->set_layer(kUiLayer);
-    go->add_component<engine::RectTransform>()->place(a, offset, size);
-    return go;
-}
-
-engine::Text* text(const char* name, engine::Transform* parent, Anchor a, Vec2 offset, Vec2 size, int font,
+// The referee's texts: a name, a place, a size in the type scale, an alignment, a colour.
+engine::Text* text(const char* name, engine::Transform* parent, Anchor a, Vec2 offset, Vec2 size, Type type,
                    engine::TextAlignment align, Vec4 colour = Vec4(1.0f)) {
-    auto* t = rect(name, parent, a, offset, size)->add_component<engine::Text>();
-    t->font_size = font;
-    t->alignment = align;
+    engine::Text* t = ui::text(parent, name, a, offset, size, "", type, align);
     t->color = colour;
-    t->bold = true;
     return t;
-}
-
-engine::Image* image(const char* name, engine::Transform* parent, Anchor a, Vec2 offset, Vec2 size, Vec4 colour) {
-    auto* i = rect(name, parent, a, offset, size)->add_component<engine::Image>();
-    i->color = colour;
-    return i;
 }
 
 // A banner: a dark strip with one line across the middle of the screen.
 GameObject* banner(const char* name, engine::Transform* parent, const char* line, Vec4 colour) {
-    GameObject* go = image(name, parent, Anchor::Center, Vec2(0, 120), Vec2(720, 110), Vec4(0, 0, 0, 0.6f))->game_object();
-    text("Label", go->transform(), Anchor::Stretch, Vec2(0), Vec2(0), 56, engine::TextAlignment::MiddleCenter, colour)
+    GameObject* go = ui::panel(parent, name, Anchor::Center, Vec2(0, 120), Vec2(720, 110), ui::Colour::Panel)->game_object();
+    text("Label", go->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Title, engine::TextAlignment::MiddleCenter, colour)
         ->text = line;
     go->set_active(false);
     return go;
 }
 
-engine::Button* button(const char* name, engine::Transform* parent, Anchor a, Vec2 offset, Vec2 size, const char* label,
-                       Vec4 colour) {
-    GameObject* go = image(name, parent, a, offset, size, colour)->game_object();
-    auto* b = go->add_component<engine::Button>();
-    text("Label", go->transform(), Anchor::Stretch, Vec2(0), Vec2(0), 26, engine::TextAlignment::MiddleCenter)->text =
-        label;
-    return b;
-}
-
 // An end screen: title, the three figures and its buttons; hidden until the score opens it.
 GameObject* end_screen(const char* name, engine::Transform* parent, bool success, MissionProgression_Script*& out) {
     GameObject* go =
-        image(name, parent, Anchor::Center, Vec2(0, -20), Vec2(640, 440), Vec4(0.05f, 0.05f, 0.07f, 0.92f))->game_object();
+        ui::panel(parent, name, Anchor::Center, Vec2(0, -20), Vec2(640, 440), ui::Colour::Panel)->game_object();
+    ui::animate_in(go, ui::Motion::Rise);
     engine::Transform* t = go->transform();
-    text("Title", t, Anchor::Top, Vec2(0, -20), Vec2(600, 70), 48, engine::TextAlignment::MiddleCenter,
-         success ? Vec4(0.4f, 1.0f, 0.4f, 1.0f) : Vec4(1.0f, 0.3f, 0.3f, 1.0f))
+    text("Title", t, Anchor::Top, Vec2(0, -20), Vec2(600, 70), Type::Title, engine::TextAlignment::MiddleCenter,
+         ui::colour(success ? ui::Colour::Good : ui::Colour::Danger))
         ->text = success ? "Mission Complete" : "Mission Failed";
     static const std::string labels[3] = {"Kills", "Kill Streak", "Rewards"};
     const char* names[3] = {"KillsTEXT", "KillStreaksTEXT", "RewardsTEXT"};
     engine::Text* figures[3] = {};
     for (int i = 0; i < 3; ++i) {
         const float y = 80.0f - 60.0f * static_cast<float>(i);
-        text("Label", t, Anchor::Center, Vec2(-120, y), Vec2(260, 50), 30, engine::TextAlignment::MiddleLeft)->text =
+        text("Label", t, Anchor::Center, Vec2(-120, y), Vec2(260, 50), Type::Body, engine::TextAlignment::MiddleLeft)->text =
             labels[i];
-        figures[i] = text(names[i], t, Anchor::Center, Vec2(150, y), Vec2(200, 50), 34, engine::TextAlignment::MiddleRight,
-                          Vec4(1.0f, 0.85f, 0.2f, 1.0f));
+        figures[i] = text(names[i], t, Anchor::Center, Vec2(150, y), Vec2(200, 50), Type::Heading,
+                          engine::TextAlignment::MiddleRight, ui::colour(ui::Colour::Gold));
         figures[i]->text.assign(1, '0');
     }
     auto* p = go->add_component<MissionProgression_Script>();
     p->KillsTEXT = figures[0];
     p->KillStreaksTEXT = figures[1];
     p->RewardsTEXT = figures[2];
-    const Vec4 grey(0.25f, 0.25f, 0.3f, 1.0f);
+    using ui::Look;
+    auto button = [t](const char* name, Vec2 offset, const char* label, Look look) {
+        return ui::button(t, name, Anchor::Bottom, offset, Vec2(170, 64), label, look, "Label");
+    };
     if (success) {
-        p->NextBTN = button("NextBTN", t, Anchor::Bottom, Vec2(190, 30), Vec2(170, 64), "Next", Vec4(0.2f, 0.55f, 0.2f, 1));
-        p->RestartBTN = button("RestartBTN", t, Anchor::Bottom, Vec2(0, 30), Vec2(170, 64), "Restart", grey);
-        p->HomeBTN = button("HomeBTN", t, Anchor::Bottom, Vec2(-190, 30), Vec2(170, 64), "Home", grey);
+        p->NextBTN = button("NextBTN", Vec2(190, 30), "Next", Look::Primary);
+        p->RestartBTN = button("RestartBTN", Vec2(0, 30), "Restart", Look::Normal);
+        p->HomeBTN = button("HomeBTN", Vec2(-190, 30), "Home", Look::Normal);
     } else {
-        p->RestartBTN = button("RestartBTN", t, Anchor::Bottom, Vec2(100, 30), Vec2(170, 64), "Restart", grey);
-        p->HomeBTN = button("HomeBTN", t, Anchor::Bottom, Vec2(-100, 30), Vec2(170, 64), "Home", grey);
+        p->RestartBTN = button("RestartBTN", Vec2(100, 30), "Restart", Look::Primary);
+        p->HomeBTN = button("HomeBTN", Vec2(-100, 30), "Home", Look::Normal);
     }
     go->set_active(false);
     out = p;
@@ -115,12 +97,12 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
     using A = engine::TextAlignment;
 
     // Figures along the top, clear of the player's health and ammo in the corners below.
-    h.kills = text("KillsText", c, Anchor::TopLeft, Vec2(24, -16), Vec2(260, 44), 30, A::MiddleLeft);
-    h.wave = text("WaveText", c, Anchor::Top, Vec2(-110, -16), Vec2(200, 44), 30, A::MiddleCenter);
-    h.zombies_to_kill = text("ZombiesToKillText", c, Anchor::Top, Vec2(110, -16), Vec2(240, 44), 30, A::MiddleCenter);
-    h.timer = text("TimerText", c, Anchor::TopRight, Vec2(-24, -16), Vec2(240, 44), 30, A::MiddleRight);
-    h.streak = text("KillStreakText", c, Anchor::TopLeft, Vec2(24, -64), Vec2(120, 60), 48, A::MiddleLeft,
-                    Vec4(1.0f, 0.6f, 0.1f, 1.0f));
+    h.kills = text("KillsText", c, Anchor::TopLeft, Vec2(24, -16), Vec2(260, 44), Type::Heading, A::MiddleLeft);
+    h.wave = text("WaveText", c, Anchor::Top, Vec2(-110, -16), Vec2(200, 44), Type::Heading, A::MiddleCenter);
+    h.zombies_to_kill = text("ZombiesToKillText", c, Anchor::Top, Vec2(110, -16), Vec2(240, 44), Type::Heading, A::MiddleCenter);
+    h.timer = text("TimerText", c, Anchor::TopRight, Vec2(-24, -16), Vec2(240, 44), Type::Heading, A::MiddleRight);
+    h.streak = text("KillStreakText", c, Anchor::TopLeft, Vec2(24, -64), Vec2(120, 60), Type::Title, A::MiddleLeft,
+                    ui::colour(ui::Colour::Accent));
     h.streak->game_object()->set_active(false);
 
     h.next_wave = banner("NextWaveText", c, "Next Wave", Vec4(1.0f, 0.85f, 0.2f, 1.0f));
@@ -133,20 +115,21 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
     for (int s = 0; s < 2; ++s) {
         const Anchor corner = s == 0 ? Anchor::BottomLeft : Anchor::BottomRight;
         const float x = s == 0 ? 60.0f : -60.0f;
-        engine::Button* b = button(side_names[s][0], c, corner, Vec2(x, 300), Vec2(96, 96), "", Vec4(0.2f, 0.0f, 0.0f, 0.7f));
+        engine::Button* b = ui::button(c, side_names[s][0], corner, Vec2(x, 300), Vec2(96, 96), "", ui::Look::Hud, "Label");
+        b->game_object()->get_component<engine::Image>()->color = Vec4(0.2f, 0.0f, 0.0f, 0.7f);
         b->game_object()->get_component<engine::Image>()->sprite = "rage_button";
         engine::Transform* bt = b->transform();
-        engine::Image* fill = image(side_names[s][1], bt, Anchor::Stretch, Vec2(0), Vec2(-12), Vec4(0.9f, 0.1f, 0.05f, 1));
+        engine::Image* fill = ui::image(bt, side_names[s][1], Anchor::Stretch, Vec2(0), Vec2(-12), Vec4(0.9f, 0.1f, 0.05f, 1));
         fill->fill_method = engine::FillMethod::Vertical;
         fill->set_fill_amount(0.0f);
-        engine::Image* sign = image(side_names[s][2], bt, Anchor::Center, Vec2(0), Vec2(84, 40), Vec4(1, 0.2f, 0.1f, 1));
+        engine::Image* sign = ui::image(bt, side_names[s][2], Anchor::Center, Vec2(0), Vec2(84, 40), Vec4(1, 0.2f, 0.1f, 1));
         sign->sprite = "rage_ready";
-        text("Label", sign->transform(), Anchor::Stretch, Vec2(0), Vec2(0), 24, A::MiddleCenter)->text = "RAGE";
+        text("Label", sign->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Button, A::MiddleCenter)->text = "RAGE";
         sign->game_object()->set_active(false);
-        engine::Image* flare = image(side_names[s][3], bt, Anchor::Center, Vec2(0), Vec2(140, 140), Vec4(1, 0.5f, 0.1f, 0.5f));
+        engine::Image* flare = ui::image(bt, side_names[s][3], Anchor::Center, Vec2(0), Vec2(140, 140), Vec4(1, 0.5f, 0.1f, 0.5f));
         flare->sprite = "flare";
         flare->game_object()->set_active(false);
-        GameObject* decor = image(side_names[s][4], c, corner, Vec2(s == 0 ? 200.0f : -200.0f, 150), Vec2(150, 150),
+        GameObject* decor = ui::image(c, side_names[s][4], corner, Vec2(s == 0 ? 200.0f : -200.0f, 150), Vec2(150, 150),
                                   Vec4(1, 0.2f, 0.1f, 0.35f))
                                 ->game_object();
         decor->set_active(false);
@@ -156,7 +139,7 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
         h.rage_flare[s] = flare;
         h.fire_decor[s] = decor;
     }
-    h.rage_time = text("RageTimeText", c, Anchor::Top, Vec2(0, -70), Vec2(260, 56), 44, A::MiddleCenter,
+    h.rage_time = text("RageTimeText", c, Anchor::Top, Vec2(0, -70), Vec2(260, 56), Type::Title, A::MiddleCenter,
                        Vec4(1.0f, 0.25f, 0.15f, 1.0f));
     h.rage_time->game_object()->set_active(false);
 
@@ -172,9 +155,9 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
     engine::Transform* e = h.end_canvas->transform();
     h.success_screen = end_screen("MissionSuccessScreen", e, true, h.success_progression);
     h.fail_screen = end_screen("MissionFailScreen", e, false, h.fail_progression);
-    h.header = image("HeaderScreen", e, Anchor::StretchTop, Vec2(0), Vec2(0, 80), Vec4(0.1f, 0.1f, 0.12f, 0.95f))->game_object();
+    h.header = ui::panel(e, "HeaderScreen", Anchor::StretchTop, Vec2(0), Vec2(0, 80), ui::Colour::Bar)->game_object();
     h.header->set_active(false);
-    h.footer = image("FooterScreen", e, Anchor::StretchBottom, Vec2(0), Vec2(0, 64), Vec4(0.1f, 0.1f, 0.12f, 0.95f))->game_object();
+    h.footer = ui::panel(e, "FooterScreen", Anchor::StretchBottom, Vec2(0), Vec2(0, 64), ui::Colour::Bar)->game_object();
     h.footer->set_active(false);
 
     if (score) {

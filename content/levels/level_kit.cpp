@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "content/controller/cover_control.h"
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/audio/sounds.h"
 #include "engine/physics/collider.h"
@@ -52,7 +52,7 @@ MaterialRef textured(const char* name, const char* tex, float metres, Vec3 c) {
     TextureRef albedo = textures::asset(std::string(tex) + "_albedo.png", size);
     if (!albedo) return m;  // a build without painted textures keeps the flat colour
     m->texture = albedo;
-    m->normal_map = textures::asset(std::string(tex) + "_normal.png", size);
+    m->normal_texture = textures::asset(std::string(tex) + "_normal.png", size);
     m->world_uv = 1.0f / metres;
     if (c != Vec3(1.0f)) {
         // Tint so the painted texture averages the level's chosen colour.
@@ -226,16 +226,23 @@ GameObject* rage_set(Transform* parent, RageMode_Script& rage, int i) {
                               Vec4(1, 0.4f, 0.0f, 0.4f));
     rage.RageFlare[i]->sprite = "circle";
     Button* b = button(t, std::string("RageButton") + side, corner, Vec2(m * 40.0f, 410.0f), Vec2(72.0f, 72.0f), game::tr("hud.rage"));
-    b->get_component<Image>()->sprite = "rounded";
-    b->get_component<Image>()->color = Vec4(0.35f, 0.08f, 0.04f, 0.75f);
+    b->get_component<Image>()->sprite = "circle";
+    b->get_component<Image>()->color = Vec4(0.45f, 0.08f, 0.03f, 0.7f);
+    // The flame says it; the label stays hidden for whoever reads labels.
+    b->transform()->find(std::string("RageButton") + side + "Label")->game_object()->set_active(false);
+    Image* flame = image(b->transform(), std::string("RageButtonIcon") + side, Anchor::Center, Vec2(0.0f), Vec2(44.0f),
+                         Vec4(1.0f, 0.85f, 0.6f, 0.95f));
+    flame->sprite = "icon/pad_rage";
+    flame->preserve_aspect = true;
+    flame->raycast_target = false;
     (right ? rage.RageRightSetBTN : rage.RageLeftSetBTN) = b;
-    rage.RageFiller[i] = bar(t, std::string("RageMeter") + side, corner, Vec2(m * 40.0f, 490.0f), Vec2(72.0f, 12.0f),
+    rage.RageFiller[i] = bar(t, std::string("RageMeter") + side, std::string("RageMeter") + side + "Fill", corner, Vec2(m * 40.0f, 490.0f), Vec2(72.0f, 12.0f),
                              Vec4(0.9f, 0.3f, 0.05f, 1.0f), 0.0f);
     rage.RageTEXT[i] = image(t, std::string("RageReady") + side, corner, Vec2(m * 40.0f, 488.0f), Vec2(72.0f, 24.0f),
                              Vec4(1, 0.5f, 0.1f, 1));
-    rage.RageTEXT[i]->sprite = "rounded";
+    set_look(rage.RageTEXT[i].get(), Slice::Shape);
     text(rage.RageTEXT[i]->transform(), std::string("RageReadyLabel") + side, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
-         game::tr("hud.rage_ready"), 16)
+         game::tr("hud.rage_ready"), ui::Type::Tiny)
         ->bold = true;
     // Round the fire button (another scene's control) while rage runs.
     Image* decor = image(t, std::string("RageFireDecor") + side, Anchor::Center, Vec2(0.0f), Vec2(160.0f),
@@ -267,22 +274,22 @@ MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject*
     Transform* r = root->transform();
     // The counters stack down the top right, left of the pause button's corner.
     const Vec2 counter(240.0f, 34.0f);
-    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-100.0f, -16.0f), counter, game::strings::format("hud.kills", {{"n", "0"}}), 26);
-    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-100.0f, -52.0f), counter, game::strings::format("hud.wave", {{"n", "1"}}), 26);
-    s.ZombiesToKill = text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-100.0f, -88.0f), counter, game::strings::format("hud.zombies", {{"killed", "0"}, {"total", "0"}}), 26);
+    s.ScoreText = text(r, "KillsText", Anchor::TopRight, Vec2(-100.0f, -16.0f), counter, game::strings::format("hud.kills", {{"n", "0"}}), ui::Type::Number);
+    s.WaveText = text(r, "WaveText", Anchor::TopRight, Vec2(-100.0f, -52.0f), counter, game::strings::format("hud.wave", {{"n", "1"}}), ui::Type::Number);
+    s.ZombiesToKill = text(r, "ZombiesToKillText", Anchor::TopRight, Vec2(-100.0f, -88.0f), counter, game::strings::format("hud.zombies", {{"killed", "0"}, {"total", "0"}}), ui::Type::Number);
     // The mission's elapsed time, counting from the hand-over to play.
     auto* timer = root->add_component<Timer_Script>();
-    timer->Timee = text(r, "TimerText", Anchor::TopRight, Vec2(-100.0f, -124.0f), counter, game::strings::format("hud.time", {{"n", "0"}}), 26);
+    timer->Timee = text(r, "TimerText", Anchor::TopRight, Vec2(-100.0f, -124.0f), counter, game::strings::format("hud.time", {{"n", "0"}}), ui::Type::Number);
     for (Text* t : {s.ScoreText.get(), s.WaveText.get(), s.ZombiesToKill.get(), timer->Timee.get()})
         t->alignment = TextAlignment::MiddleRight;
-    s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(200.0f, -20.0f), Vec2(240.0f, 40.0f), "", 32);
+    s.KillStreakText = text(r, "KillStreakText", Anchor::Top, Vec2(200.0f, -20.0f), Vec2(240.0f, 40.0f), "", ui::Type::Heading);
     s.NextWaveText =
-        text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), game::tr("hud.next_wave"), 52)->game_object();
+        text(r, "NextWaveBanner", Anchor::Center, Vec2(0.0f, 140.0f), Vec2(520.0f, 70.0f), game::tr("hud.next_wave"), ui::Type::Title)->game_object();
     GameObject* won = text(r, "MissionSuccessBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f),
-                           game::tr("hud.mission_complete"), 60)
+                           game::tr("hud.mission_complete"), ui::Type::Title)
                           ->game_object();
     GameObject* lost =
-        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), game::tr("hud.mission_failed"), 60)
+        text(r, "MissionFailedBanner", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(640.0f, 90.0f), game::tr("hud.mission_failed"), ui::Type::Title)
             ->game_object();
     won->set_active(false);
     lost->set_active(false);
@@ -302,7 +309,7 @@ MissionHud build_mission_hud(Score_Script& s, RageMode_Script* rage, GameObject*
     }
     if (rage) {
         GameObject* sets[2] = {rage_set(r, *rage, 0), rage_set(r, *rage, 1)};
-        rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -130.0f), Vec2(200.0f, 48.0f), "", 40);
+        rage->RageTimeTXT = text(r, "RageTimeText", Anchor::Top, Vec2(0.0f, -130.0f), Vec2(200.0f, 48.0f), "", ui::Type::Title);
         rage->RageTimeTXT->game_object()->set_active(false);
         h.rage_left = rage->RageLeftSetBTN.get();
         h.rage_right = rage->RageRightSetBTN.get();
@@ -339,11 +346,12 @@ Loader build_loader() {
     using namespace ui;
     GameObject* screen = canvas("LoadingScreen", 60);
     Transform* r = screen->transform();
-    image(r, "LoadingBackdrop", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.02f, 0.02f, 0.03f, 0.92f));
-    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), game::tr("hud.loading"), 44);
-    Image* fill = bar(r, "LoadingBar", Anchor::Center, Vec2(0.0f, -10.0f), Vec2(560.0f, 28.0f),
-                      Vec4(0.75f, 0.12f, 0.08f, 1.0f), 0.0f);
-    Text* pct = text(r, "LoadingText", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(200.0f, 40.0f), "0%", 30);
+    image(r, "LoadingBackdrop", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), colour(Colour::Backdrop));
+    panel(r, "LoadingCard", Anchor::Center, Vec2(0.0f, 0.0f), Vec2(680.0f, 260.0f), Colour::Panel)->raycast_target = false;
+    text(r, "LoadingTitle", Anchor::Center, Vec2(0.0f, 60.0f), Vec2(600.0f, 60.0f), game::tr("hud.loading"), ui::Type::Title);
+    Image* fill = bar(r, "LoadingBar", "LoadingBarFill", Anchor::Center, Vec2(0.0f, -10.0f), Vec2(560.0f, 28.0f),
+                      colour(Colour::Fill), 0.0f);
+    Text* pct = text(r, "LoadingText", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(200.0f, 40.0f), "0%", ui::Type::Heading);
     screen->set_active(false);
 
     GameObject* g = GameObject::create("LevelLoader");

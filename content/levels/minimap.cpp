@@ -1,6 +1,6 @@
 #include "content/levels/minimap.h"
 
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "content/player/player_prefabs.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"

@@ -15,7 +15,7 @@
 
 #include "content/controller/controller_scene.h"
 #include "content/controller/cover_control.h"
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "content/levels/minimap.h"
 #include "content/levels/tutorial_controls.h"
 #include "content/zombies/zombie_prefabs.h"
@@ -505,7 +505,7 @@ void build_tutorial(Builder& b) {
         if (ClipRef line = Sounds::get(spoken[i])) p->add_component<VoiceOnShow>()->Line = line;
         place(p, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
         Text* hint = text(p->transform(), std::string(l.name) + "Hint", Anchor::Center, Vec2(0.0f, 180.0f),
-                          Vec2(900.0f, 60.0f), l.hint, 40);
+                          Vec2(900.0f, 60.0f), l.hint, ui::Type::Title);
         hint->raycast_target = false;
         if (*l.target) {
             // Placed over the control it teaches, wherever that control is laid out.
@@ -569,12 +569,12 @@ void build_intro_canvas(Builder& b, GameObject*& letterbox) {
     Transform* r = root->transform();
     b.out.skip = button(r, kIntroSkipButton, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), game::tr("button.skip"));
     // The hero's thoughts, bottom centre; the dialogue routines show and hide the line.
-    Text* line = text(r, kIntroDialogueText, Anchor::Bottom, Vec2(0.0f, 120.0f), Vec2(1100.0f, 60.0f), "", 34);
+    Text* line = text(r, kIntroDialogueText, Anchor::Bottom, Vec2(0.0f, 120.0f), Vec2(1100.0f, 60.0f), "", ui::Type::Heading);
     line->raycast_target = false;
     line->game_object()->set_active(false);
     b.out.dialogue = line;
     // The mission's name types itself out whenever the intro's canvas comes up.
-    Text* title = text(r, "IntroMissionTitle", Anchor::Top, Vec2(0.0f, -120.0f), Vec2(900.0f, 56.0f), "", 40);
+    Text* title = text(r, "IntroMissionTitle", Anchor::Top, Vec2(0.0f, -120.0f), Vec2(900.0f, 56.0f), "", ui::Type::Title);
     title->raycast_target = false;
     auto* tw = title->game_object()->add_component<TypeWritterEffect_Script>();
     tw->MainText = title;

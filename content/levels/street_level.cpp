@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "content/levels/level_kit.h"
 #include "content/levels/minimap.h"
 #include "content/player/player_prefabs.h"

@@ -7,7 +7,7 @@
 #include "ads/Admob.h"
 #include "ads/RandomAds.h"
 #include "ads/RemoteValues.h"
-#include "content/menu/menu_ui.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/component.h"
 #include "engine/core/world.h"
 #include "engine/platform/system.h"
@@ -18,8 +18,9 @@
 namespace content {
 
 using namespace engine;
-using menu_ui::node;
-using menu_ui::text;
+using ui::node;
+using ui::text;
+using ui::Type;
 namespace profile = game::profile;
 
 namespace {
@@ -117,7 +118,7 @@ Ref<GameObject> g_canvas;
 
 Transform* ads_canvas() {
     if (!g_canvas) {
-        g_canvas = menu_ui::canvas("AdsCanvas", 900);
+        g_canvas = ui::canvas("AdsCanvas", 900);
         World::current().dont_destroy_on_load(g_canvas.get());
     }
     return g_canvas->transform();
@@ -128,23 +129,23 @@ Transform* ads_canvas() {
 void build_native_panel(Admob& admob) {
     Transform* c = ads_canvas();
 
-    Image* panel = menu_ui::panel(c, "NativeAdPanel", Anchor::BottomRight, Vec2(0.0f), Vec2(300.0f, 250.0f), kCard);
+    Image* panel = ui::panel(c, "NativeAdPanel", Anchor::BottomRight, Vec2(0.0f), Vec2(300.0f, 250.0f), kCard);
     Transform* p = panel->transform();
-    ink(text(p, "NativeAdBadge", Anchor::TopLeft, Vec2(8.0f, -6.0f), Vec2(150.0f, 22.0f), "Ad - test native", 14));
+    ink(text(p, "NativeAdBadge", Anchor::TopLeft, Vec2(8.0f, -6.0f), Vec2(150.0f, 22.0f), "Ad - test native", Type::Tiny));
     GameObject* icon = node("NativeAdIcon", p);
-    menu_ui::place(icon, Anchor::TopLeft, Vec2(12.0f, -34.0f), Vec2(72.0f, 72.0f));
+    ui::place(icon, Anchor::TopLeft, Vec2(12.0f, -34.0f), Vec2(72.0f, 72.0f));
     admob.adIcon = icon->add_component<RawImage>();
     GameObject* choices = node("NativeAdChoices", p);
-    menu_ui::place(choices, Anchor::TopRight, Vec2(-6.0f, -6.0f), Vec2(20.0f, 20.0f));
+    ui::place(choices, Anchor::TopRight, Vec2(-6.0f, -6.0f), Vec2(20.0f, 20.0f));
     admob.adChoices = choices->add_component<RawImage>();
-    Text* headline = ink(text(p, "NativeAdHeadline", Anchor::TopLeft, Vec2(94.0f, -34.0f), Vec2(196.0f, 72.0f), "", 18));
+    Text* headline = ink(text(p, "NativeAdHeadline", Anchor::TopLeft, Vec2(94.0f, -34.0f), Vec2(196.0f, 72.0f), "", Type::Small));
     headline->alignment = TextAlignment::MiddleLeft;
     admob.adHeadline = headline;
     admob.adAdvertiser =
-        ink(text(p, "NativeAdAdvertiser", Anchor::TopLeft, Vec2(12.0f, -116.0f), Vec2(276.0f, 30.0f), "", 16));
-    Image* cta = menu_ui::image(p, "NativeAdCTA", Anchor::Bottom, Vec2(0.0f, 14.0f), Vec2(200.0f, 56.0f),
+        ink(text(p, "NativeAdAdvertiser", Anchor::TopLeft, Vec2(12.0f, -116.0f), Vec2(276.0f, 30.0f), "", Type::Tiny));
+    Image* cta = ui::image(p, "NativeAdCTA", Anchor::Bottom, Vec2(0.0f, 14.0f), Vec2(200.0f, 56.0f),
                                 Vec4(0.2f, 0.45f, 0.85f, 1.0f));
-    Text* cta_text = text(cta->transform(), "NativeAdCallToAction", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "", 22);
+    Text* cta_text = text(cta->transform(), "NativeAdCallToAction", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "", Type::Body);
     admob.adCallToAction = cta_text;
     admob.adNativePanel = panel->game_object();
     panel->game_object()->set_active(false);
@@ -155,12 +156,12 @@ void build_countdown(RandomAds& timed) {
     Transform* c = ads_canvas();
 
     // Top centre, under the mission HUD's turn button; it takes no touch.
-    Image* count = menu_ui::image(c, "AdCountDown", Anchor::Top, Vec2(0.0f, -96.0f), Vec2(200.0f, 60.0f),
+    Image* count = ui::image(c, "AdCountDown", Anchor::Top, Vec2(0.0f, -96.0f), Vec2(200.0f, 60.0f),
                                   Vec4(0.0f, 0.0f, 0.0f, 0.75f));
     count->raycast_target = false;
     auto* cd = count->game_object()->add_component<CountDownText>();
     cd->timer = &timed;
-    cd->label = text(count->transform(), "AdCountDownText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "", 26);
+    cd->label = text(count->transform(), "AdCountDownText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), "", Type::Body);
     timed.CountDown = count->game_object();
     count->game_object()->set_active(false);
     World::current().dont_destroy_on_load(c->game_object());
@@ -171,14 +172,14 @@ void build_menu_ad_places(Transform* main_menu, Transform* loading_overlay) {
         main_menu->game_object()->add_component<MenuBannerPlace>();
         if (Application::is_phone()) {
             // At the bottom left, beside the banner's place, over the map's lower edge.
-            Button* free_cash = menu_ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 8.0f),
+            Button* free_cash = ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 8.0f),
                                                 Vec2(260.0f, 52.0f), "Free cash: watch an ad");
-            if (auto* l = free_cash->game_object()->get_component_in_children<Text>(true)) l->font_size = 20;
+            if (auto* l = free_cash->game_object()->get_component_in_children<Text>(true)) ui::set_type(l, Type::Small);
             free_cash->on_click().add_listener([] {
                 if (RemoteValues* r = RemoteValues::Instance.get()) r->ShowRewardedVideo();
             });
             GameObject* earned = text(main_menu, "FreeCashEarnedText", Anchor::BottomLeft, Vec2(290.0f, 8.0f),
-                                      Vec2(170.0f, 52.0f), "", 18)->game_object();
+                                      Vec2(170.0f, 52.0f), "", Type::Small)->game_object();
             earned->add_component<EarnedText>()->label = earned->get_component<Text>();
         }
     }

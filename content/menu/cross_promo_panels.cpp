@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "content/menu/menu_ui.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/component.h"
 #include "engine/core/world.h"
 #include "engine/render/texture.h"
@@ -20,14 +20,14 @@
 namespace content {
 
 using namespace engine;
-using menu_ui::button;
-using menu_ui::node;
-using menu_ui::panel;
-using menu_ui::text;
+using ui::button;
+using ui::node;
+using ui::panel;
+using ui::text;
+using ui::Type;
 
 namespace {
 
-const Vec4 kRowBack{0.03f, 0.04f, 0.05f, 0.85f};
 
 // Shows a slot once the component has put a game's name in it, and the row while any slot
 // shows. The components fill slots as downloads finish, so this follows them; it lives on
@@ -82,12 +82,12 @@ HomeRow build_row(Transform* parent, const std::string& name, const std::string&
                   const std::string& title, Vec2 offset, Vec2 size, float icon) {
     HomeRow r;
     r.holder = node(name, parent);
-    menu_ui::place(r.holder, Anchor::Right, offset, size);
+    ui::place(r.holder, Anchor::Right, offset, size);
     auto* vis = r.holder->add_component<PromoRowVisibility>();
-    Image* back = panel(r.holder->transform(), name + "Row", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kRowBack);
+    Image* back = panel(r.holder->transform(), name + "Row", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), ui::Colour::Panel);
     vis->row = back->game_object();
     Transform* t = back->transform();
-    text(t, name + "Title", Anchor::StretchTop, Vec2(0.0f, -2.0f), Vec2(0.0f, 22.0f), title, 16);
+    text(t, name + "Title", Anchor::StretchTop, Vec2(0.0f, -2.0f), Vec2(0.0f, 22.0f), title, Type::Tiny);
     const float slot_w = (size.x - 16.0f) / kHomePromoSlots;
     for (int i = 0; i < kHomePromoSlots; ++i) {
         const std::string n = std::to_string(i);
@@ -96,11 +96,11 @@ HomeRow build_row(Transform* parent, const std::string& name, const std::string&
         GameObject* g = b->game_object();
         auto* player = g->add_component<VideoPlayer>();
         GameObject* img = node(slot_prefix + "Icon_" + n, b->transform());
-        menu_ui::place(img, Anchor::Top, Vec2(0.0f, -2.0f), Vec2(icon, icon));
+        ui::place(img, Anchor::Top, Vec2(0.0f, -2.0f), Vec2(icon, icon));
         auto* raw = img->add_component<RawImage>();
         raw->raycast_target = false;
         Text* label = text(b->transform(), slot_prefix + "Name_" + n, Anchor::StretchBottom, Vec2(0.0f, 2.0f),
-                           Vec2(0.0f, 18.0f), "", 13);
+                           Vec2(0.0f, 18.0f), "", Type::Tiny);
         label->raycast_target = false;
         g->set_active(false);
         vis->slots.push_back({g, label});
@@ -116,20 +116,20 @@ HomeRow build_row(Transform* parent, const std::string& name, const std::string&
 void build_loading_panel(Transform* overlay, CrossPromotion* cp) {
     // Left of the loading ad's place at the bottom right.
     Image* p = panel(overlay, "LoadingCrossPromotion", Anchor::BottomLeft, Vec2(40.0f, 40.0f), Vec2(860.0f, 220.0f),
-                     kRowBack);
+                     ui::Colour::Panel);
     Transform* t = p->transform();
     GameObject* img = node("LoadingPromoImage", t);
-    menu_ui::place(img, Anchor::Left, Vec2(10.0f, 0.0f), Vec2(355.0f, 200.0f));  // 16:9
+    ui::place(img, Anchor::Left, Vec2(10.0f, 0.0f), Vec2(355.0f, 200.0f));  // 16:9
     auto* picture = img->add_component<RawImage>();
     picture->raycast_target = false;
     auto* player = img->add_component<VideoPlayer>();
     GameObject* ic = node("LoadingPromoIcon", t);
-    menu_ui::place(ic, Anchor::Left, Vec2(385.0f, 30.0f), Vec2(110.0f, 110.0f));
+    ui::place(ic, Anchor::Left, Vec2(385.0f, 30.0f), Vec2(110.0f, 110.0f));
     auto* icon = ic->add_component<RawImage>();
     icon->raycast_target = false;
-    Text* name = text(t, "LoadingPromoName", Anchor::Left, Vec2(510.0f, 55.0f), Vec2(330.0f, 44.0f), "", 26);
+    Text* name = text(t, "LoadingPromoName", Anchor::Left, Vec2(510.0f, 55.0f), Vec2(330.0f, 44.0f), "", Type::Body);
     name->alignment = TextAlignment::MiddleLeft;
-    Text* account = text(t, "LoadingPromoAccount", Anchor::Left, Vec2(510.0f, 10.0f), Vec2(330.0f, 32.0f), "", 18);
+    Text* account = text(t, "LoadingPromoAccount", Anchor::Left, Vec2(510.0f, 10.0f), Vec2(330.0f, 32.0f), "", Type::Small);
     account->alignment = TextAlignment::MiddleLeft;
     Button* get = button(t, "LoadingPromoBTN", Anchor::BottomRight, Vec2(-16.0f, 16.0f), Vec2(200.0f, 60.0f), game::tr("promo.get_it"));
     p->game_object()->set_active(false);

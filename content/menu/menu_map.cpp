@@ -1,6 +1,8 @@
 #include "content/menu/menu_map.h"
 
 #include "engine/core/world.h"
+#include "engine/render/icons.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
@@ -21,6 +23,10 @@ void FrameCamera::late_update() {
 
 void MenuMapView::on_enable() {
     if (MapCam) MapCam->game_object()->set_active(true);
+    // Headless runs draw nothing: they never read the picture.
+    RenderSystem* rs = World::current().find_system<RenderSystem>();
+    if (Picture && rs && rs->has_backend() && !Picture->material().texture)
+        Picture->material().texture = icons::picture("city_map");
     late_update();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/button.h"
 
 namespace content {
@@ -28,6 +29,8 @@ class MenuMapView : public engine::Behaviour {
   public:
     engine::Ref<engine::Camera> MapCam;
     engine::Ref<engine::GameObject> MapFrame;  // the UI rect the camera draws into
+    /// The map's picture: its drawing is read when the map first shows on a screen.
+    engine::Ref<engine::MeshRenderer> Picture;
     struct Pin {
         engine::Ref<engine::Button> button;
         engine::Vec3 world{0.0f};

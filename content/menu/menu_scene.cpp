@@ -3,6 +3,7 @@
 // menu_scenes.h.
 
 #include <string>
+#include <tuple>
 
 #include "content/menu/ad_services.h"
 #include "content/menu/ad_places.h"
@@ -44,7 +45,7 @@
 #include "shell/HapticsToggle.h"
 #include "shell/ExitingGame_script.h"
 #include "content/menu/menu_map.h"
-#include "content/menu/menu_ui.h"
+#include "content/ui/ui_kit.h"
 #include "game/cutscenes/CameraRotate.h"
 #include "game/cutscenes/PanAndZoom.h"
 #include "game/common/strings.h"
@@ -52,17 +53,17 @@
 namespace content {
 
 using namespace engine;
-using menu_ui::button;
-using menu_ui::image;
-using menu_ui::node;
-using menu_ui::panel;
-using menu_ui::text;
+using ui::button;
+using ui::Colour;
+using ui::image;
+using ui::Look;
+using ui::node;
+using ui::panel;
+using ui::text;
+using ui::Type;
 
 namespace {
 
-const Vec4 kScreenBack{0.07f, 0.09f, 0.11f, 1.0f};
-const Vec4 kBarBack{0.03f, 0.04f, 0.05f, 0.92f};
-const Vec4 kDialogBack{0.0f, 0.0f, 0.0f, 0.78f};
 // The gun view sits far from the origin so it never shares a frame with anything else.
 const Vec3 kGunStage{0.0f, -500.0f, 0.0f};
 constexpr int kGunLayer = 9;
@@ -76,10 +77,17 @@ const ViewRect kGunViewRect{kGunFrame[0] / kReferenceWidth, kGunFrame[1] / kRefe
 // showcase, the map) keeps a clear backdrop, and the menu camera's own colour shows around it.
 const Vec4 kClearBack{0.0f, 0.0f, 0.0f, 0.0f};
 
+Vec4 opaque(Colour c) {
+    const Vec4 v = ui::colour(c);
+    return Vec4(v.r, v.g, v.b, 1.0f);
+}
+
 template <class T>
-T* screen(Transform* canvas, const std::string& name, const std::string& title, Vec4 backdrop = kScreenBack) {
-    Image* back = panel(canvas, name, Anchor::Stretch, Vec2(0.0f, -45.0f), Vec2(0.0f, -90.0f), backdrop);
+T* screen(Transform* canvas, const std::string& name, const std::string& title, bool clear = false) {
+    Image* back = clear ? image(canvas, name, Anchor::Stretch, Vec2(0.0f, -45.0f), Vec2(0.0f, -90.0f), kClearBack)
+                        : panel(canvas, name, Anchor::Stretch, Vec2(0.0f, -45.0f), Vec2(0.0f, -90.0f), Colour::Backdrop);
     GameObject* g = back->game_object();
+    ui::animate_in(g, ui::Motion::Fade);
     auto* s = g->add_component<T>();
     s->SetScreenName(title);
     // Screens start hidden: the manager shows the first one, and a screen's own awake and
@@ -88,8 +96,17 @@ T* screen(Transform* canvas, const std::string& name, const std::string& title, 
     return s;
 }
 
+// An icon in the middle of a button in place of its label (kept, hidden, for whoever reads labels).
+void icon_for(Button* b, const char* icon, float size) {
+    if (auto* label = b->transform()->find(b->game_object()->name() + "Label")) label->game_object()->set_active(false);
+    Image* i = image(b->transform(), b->game_object()->name() + "Icon", Anchor::Center, Vec2(0.0f), Vec2(size), Vec4(1.0f));
+    i->sprite = icon;
+    i->preserve_aspect = true;
+    i->raycast_target = false;
+}
+
 void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links, Header_manager*& out) {
-    Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
+    Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), Colour::Bar);
     auto* h = bar->game_object()->add_component<Header_manager>();
     h->SetScreenName("Header");
     h->MoreAppsURL = links.developerPage;
@@ -97,27 +114,36 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     Transform* t = bar->transform();
 
     GameObject* back_group = node("HeaderBackGroup", t);
-    menu_ui::place(back_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
+    ui::place(back_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
     h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.back"));
     GameObject* exit_group = node("HeaderExitGroup", t);
-    menu_ui::place(exit_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
+    ui::place(exit_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
     Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.exit"));
 
-    cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(160.0f, 0.0f), Vec2(300.0f, 64.0f), "", 30);
+    cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(160.0f, 0.0f), Vec2(300.0f, 64.0f), "", Type::Heading);
     cm->ScreenNameTXT->alignment = TextAlignment::MiddleLeft;
     cm->BackBTNitems = back_group;
     cm->ExitBTNitems = exit_group;
 
-    image(t, "CashIcon", Anchor::Right, Vec2(-660.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.3f, 0.75f, 0.35f, 1.0f));
-    h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(-540.0f, 0.0f), Vec2(150.0f, 56.0f), "0", 26);
+    for (auto [name, icon, x] : {std::tuple{"CashIcon", "icon/cash", -660.0f}, {"GoldIcon", "icon/gold", -380.0f}}) {
+        Image* i = image(t, name, Anchor::Right, Vec2(x + 4.0f, 0.0f), Vec2(48.0f, 48.0f), Vec4(1.0f));
+        i->sprite = icon;
+        i->preserve_aspect = true;
+        i->raycast_target = false;
+    }
+    h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(-540.0f, 0.0f), Vec2(150.0f, 56.0f), "0", Type::Number);
     h->AddCashBTN = button(t, "AddCashBTN", Anchor::Right, Vec2(-440.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
-    image(t, "GoldIcon", Anchor::Right, Vec2(-380.0f, 0.0f), Vec2(40.0f, 40.0f), Vec4(0.95f, 0.78f, 0.2f, 1.0f));
-    h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(-280.0f, 0.0f), Vec2(120.0f, 56.0f), "0", 26);
+    h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(-280.0f, 0.0f), Vec2(120.0f, 56.0f), "0", Type::Number);
     h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
     h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
     h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
     h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), game::tr("menu.settings_short"));
     cm->SettingsBTN = h->SettingsBTN;
+    // Icons say what the small buttons do; their labels stay, hidden.
+    for (auto [b, icon] : {std::pair{h->AddCashBTN.get(), "icon/plus"}, {h->AddGoldBTN.get(), "icon/plus"},
+                           {h->MoreAppsBTN.get(), "icon/more"}, {h->PrivacyBTN.get(), "icon/info"},
+                           {h->SettingsBTN.get(), "icon/gear"}})
+        icon_for(b, icon, b == h->AddCashBTN.get() || b == h->AddGoldBTN.get() ? 26.0f : 34.0f);
     cm->Header_Screen = h;
     out = h;
 
@@ -142,19 +168,11 @@ GameObject* build_map_world(GameObject*& camera_out) {
         return g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Quad),
                                              std::make_shared<Material>(name, colour));
     };
+    // The city drawn by tools/icongen (roads, blocks, the river, the mission plots and the
+    // route between them), put on when the map is first shown on a screen.
     MeshRenderer* picture = block("MapPicture", Vec3(0.0f, 0.0f, 1.0f), Vec3(2000.0f, 1300.0f, 1.0f),
-                                  Vec4(0.16f, 0.2f, 0.17f, 1.0f));
-    // A few streets, drawn just in front of the ground.
-    for (int i = 0; i < 5; ++i) {
-        const float x = -800.0f + 400.0f * static_cast<float>(i);
-        block("MapStreetNS_" + std::to_string(i), Vec3(x, 0.0f, 0.5f), Vec3(40.0f, 1300.0f, 1.0f),
-              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
-    }
-    for (int j = 0; j < 3; ++j) {
-        const float y = -400.0f + 400.0f * static_cast<float>(j);
-        block("MapStreetEW_" + std::to_string(j), Vec3(0.0f, y, 0.5f), Vec3(2000.0f, 40.0f, 1.0f),
-              Vec4(0.28f, 0.29f, 0.3f, 1.0f));
-    }
+                                  Vec4(1.0f));
+    picture->material().unlit = true;
 
     GameObject* cam_go = GameObject::create("MapCamera");
     cam_go->transform()->set_position(kMapStage + Vec3(0.0f, 0.0f, -50.0f));
@@ -176,9 +194,36 @@ GameObject* build_map_world(GameObject*& camera_out) {
     return root;
 }
 
+// A mission's building on the map: the drawing of its kind of mission, the name on a
+// plate under it.
+void dress_building(Button* b, const std::string& name, const std::string& type_icon) {
+    static const std::pair<const char*, const char*> kBuildings[] = {{"icon/mission_tutorial", "icon/building_clinic"},
+                                                                     {"icon/mission_boss", "icon/building_factory"},
+                                                                     {"icon/mission_survival", "icon/building_depot"}};
+    const char* drawing = "icon/building_block";
+    for (const auto& [type, building] : kBuildings)
+        if (type_icon == type) drawing = building;
+    auto* img = b->get_component<Image>();
+    img->sprite = drawing;
+    img->color = Vec4(1.0f);
+    img->preserve_aspect = true;
+    Transform* label = b->transform()->find(name + "Label");
+    if (!label) return;
+    Image* plate = image(b->transform(), name + "Plate", Anchor::Bottom, Vec2(0.0f, -14.0f), Vec2(150.0f, 30.0f),
+                         Vec4(0.06f, 0.07f, 0.09f, 0.85f));
+    plate->sprite = "rounded";
+    plate->raycast_target = false;
+    plate->transform()->set_sibling_index(label->sibling_index());  // under the name
+    label->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, -14.0f), Vec2(150.0f, 30.0f));
+    if (auto* t = label->game_object()->get_component<Text>()) {
+        t->font_size = 17;
+        t->bold = true;
+    }
+}
+
 void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionTables& tables,
                      std::vector<MissionData_variables>& catalogue) {
-    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), kClearBack);
+    auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), true);
     Transform* t = mm->transform();
     // The frame the map camera draws into; it takes the map's touches.
     Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), kClearBack);
@@ -187,6 +232,7 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     auto* view = mm->game_object()->add_component<MenuMapView>();
     view->MapCam = map_cam->get_component<Camera>();
     view->MapFrame = map->game_object();
+    if (auto* pz = map_cam->get_component<PanAndZoom>()) view->Picture = pz->MapRender;
     map_cam->add_component<FrameCamera>()->Frame = map->game_object();
     for (std::size_t i = 0; i < tables.catalogue.size(); ++i) {
         // Two rows of five across the middle of the map.
@@ -196,10 +242,12 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
                            tables.catalogue[i].MissionName);
         view->Pins.push_back({b, place});
         mm->BuildingBTN.push_back(b);
+        dress_building(b, "Building_" + n, tables.catalogue[i].MissionTypeSripte);
         Image* marker = panel(b->transform(), "MissionMarker_" + n, Anchor::Top, Vec2(0.0f, 50.0f),
-                              Vec2(110.0f, 48.0f), Vec4(0.8f, 0.15f, 0.1f, 0.9f));
+                              Vec2(110.0f, 48.0f), Vec4(0.85f, 0.35f, 0.06f, 0.95f));
+        marker->sprite = "rounded";
         marker->raycast_target = false;
-        text(marker->transform(), "MissionMarkerText_" + n, Anchor::Right, Vec2(-4.0f, 0.0f), Vec2(70.0f, 44.0f), "", 18);
+        text(marker->transform(), "MissionMarkerText_" + n, Anchor::Right, Vec2(-4.0f, 0.0f), Vec2(70.0f, 44.0f), "", Type::Small);
         Image* icon = image(marker->transform(), "MissionMarkerIcon_" + n, Anchor::Left, Vec2(4.0f, 0.0f),
                             Vec2(36.0f, 36.0f), Vec4(1.0f));
         icon->raycast_target = false;
@@ -207,7 +255,10 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
         catalogue[i].MissionBuildingOnMap = marker->game_object();
         catalogue[i].MissionBuildingIconOnMap = icon;
     }
-    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"));
+    // The card the main actions stand on; drawn under them, it takes no touches.
+    panel(t, "MenuActionsCard", Anchor::Right, Vec2(-20.0f, 24.0f), Vec2(320.0f, 380.0f), Colour::Panel)->raycast_target =
+        false;
+    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"), Look::Primary);
     mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
     mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
     cm->Main_Screen = mm;
@@ -215,16 +266,21 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
 
 void build_mode_and_mission(Transform* canvas, Canves_Manager* cm, GameObject* loading) {
     auto* mode = screen<Mode_Selection_manager>(canvas, "ModeSelection", game::tr("screen.mode"));
-    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), game::tr("menu.story"));
+    mode->SelectBTN = button(mode->transform(), "ModeSelectBTN", Anchor::Center, Vec2(0.0f), Vec2(360.0f, 96.0f), game::tr("menu.story"), Look::Primary);
 
     auto* ms = screen<Mission_Selection_manager>(canvas, "MissionSelection", game::tr("screen.mission"));
     Transform* t = ms->transform();
-    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), game::tr("menu.mission_rewards"), 34);
-    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), game::tr("menu.cash"), 28);
-    ms->RewardCashTEXT = text(t, "RewardCashTEXT", Anchor::Center, Vec2(120.0f, 80.0f), Vec2(240.0f, 56.0f), "0", 28);
-    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), game::tr("menu.gold"), 28);
-    ms->RewardGoldTEXT = text(t, "RewardGoldTEXT", Anchor::Center, Vec2(120.0f, 10.0f), Vec2(240.0f, 56.0f), "0", 28);
-    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), game::tr("menu.start"));
+    // The card the rewards sit on; drawn under them, it takes no touches.
+    panel(t, "MissionRewardsCard", Anchor::Center, Vec2(0.0f, 40.0f), Vec2(640.0f, 380.0f), Colour::Card)->raycast_target =
+        false;
+    text(t, "RewardsLabel", Anchor::Center, Vec2(0.0f, 180.0f), Vec2(600.0f, 60.0f), game::tr("menu.mission_rewards"), Type::Heading);
+    text(t, "RewardCashLabel", Anchor::Center, Vec2(-120.0f, 80.0f), Vec2(200.0f, 56.0f), game::tr("menu.cash"), Type::Body);
+    ms->RewardCashTEXT = text(t, "RewardCashTEXT", Anchor::Center, Vec2(120.0f, 80.0f), Vec2(240.0f, 56.0f), "0", Type::Number);
+    ms->RewardCashTEXT->color = ui::colour(Colour::Cash);
+    text(t, "RewardGoldLabel", Anchor::Center, Vec2(-120.0f, 10.0f), Vec2(200.0f, 56.0f), game::tr("menu.gold"), Type::Body);
+    ms->RewardGoldTEXT = text(t, "RewardGoldTEXT", Anchor::Center, Vec2(120.0f, 10.0f), Vec2(240.0f, 56.0f), "0", Type::Number);
+    ms->RewardGoldTEXT->color = ui::colour(Colour::Gold);
+    ms->SelectBTN = button(t, "MissionSelectBTN", Anchor::Center, Vec2(0.0f, -140.0f), Vec2(360.0f, 96.0f), game::tr("menu.start"), Look::Primary);
     ms->LoadingScreen = loading;
     (void)cm;
 }
@@ -293,20 +349,20 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
 // Over the gun view, so the stats panel beside it shows the ratings move as levels are bought.
 void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
     Image* up = panel(t, "UpgradePanal", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
-                      Vec2(kGunFrame[2], kGunFrame[3]), Vec4(0.08f, 0.09f, 0.11f, 1.0f));  // opaque: the gun stays behind
+                      Vec2(kGunFrame[2], kGunFrame[3]), opaque(Colour::Card));  // opaque: the gun stays behind
     Transform* p = up->transform();
-    gs->UpgradeTitle = text(p, "UpgradeTitle", Anchor::Top, Vec2(0.0f, -16.0f), Vec2(700.0f, 50.0f), "Upgrade", 30);
+    gs->UpgradeTitle = text(p, "UpgradeTitle", Anchor::Top, Vec2(0.0f, -16.0f), Vec2(700.0f, 50.0f), "Upgrade", Type::Heading);
     const char* names[] = {"MagCap", "Damage", "FireRate"};
     const char* labels[] = {"Magazine", "Damage", "Fire rate"};
     float y = 110.0f;
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string n = names[i];
         Gun_Selection_manager::UpgradeRow& row = gs->UpgradeRows[i];
-        text(p, "Upgrade" + n + "Label", Anchor::Left, Vec2(20.0f, y + 16.0f), Vec2(200.0f, 36.0f), labels[i], 24)
+        text(p, "Upgrade" + n + "Label", Anchor::Left, Vec2(20.0f, y + 16.0f), Vec2(200.0f, 36.0f), labels[i], Type::Body)
             ->alignment = TextAlignment::MiddleLeft;
-        row.LevelText = text(p, "Upgrade" + n + "Level", Anchor::Left, Vec2(20.0f, y - 20.0f), Vec2(220.0f, 32.0f), "", 20);
+        row.LevelText = text(p, "Upgrade" + n + "Level", Anchor::Left, Vec2(20.0f, y - 20.0f), Vec2(220.0f, 32.0f), "", Type::Small);
         row.LevelText->alignment = TextAlignment::MiddleLeft;
-        row.ValueText = text(p, "Upgrade" + n + "Value", Anchor::Left, Vec2(240.0f, y), Vec2(300.0f, 40.0f), "", 22);
+        row.ValueText = text(p, "Upgrade" + n + "Value", Anchor::Left, Vec2(240.0f, y), Vec2(300.0f, 40.0f), "", Type::Body);
         row.BuyBTN = button(p, "Upgrade" + n + "BTN", Anchor::Right, Vec2(-20.0f, y), Vec2(180.0f, 64.0f), "Buy");
         row.PriceText = row.BuyBTN->game_object()->get_component_in_children<Text>(true);
         y -= 110.0f;
@@ -320,21 +376,20 @@ void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
                                     (g.kind == content::GunKind::Knife ? 1.0f : g.fireAnimSpeed) / g.fireClip});
 }
 
-void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
-                      const std::vector<GunCatalogueRow>& guns) {
-    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", game::tr("screen.weapons"), kClearBack);
-    Transform* t = gs->transform();
-    gs->Header = header;
-
-    // A frame around the 3D view; it takes no touches.
+// A frame around the 3D view, on the canvas itself; it takes no touches.
+void build_gun_frame(Transform* canvas, Canves_Manager* cm) {
     Image* frame = image(canvas, "GunCanves", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
                          Vec2(kGunFrame[2], kGunFrame[3]), Vec4(1.0f, 1.0f, 1.0f, 0.04f));
     frame->raycast_target = false;
     frame->game_object()->set_active(false);
     cm->GunCanves = frame->game_object();
 
+}
+
+// One button per gun along the bottom, with its lock, its selected tick and its highlight.
+void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std::vector<GunCatalogueRow>& guns) {
     GameObject* scroller = node("WeaponScroller", t);
-    menu_ui::place(scroller, Anchor::StretchBottom, Vec2(0.0f, 50.0f), Vec2(-40.0f, 90.0f));
+    ui::place(scroller, Anchor::StretchBottom, Vec2(0.0f, 50.0f), Vec2(-40.0f, 90.0f));
     gs->WeaponScroller = scroller;
     const float step = 1240.0f / static_cast<float>(guns.size());
     for (const GunCatalogueRow& g : guns) {
@@ -352,29 +407,43 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
         h->FireRate = g.FireRate;
         h->WeaponsBTN = b;
         h->GunNameText = b->game_object()->get_component_in_children<Text>(true);
-        h->GunNameText->font_size = 14;
+        ui::set_type(h->GunNameText.get(), Type::Tiny);
+        // The gun's silhouette above its name.
+        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 2.0f),
+                                                                             Vec2(step - 8.0f, 24.0f));
+        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -6.0f), Vec2(step - 14.0f, 50.0f),
+                           Vec4(1.0f));
+        gun->sprite = "icon/gun_" + n;
+        gun->preserve_aspect = true;
+        gun->raycast_target = false;
         h->LockedBackPanal = panel(b->transform(), "GunLockedBack_" + n, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
-                                   Vec4(0.0f, 0.0f, 0.0f, 0.45f))->game_object();
+                                   Vec4(0.0f, 0.0f, 0.0f, 0.45f))->game_object();  // dims a locked gun
         h->LockedBackPanal->get_component<Image>()->raycast_target = false;
-        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-4.0f, -4.0f), Vec2(20.0f, 20.0f),
-                            Vec4(0.9f, 0.8f, 0.3f, 1.0f));
+        Image* lock = image(b->transform(), "GunLock_" + n, Anchor::TopRight, Vec2(-2.0f, -2.0f), Vec2(28.0f, 28.0f),
+                            Vec4(1.0f));
+        lock->sprite = "icon/locked";
         lock->raycast_target = false;
         h->LockIMG = lock->game_object();
-        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(4.0f, -4.0f), Vec2(20.0f, 20.0f),
-                           Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+        Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(2.0f, -2.0f), Vec2(24.0f, 24.0f),
+                           Vec4(1.0f));
+        sel->sprite = "icon/tick";
         sel->raycast_target = false;
         h->SelectedIMG = sel->game_object();
         sel->game_object()->set_active(false);
         Image* box = panel(b->transform(), "GunSelectbox_" + n, Anchor::Stretch, Vec2(0.0f), Vec2(6.0f),
-                           Vec4(1.0f, 0.85f, 0.2f, 0.25f));
+                           ui::colour(Colour::Accent) * Vec4(1.0f, 1.0f, 1.0f, 0.35f));
         box->raycast_target = false;
         h->Selectbox = box->game_object();
         box->game_object()->set_active(false);
         gs->WeaponsX.push_back(h);
     }
 
+}
+
+// The ratings of the gun on show, bars and percentages, and its price.
+void build_gun_stats_panel(Transform* t, Gun_Selection_manager* gs) {
     Image* stats_panel = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-20.0f, 70.0f), Vec2(460.0f, 300.0f),
-                         Vec4(0.0f, 0.0f, 0.0f, 0.5f));
+                         Colour::Card);
     gs->GunSpecsPanal = stats_panel->game_object();
     struct Row {
         const char* label;  // names the object, whatever the language
@@ -389,63 +458,87 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
     float y = 100.0f;
     for (Row& r : rows) {
         text(stats_panel->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
-             game::tr(r.id), 22)->alignment = TextAlignment::MiddleLeft;
-        *r.s = menu_ui::bar(stats_panel->transform(), r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
-                            Vec4(0.95f, 0.6f, 0.15f, 1.0f), 0.0f);
-        *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", 22);
+             game::tr(r.id), Type::Body)->alignment = TextAlignment::MiddleLeft;
+        *r.s = ui::bar(stats_panel->transform(), std::string(r.bar) + "Back", r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
+                            ui::colour(Colour::Fill), 0.0f);
+        *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", Type::Body);
         y -= 60.0f;
     }
-    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), 22)
+    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), Type::Body)
         ->alignment = TextAlignment::MiddleLeft;
     gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
-                            "0", 24);
+                            "0", Type::Number);
 
-    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"));
-    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"));
+}
+
+// Play or buy the gun, paint it, upgrade it; the "locked" sign over the view.
+void build_gun_actions(Transform* t, Gun_Selection_manager* gs) {
+    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"), Look::Primary);
+    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"), Look::Primary);
     gs->BuyGUNBTN->game_object()->set_active(false);
-    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
+    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
     // Above the stats panel, clear of Paint and Play: on their row it covered Paint.
     gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), game::tr("gun.upgrade"));
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
-                          Vec4(0.6f, 0.1f, 0.1f, 0.8f));
+                          Colour::Danger);
     locked->raycast_target = false;
-    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("gun.locked"), 24);
+    text(locked->transform(), "LockedSystemText", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("gun.locked"), Type::Body);
     locked->game_object()->set_active(false);
     gs->LockedSystem = locked->game_object();
 
-    // The paint panel's controls, hidden on the weapon panel.
-    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -140.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
-    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Use");
-    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -140.0f), Vec2(180.0f, 80.0f), "Buy");
+}
+
+// The paint panel's controls, hidden on the weapon panel.
+void build_paint_controls(Transform* t, Gun_Selection_manager* gs) {
+    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
+    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), "Use");
+    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), "Buy");
     gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),
-                              Vec2(180.0f, 30.0f), "0", 20);
+                              Vec2(180.0f, 30.0f), "0", Type::Small);
     gs->LeftSkinBTN = button(t, "LeftSkinBTN", Anchor::Left, Vec2(30.0f, 40.0f), Vec2(80.0f, 80.0f), "<");
     gs->RightSkinBTN = button(t, "RightSkinBTN", Anchor::Left, Vec2(680.0f, 40.0f), Vec2(80.0f, 80.0f), ">");
     for (auto* b : {&gs->WeaponBTN, &gs->UseSkinBTN, &gs->BuyBTN, &gs->LeftSkinBTN, &gs->RightSkinBTN})
         (*b)->game_object()->set_active(false);
 
-    build_upgrade_panel(t, gs);
+}
 
-    // Dialogs last, so they cover the screen they belong to.
-    Image* buy = panel(t, "BuyPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
-    Image* box = panel(buy->transform(), "BuyBox", Anchor::Center, Vec2(0.0f), Vec2(620.0f, 320.0f), kBarBack);
-    gs->BuyText = text(box->transform(), "BuyText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(580.0f, 180.0f), "", 26);
+// The buy question and the "not enough" notice; built last, so they cover the screen.
+void build_gun_dialogs(Transform* t, Gun_Selection_manager* gs) {
+    Image* buy = panel(t, "BuyPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
+    Image* box = panel(buy->transform(), "BuyBox", Anchor::Center, Vec2(0.0f), Vec2(620.0f, 320.0f), Colour::Panel);
+    ui::animate_in(box->game_object(), ui::Motion::Rise);
+    gs->BuyText = text(box->transform(), "BuyText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(580.0f, 180.0f), "", Type::Body);
     gs->YesBTN = button(box->transform(), "YesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
     gs->NoBTN = button(box->transform(), "NoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
     buy->game_object()->set_active(false);
     gs->BuyPanal = buy->game_object();
 
-    Image* short_panel = panel(t, "NotEounghPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
-    Image* sbox = panel(short_panel->transform(), "NotEounghBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), kBarBack);
+    Image* short_panel = panel(t, "NotEounghPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
+    Image* sbox = panel(short_panel->transform(), "NotEounghBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), Colour::Panel);
+    ui::animate_in(sbox->game_object(), ui::Motion::Rise);
     text(sbox->transform(), "NotEounghText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f),
-         "Not enough currency. Visit the shop.", 26);
+         "Not enough currency. Visit the shop.", Type::Body);
     Button* ok = button(sbox->transform(), "NotEounghOkBTN", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(200.0f, 72.0f), "OK");
     GameObject* sp = short_panel->game_object();
     ok->on_click().add_listener([sp] { sp->set_active(false); });
     sp->set_active(false);
     gs->NotEounghPanal = sp;
 
+}
+
+void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* header,
+                      const std::vector<GunCatalogueRow>& guns) {
+    auto* gs = screen<Gun_Selection_manager>(canvas, "GunSelection", game::tr("screen.weapons"), true);
+    Transform* t = gs->transform();
+    gs->Header = header;
+    build_gun_frame(canvas, cm);
+    build_gun_roster_buttons(t, gs, guns);
+    build_gun_stats_panel(t, gs);
+    build_gun_actions(t, gs);
+    build_paint_controls(t, gs);
+    build_upgrade_panel(t, gs);
+    build_gun_dialogs(t, gs);
     build_gun_view(cm, gs, guns);
     gs->GunCamera->add_component<FrameCamera>()->Frame = cm->GunCanves;
     cm->Gun_Screen = gs;
@@ -454,8 +547,8 @@ void build_gun_screen(Transform* canvas, Canves_Manager* cm, Header_manager* hea
 void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
     auto* shop = screen<Shop_manager>(canvas, "Shop", game::tr("screen.shop"));
     Transform* t = shop->transform();
-    shop->SelectedIMG = "tab_selected";
-    shop->DisableIMG = "tab_normal";
+    shop->SelectedIMG = ui::sprite_of(ui::style().selected);
+    shop->DisableIMG = ui::sprite_of(ui::Slice::Button);
     struct Tab {
         const char* page;
         const char* tab;
@@ -469,17 +562,27 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
                 {"items", "ShopItemsTab", "Items", "ItemsPage", &shop->ItemsBTN, &shop->ItemsScreen}};
     float x = 20.0f;
     for (Tab& tab : tabs) {
-        *tab.btn = button(t, tab.tab, Anchor::TopLeft, Vec2(x, -16.0f), Vec2(220.0f, 64.0f), tab.label);
+        *tab.btn = button(t, tab.tab, Anchor::TopLeft, Vec2(x, -16.0f), Vec2(220.0f, 64.0f), tab.label, Look::Tab);
         x += 240.0f;
         Image* page = panel(t, tab.page_name, Anchor::Stretch, Vec2(0.0f, -48.0f), Vec2(-40.0f, -116.0f),
-                            Vec4(0.0f, 0.0f, 0.0f, 0.3f));
+                            Colour::Panel);
         *tab.screen = page->game_object();
         int slot = 0;
         for (const ShopPackRow& p : packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
             Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
-            text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, 30);
+            text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, Type::Heading);
+            if (!p.icon.empty()) {
+                // The pack's picture in the middle, its name above it.
+                b->transform()->find(p.operation + "Label")->game_object()->get_component<RectTransform>()->place(
+                    Anchor::Top, Vec2(0.0f, -10.0f), Vec2(270.0f, 64.0f));
+                Image* icon = image(b->transform(), p.operation + "Icon", Anchor::Center, Vec2(0.0f, 10.0f),
+                                    Vec2(150.0f, 150.0f), Vec4(1.0f));
+                icon->sprite = p.icon;
+                icon->preserve_aspect = true;
+                icon->raycast_target = false;
+            }
             Shop_manager* s = shop;
             const std::string op = p.operation;
             b->on_click().add_listener([s, op] { s->call(op); });
@@ -487,7 +590,7 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
         page->game_object()->set_active(false);
     }
     // How the last purchase ended, under the packs.
-    shop->PurchaseMessage = text(t, "ShopMessage", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(1100.0f, 48.0f), "", 24);
+    shop->PurchaseMessage = text(t, "ShopMessage", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(1100.0f, 48.0f), "", Type::Body);
 }
 
 void build_progress_backup(Transform* t) {
@@ -496,17 +599,19 @@ void build_progress_backup(Transform* t) {
     // One button on the top row, between the vibration switch and the difficulty, opens the
     // two; what they did is said in their dialog.
     pb->OpenBTN = button(t, "ProgressBTN", Anchor::Center, Vec2(205.0f, 266.0f), Vec2(290.0f, 60.0f), "Back up / Restore");
-    Image* choice = panel(t, "ProgressPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
-    Image* cbox = panel(choice->transform(), "ProgressBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 300.0f), kBarBack);
-    text(cbox->transform(), "ProgressText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 60.0f), "Your progress", 28);
+    Image* choice = panel(t, "ProgressPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
+    Image* cbox = panel(choice->transform(), "ProgressBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 300.0f), Colour::Panel);
+    ui::animate_in(cbox->game_object(), ui::Motion::Rise);
+    text(cbox->transform(), "ProgressText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 60.0f), "Your progress", Type::Body);
     pb->BackupBTN = button(cbox->transform(), "BackupBTN", Anchor::Center, Vec2(-170.0f, 0.0f), Vec2(300.0f, 72.0f), "Back up progress");
     pb->RestoreBTN = button(cbox->transform(), "RestoreBTN", Anchor::Center, Vec2(170.0f, 0.0f), Vec2(300.0f, 72.0f), "Restore progress");
     pb->CloseBTN = button(cbox->transform(), "ProgressCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 60.0f), "Close");
     choice->game_object()->set_active(false);
     pb->ProgressPanal = choice->game_object();
-    Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
-    Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 340.0f), kBarBack);
-    pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(860.0f, 200.0f), "", 22);
+    Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
+    Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 340.0f), Colour::Panel);
+    ui::animate_in(box->game_object(), ui::Motion::Rise);
+    pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(860.0f, 200.0f), "", Type::Body);
     pb->RestoreYesBTN = button(box->transform(), "RestoreYesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
     pb->RestoreNoBTN = button(box->transform(), "RestoreNoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
     pb->MessageOkBTN = button(box->transform(), "BackupOkBTN", Anchor::Bottom, Vec2(0.0f, 20.0f), Vec2(200.0f, 72.0f), "OK");
@@ -518,50 +623,39 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     auto* st = screen<Settings_manager>(canvas, "Settings", game::tr("screen.settings"));
     Transform* t = st->transform();
     auto slider = [&](const char* name, const char* label, float y) {
-        text(t, (std::string(name) + "Label").c_str(), Anchor::Center, Vec2(-330.0f, y), Vec2(240.0f, 56.0f), label, 28);
-        Image* back = image(t, name, Anchor::Center, Vec2(80.0f, y), Vec2(480.0f, 48.0f), Vec4(0.2f, 0.22f, 0.25f, 1.0f));
-        Image* fill = image(back->transform(), std::string(name) + "Fill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
-                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
-        fill->raycast_target = false;
-        auto* s = back->game_object()->add_component<Slider>();
-        s->fill_rect = fill->game_object()->get_component<RectTransform>();
-        return s;
+        text(t, (std::string(name) + "Label").c_str(), Anchor::Center, Vec2(-330.0f, y), Vec2(240.0f, 56.0f), label, Type::Body);
+        return ui::slider(t, name, Anchor::Center, Vec2(80.0f, y), Vec2(480.0f, 48.0f), false);
     };
     st->MusicSlider = slider("MusicSlider", game::tr("settings.music").c_str(), 190.0f);
     st->SoundSlider = slider("SoundSlider", game::tr("settings.sounds").c_str(), 100.0f);
     st->SenstivitySlider = slider("SenstivitySlider", game::tr("settings.sensitivity").c_str(), 10.0f);
-    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), 28);
+    text(t, "ControlsLabel", Anchor::Center, Vec2(-330.0f, -110.0f), Vec2(240.0f, 56.0f), game::tr("settings.controls"), Type::Body);
     st->LeftScreenSetBTN =
         button(t, "LeftScreenSetBTN", Anchor::Center, Vec2(-60.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.left"));
     st->RightScreenSetBTN =
         button(t, "RightScreenSetBTN", Anchor::Center, Vec2(220.0f, -110.0f), Vec2(220.0f, 72.0f), game::tr("settings.right"));
     // Vibration on hits and blasts, stored in the profile: the top row, above the volumes.
-    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, 266.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), 28);
+    text(t, "VibrationLabel", Anchor::Center, Vec2(-330.0f, 266.0f), Vec2(240.0f, 56.0f), game::tr("settings.vibration"), Type::Body);
     auto* vib = st->game_object()->add_component<HapticsToggle>();
     vib->ToggleBTN = button(t, "VibrationBTN", Anchor::Center, Vec2(-60.0f, 266.0f), Vec2(220.0f, 64.0f), game::tr("settings.on"));
     vib->StateText = vib->ToggleBTN->transform()->find("VibrationBTNLabel")->game_object()->get_component<Text>();
     Image* lt = image(st->LeftScreenSetBTN->transform(), "LeftScreenSetTick", Anchor::Right, Vec2(-8.0f, 0.0f),
-                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+                      Vec2(32.0f, 32.0f), Vec4(1.0f));
     Image* rt = image(st->RightScreenSetBTN->transform(), "RighScreenSettTick", Anchor::Right, Vec2(-8.0f, 0.0f),
-                      Vec2(28.0f, 28.0f), Vec4(0.3f, 0.9f, 0.4f, 1.0f));
+                      Vec2(32.0f, 32.0f), Vec4(1.0f));
+    lt->sprite = rt->sprite = "icon/tick";
     lt->raycast_target = rt->raycast_target = false;
+    ui::as_choice(st->LeftScreenSetBTN.get());
+    ui::as_choice(st->RightScreenSetBTN.get());
     st->LeftScreenSetTick = lt->game_object();
     st->RighScreenSettTick = rt->game_object();
     // Gyro aim: a switch and its sensitivity on one row under the control side.
-    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), game::tr("settings.gyro_aim"), 28);
+    text(t, "GyroLabel", Anchor::Center, Vec2(-330.0f, -200.0f), Vec2(240.0f, 56.0f), game::tr("settings.gyro_aim"), Type::Body);
     auto* gyro = st->game_object()->add_component<Gyro_Settings>();
     gyro->GyroAimBTN = button(t, "GyroAimBTN", Anchor::Center, Vec2(-130.0f, -200.0f), Vec2(140.0f, 64.0f), game::tr("settings.off"));
     gyro->GyroAimText = gyro->GyroAimBTN->game_object()->get_component_in_children<Text>(true);
-    {
-        Image* back = image(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f),
-                            Vec4(0.2f, 0.22f, 0.25f, 1.0f));
-        Image* fill = image(back->transform(), "GyroSensitivitySliderFill", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
-                            Vec4(0.95f, 0.6f, 0.15f, 1.0f));
-        fill->raycast_target = false;
-        auto* s = back->game_object()->add_component<Slider>();
-        s->fill_rect = fill->game_object()->get_component<RectTransform>();
-        gyro->GyroSensitivitySlider = s;
-    }
+    gyro->GyroSensitivitySlider =
+        ui::slider(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f), false);
     // Hold or toggle for aim and crouch, right of the sliders.
     auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
     modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), game::tr("settings.aim_hold"));
@@ -578,7 +672,7 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->RestorePurchasesBTN =
         button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Restore purchases");
     st->RestorePurchasesText =
-        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -160.0f), Vec2(260.0f, 28.0f), "", 18);
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -160.0f), Vec2(260.0f, 28.0f), "", Type::Small);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     // Easy / Normal / Hard, at the top of the right-hand column.
     auto* diff = st->game_object()->add_component<Difficulty_Settings>();
@@ -596,7 +690,7 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;
 
-    Image* bar = panel(canvas, "Footer", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 90.0f), kBarBack);
+    Image* bar = panel(canvas, "Footer", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 90.0f), Colour::Bar);
     auto* footer = bar->game_object()->add_component<Footer_manager>();
     footer->SetScreenName("Footer");
     header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), game::tr("settings.done"));
@@ -605,14 +699,15 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
 }
 
 GameObject* build_overlays(Transform* canvas, Canves_Manager* cm) {
-    Image* loading = panel(canvas, "LoadingScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.96f));
-    text(loading->transform(), "LoadingText", Anchor::Center, Vec2(0.0f), Vec2(600.0f, 80.0f), "Loading...", 40);
+    Image* loading = panel(canvas, "LoadingScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Backdrop);
+    text(loading->transform(), "LoadingText", Anchor::Center, Vec2(0.0f), Vec2(600.0f, 80.0f), "Loading...", Type::Title);
     loading->game_object()->set_active(false);
     cm->LoadingScreen = loading->game_object();
 
-    Image* exitp = panel(canvas, "ExitPanel", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), kDialogBack);
-    Image* box = panel(exitp->transform(), "ExitBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), kBarBack);
-    text(box->transform(), "ExitText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f), "Leave the game?", 30);
+    Image* exitp = panel(canvas, "ExitPanel", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
+    Image* box = panel(exitp->transform(), "ExitBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), Colour::Panel);
+    ui::animate_in(box->game_object(), ui::Motion::Rise);
+    text(box->transform(), "ExitText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f), "Leave the game?", Type::Heading);
     auto* ex = exitp->game_object()->add_component<ExitingGame_script>();
     ex->YesBTN = button(box->transform(), "ExitYesBTN", Anchor::Bottom, Vec2(-130.0f, 24.0f), Vec2(200.0f, 72.0f), "Yes");
     ex->NoBTN = button(box->transform(), "ExitNoBTN", Anchor::Bottom, Vec2(130.0f, 24.0f), Vec2(200.0f, 72.0f), "No");
@@ -651,14 +746,14 @@ void build_menu_scene() {
     GameObject* menu_camera = GameObject::create("MenuCamera");
     auto* mc = menu_camera->add_component<Camera>();
     mc->culling_mask = 0;  // the menus are all canvas
-    mc->background = Vec4(kScreenBack.r, kScreenBack.g, kScreenBack.b, 1.0f);
+    mc->background = opaque(Colour::Backdrop);
 
     Audio_Manager* audio = build_audio();
 
     GameObject* cm_go = GameObject::create("CanvesManager");
     auto* cm = cm_go->add_component<Canves_Manager>();
 
-    GameObject* canvas_go = menu_ui::canvas("MenuCanvas", 0);
+    GameObject* canvas_go = ui::canvas("MenuCanvas", 0);
     Transform* canvas = canvas_go->transform();
 
     std::vector<MissionData_variables> catalogue = missions.catalogue;

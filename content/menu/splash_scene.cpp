@@ -4,7 +4,7 @@
 #include "content/menu/ad_services.h"
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
-#include "content/menu/menu_ui.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/coroutine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
@@ -17,9 +17,10 @@
 namespace content {
 
 using namespace engine;
-using menu_ui::button;
-using menu_ui::panel;
-using menu_ui::text;
+using ui::button;
+using ui::panel;
+using ui::text;
+using ui::Type;
 
 namespace {
 
@@ -54,22 +55,27 @@ void build_splash_scene() {
     GameObject* cam = GameObject::create("SplashCamera");
     auto* c = cam->add_component<Camera>();
     c->culling_mask = 0;
-    c->background = Vec4(0.02f, 0.02f, 0.03f, 1.0f);
+    c->background = ui::colour(ui::Colour::Backdrop);
+    c->background.a = 1.0f;
 
-    GameObject* canvas_go = menu_ui::canvas("SplashCanvas", 0);
+    GameObject* canvas_go = ui::canvas("SplashCanvas", 0);
     Transform* canvas = canvas_go->transform();
-    Text* title = text(canvas, "SplashTitle", Anchor::Center, Vec2(0.0f, 40.0f), Vec2(900.0f, 140.0f), game::tr("splash.title"), 96);
-    title->bold = true;
+    Text* title = text(canvas, "SplashTitle", Anchor::Center, Vec2(0.0f, 40.0f), Vec2(900.0f, 140.0f), game::tr("splash.title"), Type::Hero);
+    title->color = ui::colour(ui::Colour::Accent);
     auto* fade = title->game_object()->add_component<CanvasGroup>();
     fade->set_alpha(0.0f);
     Text* tagline = text(canvas, "SplashTagline", Anchor::Center, Vec2(0.0f, -60.0f), Vec2(900.0f, 60.0f),
-                         game::tr("splash.tagline"), 30);
+                         game::tr("splash.tagline"), Type::Heading);
+    tagline->color = ui::colour(ui::Colour::TextDim);
 
-    Image* privacy = panel(canvas, "PrivacyPolicyScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
-                           Vec4(0.06f, 0.07f, 0.09f, 1.0f));
+    Image* privacy = panel(canvas, "PrivacyPolicyScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), ui::Colour::Backdrop);
     Transform* pt = privacy->transform();
+    // The card the question sits on; drawn under it, it takes no touches.
+    Image* card = panel(pt, "PrivacyCard", Anchor::Center, Vec2(0.0f, 0.0f), Vec2(1080.0f, 600.0f), ui::Colour::Panel);
+    card->raycast_target = false;
+    ui::animate_in(privacy->game_object(), ui::Motion::Fade);
     text(pt, "PrivacyText", Anchor::Center, Vec2(0.0f, 120.0f), Vec2(1000.0f, 200.0f),
-         game::tr("privacy.text"), 28);
+         game::tr("privacy.text"), Type::Body);
 
     GameObject* splash_go = GameObject::create("Splash");
     auto* s = splash_go->add_component<SplashToGameScript>();
@@ -80,7 +86,7 @@ void build_splash_scene() {
     player->group = fade;
     player->splash = s;
 
-    Button* yes = button(pt, "PrivacyYesBTN", Anchor::Center, Vec2(-170.0f, -80.0f), Vec2(280.0f, 80.0f), game::tr("privacy.accept"));
+    Button* yes = button(pt, "PrivacyYesBTN", Anchor::Center, Vec2(-170.0f, -80.0f), Vec2(280.0f, 80.0f), game::tr("privacy.accept"), ui::Look::Primary);
     Button* no = button(pt, "PrivacyNoBTN", Anchor::Center, Vec2(170.0f, -80.0f), Vec2(280.0f, 80.0f), game::tr("privacy.decline"));
     Button* policy = button(pt, "PrivacyPolicyBTN", Anchor::Center, Vec2(0.0f, -200.0f), Vec2(360.0f, 64.0f),
                             game::tr("privacy.policy"));

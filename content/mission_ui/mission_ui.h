@@ -73,8 +73,6 @@ inline constexpr const char* kPauseRestart = "PauseRestartBTN";
 inline constexpr const char* kPauseHome = "PauseHomeBTN";
 inline constexpr const char* kPauseLeftSide = "PauseLeftSideBTN";
 inline constexpr const char* kPauseRightSide = "PauseRightSideBTN";
-inline constexpr const char* kTabSelectedSprite = "rounded";
-inline constexpr const char* kTabDisabledSprite = "gradient";
 
 struct MissionEndUi {
     engine::GameObject* canvas = nullptr;

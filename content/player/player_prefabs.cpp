@@ -1,9 +1,11 @@
 #include "content/player/player_prefabs.h"
 
 #include <memory>
+#include <tuple>
 
 #include "content/controller/controller_scene.h"
 #include "content/menu/menu_tables.h"
+#include "content/ui/ui_kit.h"
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
@@ -36,6 +38,7 @@
 #include "game/player/Crossbow_ArrowOBj.h"
 #include "game/player/DI_System.h"
 #include "game/player/DamageIndicator.h"
+#include "game/player/HitMarker.h"
 #include "game/player/DamageSide_Script.h"
 #include "game/player/GernadeLauncher_GernadeOBJ.h"
 #include "game/player/GrenadeThrowHandlerScript.h"
@@ -123,114 +126,13 @@ AnimationClipRef model_clip(const std::string& name, float length, Vec3 offset, 
     return c;
 }
 
-RectTransform* rect(GameObject* g, Anchor a, Vec2 offset, Vec2 size) {
-    auto* r = g->add_component<RectTransform>();
-    r->place(a, offset, size);
-    return r;
-}
+using ui::image;
+using ui::Look;
+using ui::text;
+using ui::Type;
 
-Text* text(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& value,
-           int font = 28) {
-    GameObject* g = make(name, parent);
-    rect(g, a, offset, size);
-    auto* t = g->add_component<Text>();
-    t->text = value;
-    t->font_size = font;
-    t->alignment = TextAlignment::MiddleCenter;
-    return t;
-}
-
-Image* image(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, Vec4 colour) {
-    GameObject* g = make(name, parent);
-    rect(g, a, offset, size);
-    auto* i = g->add_component<Image>();
-    i->color = colour;
-    return i;
-}
-
-Button* button(Transform* parent, const std::string& name, Anchor a, Vec2 offset, Vec2 size, const std::string& label,
-               int font = 22) {
-    Image* img = image(parent, name, a, offset, size, Vec4(0.1f, 0.1f, 0.1f, 0.6f));
-    img->sprite = "rounded";
-    auto* b = img->game_object()->add_component<Button>();
-    b->target_graphic = img;
-    text(img->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), label, font)->bold = true;
-    return b;
-}
-
-// ---- weapon icons: flat silhouettes drawn from the gun table, so the icon follows a
-// gun's kind and proportions without any art files.
-
-struct IconCanvas {
-    static constexpr int kW = 128, kH = 48;
-    std::vector<std::uint8_t> px = std::vector<std::uint8_t>(static_cast<std::size_t>(kW * kH * 4), 0);
-    // A filled box in icon units (0..1 along x, 0..1 along y, y up), optionally sheared
-    // so grips lean back.
-    void fill(float x0, float y0, float x1, float y1, float shear = 0.0f) {
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const float fy = 1.0f - (static_cast<float>(y) + 0.5f) / kH;
-                const float fx = (static_cast<float>(x) + 0.5f) / kW - shear * (fy - y0);
-                if (fx < x0 || fx > x1 || fy < y0 || fy > y1) continue;
-                const std::size_t i = static_cast<std::size_t>((y * kW + x) * 4);
-                px[i] = px[i + 1] = px[i + 2] = px[i + 3] = 255;
-            }
-    }
-};
-
-TextureRef gun_icon(const GunStats& s) {
-    IconCanvas c;
-    switch (s.kind) {
-        case GunKind::Knife:
-            c.fill(0.08f, 0.38f, 0.34f, 0.62f);  // handle
-            c.fill(0.34f, 0.3f, 0.38f, 0.7f);    // guard
-            c.fill(0.38f, 0.42f, 0.9f, 0.62f);   // blade
-            c.fill(0.38f, 0.52f, 0.97f, 0.62f, -0.6f);
-            break;
-        case GunKind::Crossbow:
-            c.fill(0.1f, 0.42f, 0.9f, 0.56f);   // stock and rail
-            c.fill(0.72f, 0.08f, 0.78f, 0.92f);  // bow
-            c.fill(0.28f, 0.1f, 0.36f, 0.42f, 0.3f);
-            break;
-        case GunKind::Launcher:
-            c.fill(0.05f, 0.45f, 0.95f, 0.75f);  // tube
-            c.fill(0.3f, 0.12f, 0.38f, 0.45f, 0.3f);
-            c.fill(0.55f, 0.18f, 0.62f, 0.45f);
-            break;
-        case GunKind::Gun: {
-            const float len = math::clamp(s.size.z / 1.1f, 0.0f, 1.0f);
-            if (len < 0.4f) {  // handguns: a slide and a grip
-                c.fill(0.3f, 0.56f, 0.74f, 0.84f);
-                c.fill(0.32f, 0.08f, 0.44f, 0.58f, 0.3f);
-                c.fill(0.44f, 0.4f, 0.54f, 0.44f);
-                break;
-            }
-            const float x0 = 0.5f - len * 0.47f, x1 = 0.5f + len * 0.47f;
-            c.fill(x0, 0.34f, x0 + len * 0.24f, 0.7f);                             // stock
-            c.fill(x0 + len * 0.22f, 0.46f, x0 + len * 0.62f, 0.76f);              // receiver
-            c.fill(x0 + len * 0.6f, 0.56f, x1, 0.66f);                             // barrel
-            c.fill(x0 + len * 0.25f, 0.1f, x0 + len * 0.25f + 0.07f, 0.47f, 0.3f);  // grip
-            c.fill(x0 + len * 0.45f, 0.12f, x0 + len * 0.45f + 0.07f, 0.47f, -0.2f);  // magazine
-            if (s.sniper) c.fill(x0 + len * 0.3f, 0.82f, x0 + len * 0.58f, 0.95f);  // scope
-            break;
-        }
-    }
-    return std::make_shared<Texture>(IconCanvas::kW, IconCanvas::kH, std::move(c.px), "gun_icon_" + s.name);
-}
-
-std::string gun_icon_name(int slot) { return "gun_" + std::to_string(slot); }
-
-// The UI finds named textures before its built-in sprites. Drawn again with every rig: a
-// table given for a test may differ from the one of the last rig.
-void register_gun_icons(const GunTable& table) {
-    for (const GunStats& s : table.guns) textures::put(gun_icon_name(s.slot), gun_icon(s));
-}
-
-TextureRef knife_icon() {
-    GunStats knife;
-    knife.kind = GunKind::Knife;
-    return gun_icon(knife);
-}
+// Weapon icons: side silhouettes drawn by tools/icongen, one file per gun slot.
+std::string gun_icon_name(int slot) { return "icon/gun_" + std::to_string(slot); }
 
 AnimatorControllerRef rig_controller() {
     static const AnimatorControllerRef c = [] {
@@ -292,6 +194,7 @@ struct Hud {
     GameObject* aim = nullptr;
     Animator* crosshair = nullptr;
     GameObject* enemy_crosshair = nullptr;
+    HitMarker* hit_marker = nullptr;
     GameObject* enemy_health = nullptr;
     Image* enemy_bar = nullptr;
     GameObject* reloading = nullptr;
@@ -331,31 +234,35 @@ SetParts build_control_set(Transform* parent, bool right) {
     SetParts p{};
     p.root = make(std::string("ControlSet") + side, parent);
 
-    p.heal = button(p.root->transform(), std::string("HealButton") + side, stick_corner, Vec2(m * 40.0f, 310.0f),
-                    Vec2(72.0f, 72.0f), "+", 34);
+    p.heal = ui::button(p.root->transform(), std::string("HealButton") + side, stick_corner, Vec2(m * 40.0f, 310.0f),
+                        Vec2(72.0f, 72.0f), "+", Look::Hud);
+    ui::set_type(ui::label_of(p.heal), Type::Heading);
     Image* heart = p.heal->get_component<Image>();
-    heart->sprite = "heart";
-    heart->color = Vec4(0.75f, 0.1f, 0.1f, 0.85f);
+    heart->sprite = "icon/heal_kit";
+    heart->color = Vec4(1.0f, 1.0f, 1.0f, 0.95f);
+    heart->preserve_aspect = true;
+    // The kit says it; the "+" stays for whoever reads labels.
+    p.heal->transform()->find(std::string("HealButton") + side + "Label")->game_object()->set_active(false);
     // The count beside the kit, on the side away from the screen edge.
     p.heal_count = text(p.heal->transform(), std::string("HealCount") + side, right ? Anchor::Left : Anchor::Right,
-                        Vec2(m * 44.0f, 0.0f), Vec2(40.0f, 32.0f), "0", 24);
+                        Vec2(m * 44.0f, 0.0f), Vec2(40.0f, 32.0f), "0", Type::Number);
     p.heal_count->bold = true;
 
     // Next weapon, beside the weapon icon at the bottom centre on the stick's side.
-    p.next_weapon = button(p.root->transform(), right ? "WeaponSwitchRight" : "WeaponSwitchLeft", Anchor::Bottom,
-                           Vec2(-m * 125.0f, 60.0f), Vec2(64.0f, 64.0f), "");
+    p.next_weapon = ui::button(p.root->transform(), right ? "WeaponSwitchRight" : "WeaponSwitchLeft", Anchor::Bottom,
+                               Vec2(-m * 125.0f, 60.0f), Vec2(64.0f, 64.0f), "", Look::Hud);
     Image* arrow = image(p.next_weapon->transform(), std::string("WeaponSwitchArrow") + side, Anchor::Center, Vec2(0.0f),
-                         Vec2(40.0f, 32.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
-    arrow->sprite = "arrow";
+                         Vec2(40.0f, 40.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
+    arrow->sprite = "icon/pad_switch";
     arrow->raycast_target = false;
 
     const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);
     Image* pill = image(p.root->transform(), std::string("GrenadeBadge") + side, button_corner, badge,
                         Vec2(kGrenadeButtonSize, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
-    pill->sprite = "rounded";
+    ui::set_look(pill, ui::Slice::Shape);
     pill->raycast_target = false;
     p.grenades = text(p.root->transform(), std::string("GrenadeCount") + side, button_corner, badge,
-                      Vec2(kGrenadeButtonSize, 28.0f), "0", 22);
+                      Vec2(kGrenadeButtonSize, 28.0f), "0", Type::Small);
     p.grenades->bold = true;
     return p;
 }
@@ -367,24 +274,27 @@ Hud build_hud() {
     Transform* r = h.root->transform();
 
     GameObject* overlay = make("DamageOverlay", r);
-    rect(overlay, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    ui::place(overlay, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
     overlay->add_component<Image>()->color = Vec4(0.6f, 0.0f, 0.0f, 0.0f);
     h.overlay = overlay->add_component<Animator>();
     h.overlay->set_controller(overlay_controller());
 
     h.scratch_panel = make("ScratchPanel", r);
-    rect(h.scratch_panel, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
-    h.scratch = image(r, "ScratchOverlay", Anchor::Center, Vec2(0.0f), Vec2(300.0f, 300.0f), Vec4(0.5f, 0.0f, 0.0f, 0.7f))->game_object();
+    ui::place(h.scratch_panel, Anchor::Stretch, Vec2(0.0f), Vec2(0.0f));
+    Image* claws = image(r, "ScratchOverlay", Anchor::Center, Vec2(0.0f), Vec2(300.0f, 300.0f), Vec4(0.5f, 0.0f, 0.0f, 0.7f));
+    claws->sprite = "icon/scratch";
+    claws->raycast_target = false;
+    h.scratch = claws->game_object();
     h.scratch->set_active(false);
 
     h.indicators = make("DamageIndicators", r);
-    rect(h.indicators, Anchor::Center, Vec2(0.0f), Vec2(400.0f, 400.0f));
+    ui::place(h.indicators, Anchor::Center, Vec2(0.0f), Vec2(400.0f, 400.0f));
 
     h.scope = image(r, "ScopeOverlay", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.0f, 0.0f, 0.0f, 0.85f))->game_object();
     h.scope->set_active(false);
 
     h.aim = make("Crosshair", r);
-    rect(h.aim, Anchor::Center, Vec2(0.0f), Vec2(48.0f, 48.0f));
+    ui::place(h.aim, Anchor::Center, Vec2(0.0f), Vec2(48.0f, 48.0f));
     h.aim->add_component<CanvasGroup>();
     h.aim->add_component<Image>()->sprite = "crosshair";
     h.crosshair = h.aim->add_component<Animator>();
@@ -394,9 +304,21 @@ Hud build_hud() {
     enemy_mark->sprite = "ring";
     h.enemy_crosshair = enemy_mark->game_object();
     h.enemy_crosshair->set_active(false);
+    // Round the crosshair for a moment after each hit; a head shot has its own.
+    GameObject* marks = make("HitMarkers", r);
+    ui::place(marks, Anchor::Center, Vec2(0.0f), Vec2(96.0f, 96.0f));
+    h.hit_marker = marks->add_component<HitMarker>();
+    for (auto [name, icon, size] : {std::tuple{"HitMark", "icon/hit_marker", 64.0f},
+                                    {"HeadShotMark", "icon/headshot_marker", 96.0f}}) {
+        Image* m = image(marks->transform(), name, Anchor::Center, Vec2(0.0f), Vec2(size), Vec4(1.0f));
+        m->sprite = icon;
+        m->raycast_target = false;
+        m->game_object()->set_active(false);
+        (std::string(name) == "HitMark" ? h.hit_marker->HitMark : h.hit_marker->HeadShotMark) = m->game_object();
+    }
     // Below the turn button of the top band.
     h.enemy_health = make("EnemyHealth", r);
-    rect(h.enemy_health, Anchor::Top, Vec2(0.0f, -100.0f), Vec2(240.0f, 16.0f));
+    ui::place(h.enemy_health, Anchor::Top, Vec2(0.0f, -100.0f), Vec2(240.0f, 16.0f));
     h.enemy_bar = image(h.enemy_health->transform(), "EnemyHealthBar", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Vec4(0.8f, 0.1f, 0.1f, 1));
     h.enemy_bar->fill_method = FillMethod::Horizontal;
     h.enemy_health->set_active(false);
@@ -405,33 +327,38 @@ Hud build_hud() {
     // and pause button take the right.
     h.health_bar = image(r, "HealthBar", Anchor::TopLeft, Vec2(20.0f, -20.0f), Vec2(260.0f, 24.0f), Vec4(0.2f, 0.8f, 0.2f, 1));
     h.health_bar->fill_method = FillMethod::Horizontal;
-    h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100");
-    h.twist = button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", 18);
+    h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100", Type::Number);
+    h.twist = ui::button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", Look::Hud);
+    h.twist->transform()->find("TwistButtonLabel")->game_object()->set_active(false);
+    Image* turn = image(h.twist->transform(), "TwistButtonIcon", Anchor::Center, Vec2(0.0f), Vec2(44.0f, 44.0f),
+                        Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+    turn->sprite = "icon/pad_turn";
+    turn->preserve_aspect = true;
+    turn->raycast_target = false;
 
     // Bottom centre: the weapon in hand and its ammunition, between the stick and the buttons.
     h.weapon_icon = image(r, "WeaponIcon", Anchor::Bottom, Vec2(0.0f, 64.0f), Vec2(150.0f, 56.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
     h.weapon_icon->sprite = gun_icon_name(0);
     h.weapon_icon->preserve_aspect = true;
     h.weapon_icon->raycast_target = false;
-    h.ammo = text(r, "AmmoText", Anchor::Bottom, Vec2(-50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", 34);
+    h.ammo = text(r, "AmmoText", Anchor::Bottom, Vec2(-50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", Type::Heading);
     h.ammo->alignment = TextAlignment::MiddleRight;
     h.ammo->bold = true;
-    h.clip = text(r, "ClipSizeText", Anchor::Bottom, Vec2(50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", 26);
+    h.clip = text(r, "ClipSizeText", Anchor::Bottom, Vec2(50.0f, 14.0f), Vec2(80.0f, 44.0f), "0", Type::Number);
     h.clip->alignment = TextAlignment::MiddleLeft;
     // On the reserve's text, so a knife (which hides both figures) hides it too.
-    text(h.clip->transform(), "AmmoSlash", Anchor::Left, Vec2(-20.0f, 0.0f), Vec2(20.0f, 44.0f), "/", 26);
+    text(h.clip->transform(), "AmmoSlash", Anchor::Left, Vec2(-20.0f, 0.0f), Vec2(20.0f, 44.0f), "/", Type::Number);
     Image* knife = image(r, "KnifeIcon", Anchor::Bottom, Vec2(0.0f, 14.0f), Vec2(110.0f, 44.0f), Vec4(1.0f, 1.0f, 1.0f, 0.9f));
-    knife->sprite = "knife_icon";
     knife->preserve_aspect = true;
     knife->raycast_target = false;
     h.knife_icon = knife->game_object();
     h.knife_icon->set_active(false);
 
-    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), game::tr("hud.reloading"))->game_object();
+    h.reloading = text(r, "ReloadingNotice", Anchor::Center, Vec2(0.0f, -80.0f), Vec2(240.0f, 36.0f), game::tr("hud.reloading"), Type::Button)->game_object();
     h.reloading->set_active(false);
-    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"))->game_object();
+    h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"), Type::Button)->game_object();
     h.low_ammo->set_active(false);
-    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit")->game_object();
+    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit", Type::Button)->game_object();
     h.heal_hint->set_active(false);
 
     // Only the saved side's set shows; the pause menu switches them later. A side the
@@ -930,8 +857,11 @@ Prefab damage_indicator_prefab() {
                       g->add_component<CanvasGroup>()->set_alpha(0.0f);
                       GameObject* arrow = GameObject::create("Arrow", g->transform());
                       // At rest the arrow points down, at an attacker behind the player.
-                      arrow->add_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 10.0f), Vec2(60.0f, 40.0f));
-                      arrow->add_component<Image>()->color = Vec4(0.9f, 0.1f, 0.1f, 0.9f);
+                      arrow->add_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 10.0f), Vec2(96.0f, 48.0f));
+                      auto* img = arrow->add_component<Image>();
+                      img->sprite = "icon/damage_arrow";
+                      img->color = Vec4(1.0f, 1.0f, 1.0f, 0.9f);
+                      img->raycast_target = false;
                       g->add_component<DamageIndicator>();
                       return g;
                   }};
@@ -942,7 +872,7 @@ Prefab scratch_prefab() {
                       GameObject* g = GameObject::create("Scratch");
                       g->add_component<RectTransform>()->place(Anchor::Center, Vec2(0.0f), Vec2(260.0f, 260.0f));
                       auto* img = g->add_component<Image>();
-                      img->sprite = "scratch";
+                      img->sprite = "icon/scratch";
                       img->color = Vec4(0.6f, 0.0f, 0.0f, 0.8f);
                       World::current().destroy(g, 2.0f);
                       return g;
@@ -986,11 +916,12 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     Hud hud_parts;
     Hud* hud = nullptr;
     if (o.hud) {
-        register_gun_icons(table);
-        if (!textures::named("knife_icon")) textures::put("knife_icon", knife_icon());
         hud_parts = build_hud();
         hud = &hud_parts;
         rig.hud = hud->root;
+        for (const GunStats& s : table.guns)
+            if (s.kind == GunKind::Knife)
+                hud->knife_icon->get_component<Image>()->sprite = gun_icon_name(s.slot);
     }
 
     for (int own : {kPlayerBodyLayer, kWeaponLayer, kPlayerSidesLayer})
@@ -1053,6 +984,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
         firer->EnemyCrossHair = hud->enemy_crosshair;
         firer->EnemyHealth = hud->enemy_health;
         firer->EnemyHealthbar = hud->enemy_bar;
+        firer->hitMarker = hud->hit_marker;
         firer->crossHair = hud->crosshair;
     }
 

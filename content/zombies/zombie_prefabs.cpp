@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/player/player_prefabs.h"
+#include "content/zombies/zombie_models.h"
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
@@ -17,6 +18,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/point_light.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/common/balance_table.h"
@@ -168,12 +170,30 @@ engine::Prefab severed_piece(Vec3 size, Vec3 colour) {
                           }};
 }
 
+// A severed piece cut from the model's mesh, wearing the zombie's painted material.
+engine::Prefab model_piece(engine::MeshRef mesh, engine::MaterialRef mat) {
+    return engine::Prefab{"SeveredPiece", [=] {
+                              GameObject* go = GameObject::create("SeveredPiece");
+                              go->add_component<engine::MeshRenderer>(mesh, mat);
+                              auto* box = go->add_component<engine::BoxCollider>();
+                              box->set_size(glm::max(mesh->bounds_max() - mesh->bounds_min(), Vec3(0.05f)));
+                              go->add_component<engine::Rigidbody>()->set_mass(2.0f);
+                              go->add_component<Bodyparts_Scrpit>();
+                              return go;
+                          }};
+}
+
 struct Built {
     GameObject* root;
+    const ZombieModel* model = nullptr;  // null: the primitive body is what shows
     std::vector<GameObject*> parts;
     std::vector<engine::Ref<engine::MeshRenderer>> renderers;
     std::vector<engine::Ref<GameObject>> paint;
     std::vector<engine::Ref<GameObject>> eyes;
+    GameObject* head = nullptr;
+    GameObject* body = nullptr;
+    engine::SkinnedMeshRenderer* skinned = nullptr;
+    engine::Animator* anim = nullptr;
 };
 
 GameObject* part(Built& b, const char* name, engine::Transform* parent, Vec3 pos, Vec3 scale, engine::PrimitiveType mesh,
@@ -183,7 +203,8 @@ GameObject* part(Built& b, const char* name, engine::Transform* parent, Vec3 pos
     go->transform()->set_local_scale(scale);
     go->set_layer(game::layers::kEnemy);
     go->set_tag(std::string(head ? game::tags::kZombieHead : game::tags::kZombie));
-    b.renderers.emplace_back(add_mesh(go, mesh, m));
+    // With a model the hit parts are shapes only; the skinned body is what the player sees.
+    if (!b.model) b.renderers.emplace_back(add_mesh(go, mesh, m));
     if (mesh == engine::PrimitiveType::Sphere)
         go->add_component<engine::SphereCollider>();
     else if (mesh == engine::PrimitiveType::Capsule)
@@ -197,51 +218,56 @@ GameObject* part(Built& b, const char* name, engine::Transform* parent, Vec3 pos
     return go;
 }
 
-void detachable(GameObject* go, Vec3 colour, bool leg, int hand) {
+// A piece of the model's own mesh when there is one, else a box of the part's size.
+engine::Prefab severed_piece_for(const Built& b, GameObject* go, Vec3 colour) {
+    if (b.model) {
+        auto it = b.model->pieces.find(go->name());
+        if (it != b.model->pieces.end()) return model_piece(it->second, b.model->material);
+    }
+    return severed_piece(go->transform()->local_scale(), colour);
+}
+
+void detachable(const Built& b, GameObject* go, Vec3 colour, bool leg, int hand) {
     auto* d = go->get_component<DismemberOnShot>();
     d->ISDetachable = true;
     d->ISLeg = leg;
     d->ISRightHand = hand > 0;
     d->ISLeftHand = hand < 0;
-    d->Parts = severed_piece(go->transform()->local_scale(), colour);
+    d->Parts = severed_piece_for(b, go, colour);
     d->OutBlood = blood_prefab("StumpBlood", 25, 3.0f);
 }
 
 constexpr float kBatFlyHeight = 1.4f;  // bats fly at head height
 
-GameObject* build_zombie(const ZombieKind& k) {
-    Built b;
-    b.root = GameObject::create(k.name + "_zombie");
-    GameObject* root = b.root;
-    root->set_layer(game::layers::kEnemy);
+// The hit parts: shapes with colliders and DismemberOnShot, laid out by the kind's height.
+void build_hit_parts(Built& b, const ZombieKind& k) {
     const float h = k.height;
     const auto skin = shared_material(k.colour);
     const auto dark = shared_material(k.colour * 0.6f);
-    engine::Transform* rt = root->transform();
-
-    GameObject* head = nullptr;
-    GameObject* body = nullptr;
+    engine::Transform* rt = b.root->transform();
     if (k.body == ZombieBody::Humanoid) {
-        body = part(b, "Body", rt, Vec3(0, 0.62f * h, 0), Vec3(0.42f, 0.2f, 0.28f) * h, engine::PrimitiveType::Capsule,
-                    skin, false);
-        head = part(b, "Head", rt, Vec3(0, 0.9f * h, 0.02f * h), Vec3(0.14f * h), engine::PrimitiveType::Sphere, skin,
-                    true);
+        b.body = part(b, "Body", rt, Vec3(0, 0.62f * h, 0), Vec3(0.42f, 0.2f, 0.28f) * h, engine::PrimitiveType::Capsule,
+                      skin, false);
+        b.head = part(b, "Head", rt, Vec3(0, 0.9f * h, 0.02f * h), Vec3(0.14f * h), engine::PrimitiveType::Sphere, skin,
+                      true);
         for (int side : {-1, 1}) {
             GameObject* arm = part(b, side < 0 ? "ArmL" : "ArmR", rt, Vec3(0.2f * side * h, 0.62f * h, 0.08f * h),
                                    Vec3(0.07f, 0.36f, 0.07f) * h, engine::PrimitiveType::Box, dark, false);
-            detachable(arm, k.colour * 0.6f, false, side);
+            detachable(b, arm, k.colour * 0.6f, false, side);
             GameObject* leg = part(b, side < 0 ? "LegL" : "LegR", rt, Vec3(0.08f * side * h, 0.22f * h, 0),
                                    Vec3(0.09f, 0.44f, 0.09f) * h, engine::PrimitiveType::Box, dark, false);
-            detachable(leg, k.colour * 0.6f, true, 0);
+            detachable(b, leg, k.colour * 0.6f, true, 0);
             b.paint.emplace_back(arm);
             b.paint.emplace_back(leg);
         }
-        b.paint.emplace_back(body);
+        b.paint.emplace_back(b.body);
+        // A model's head comes off as a piece too (the hit still kills, as any head hit).
+        if (b.model && b.model->pieces.count("Head")) detachable(b, b.head, k.colour, false, 0);
     } else if (k.body == ZombieBody::Dog) {
-        body = part(b, "Body", rt, Vec3(0, 0.55f * h, 0), Vec3(0.35f, 0.35f, 1.0f) * h, engine::PrimitiveType::Box, skin,
-                    false);
-        head = part(b, "Head", rt, Vec3(0, 0.75f * h, 0.6f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere, skin,
-                    true);
+        b.body = part(b, "Body", rt, Vec3(0, 0.55f * h, 0), Vec3(0.35f, 0.35f, 1.0f) * h, engine::PrimitiveType::Box, skin,
+                      false);
+        b.head = part(b, "Head", rt, Vec3(0, 0.75f * h, 0.6f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere, skin,
+                      true);
         for (int i = 0; i < 4; ++i) {
             const float x = (i % 2 ? 0.13f : -0.13f) * h, z = (i < 2 ? 0.35f : -0.35f) * h;
             part(b, "Leg", rt, Vec3(x, 0.2f * h, z), Vec3(0.1f, 0.4f, 0.1f) * h, engine::PrimitiveType::Box, dark, false);
@@ -250,53 +276,97 @@ GameObject* build_zombie(const ZombieKind& k) {
         // The root walks the navigation mesh like any zombie; the bat flies above it. Its
         // spawn boxes stand on the ground, where the agent finds the mesh.
         const float fly = kBatFlyHeight;
-        body = part(b, "Body", rt, Vec3(0, fly, 0), Vec3(0.5f * h), engine::PrimitiveType::Sphere, skin, false);
-        head = part(b, "Head", rt, Vec3(0, fly + 0.3f * h, 0.25f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere,
-                    skin, true);
+        b.body = part(b, "Body", rt, Vec3(0, fly, 0), Vec3(0.5f * h), engine::PrimitiveType::Sphere, skin, false);
+        b.head = part(b, "Head", rt, Vec3(0, fly + 0.3f * h, 0.25f * h), Vec3(0.3f * h), engine::PrimitiveType::Sphere,
+                      skin, true);
         for (int side : {-1, 1})
             part(b, "Wing", rt, Vec3(0.6f * side * h, fly + 0.05f * h, 0), Vec3(0.8f, 0.05f, 0.4f) * h,
                  engine::PrimitiveType::Box, dark, false);
     }
-    body->get_component<DismemberOnShot>()->ISBody = true;
+    b.body->get_component<DismemberOnShot>()->ISBody = true;
+}
 
-    // Eyes glow until death.
+// The skinned body, whose severed limbs follow the hit parts.
+void add_model(Built& b) {
+    if (!b.model) return;
+    b.skinned = attach_zombie_model(b.root, *b.model);
+    if (!b.skinned) return;
+    b.renderers.emplace_back(b.skinned);
+    auto* links = b.root->add_component<SeveredLimbs>();
+    engine::Transform* armature = b.root->transform()->find("Model/Armature");
+    for (GameObject* p : b.parts) {
+        const std::string bone = severed_bone(p->name());
+        if (bone.empty() || !armature) continue;
+        for (engine::Transform* t : armature->game_object()->get_components_in_children<engine::Transform>(true))
+            if (t->game_object()->name() == bone) links->links.push_back({p->transform(), t});
+    }
+}
+
+// Eyes glow until death; on a model they sit in its head and move with it.
+void add_eyes(Built& b, const ZombieKind& k) {
     const auto glow = material("ZombieEyes", Vec3(1.0f, 0.85f, 0.1f), true);
+    engine::Transform* bone = b.skinned ? model_bone(b.root, "Head") : nullptr;
+    // Eye places in the head bone's space of each body, from the generator's faces.
+    const Vec3 at = k.body == ZombieBody::Humanoid ? Vec3(0.045f, 0.125f, 0.13f)
+                    : k.body == ZombieBody::Dog    ? Vec3(0.04f, 0.045f, 0.09f)
+                                                   : Vec3(0.03f, 0.035f, 0.07f);
     for (int side : {-1, 1}) {
-        GameObject* eye = GameObject::create("Eye", head->transform());
-        eye->transform()->set_local_position(Vec3(0.2f * side, 0.1f, 0.42f));
-        eye->transform()->set_local_scale(Vec3(0.15f));
+        GameObject* eye = GameObject::create("Eye", bone ? bone : b.head->transform());
+        eye->transform()->set_local_position(bone ? Vec3(at.x * side, at.y, at.z) : Vec3(0.2f * side, 0.1f, 0.42f));
+        eye->transform()->set_local_scale(Vec3(bone ? 0.028f : 0.15f));
         add_mesh(eye, engine::PrimitiveType::Sphere, glow);
         b.eyes.emplace_back(eye);
     }
+}
 
-    // Props and effects, each shown by chance when the zombie appears.
-    auto* props = root->add_component<ZombiePropsEffectSetterScript>();
-    {
-        GameObject* hat = GameObject::create("Hat", head->transform());
-        hat->transform()->set_local_position(Vec3(0, 0.55f, 0));
-        hat->transform()->set_local_scale(Vec3(1.1f, 0.3f, 1.1f));
-        add_mesh(hat, engine::PrimitiveType::Cylinder, material("Hat", Vec3(0.15f, 0.12f, 0.1f)));
-        hat->set_active(false);
-        GameObject* bag = GameObject::create("Bag", body->transform());
-        bag->transform()->set_local_position(Vec3(0, 0, -0.6f));
-        bag->transform()->set_local_scale(Vec3(0.6f, 0.5f, 0.3f));
-        add_mesh(bag, engine::PrimitiveType::Box, material("Bag", Vec3(0.3f, 0.25f, 0.15f)));
-        bag->set_active(false);
-        props->type01Props = {hat, bag};
-        GameObject* flies = GameObject::create("Flies", rt);
-        flies->transform()->set_local_position(Vec3(0, h, 0));
-        auto* ps = flies->add_component<engine::ParticleSystem>();
-        ps->rate = 6.0f;
-        ps->loop = true;
-        ps->play_on_awake = true;
-        ps->size = 0.03f;
-        ps->speed = 0.4f;
-        ps->spread = 180.0f;
-        ps->color = engine::Vec4(0.05f, 0.05f, 0.05f, 1.0f);
-        flies->set_active(false);
-        props->type01Effects = {flies};
-    }
+// The falling parts carry the skeleton's bones when the zombie ragdolls.
+void add_ragdoll(Built& b) {
+    if (!b.skinned) return;
+    auto* rag = b.root->add_component<RagdollBones>();
+    rag->animator = b.anim;
+    const std::pair<const char*, const char*> map[] = {{"Body", "Hips"},     {"Head", "Head"},         {"ArmL", "UpperArm_L"},
+                                                       {"ArmR", "UpperArm_R"}, {"LegL", "UpperLeg_L"}, {"LegR", "UpperLeg_R"}};
+    for (auto [part_name, bone_name] : map)
+        for (GameObject* p : b.parts)
+            if (p->name() == part_name)
+                if (engine::Transform* bone = model_bone(b.root, bone_name)) rag->links.push_back({p->transform(), bone});
+}
 
+// Props and effects, each shown by chance when the zombie appears.
+void add_props(Built& b, const ZombieKind& k) {
+    auto* props = b.root->add_component<ZombiePropsEffectSetterScript>();
+    // On a model the props ride its bones; the sizes are the same in metres.
+    engine::Transform* head_bone = b.skinned ? model_bone(b.root, "Head") : nullptr;
+    engine::Transform* chest_bone = b.skinned ? model_bone(b.root, k.body == ZombieBody::Bat ? "Body" : "Chest") : nullptr;
+    GameObject* hat = GameObject::create("Hat", head_bone ? head_bone : b.head->transform());
+    const float hs = b.head->transform()->local_scale().x;
+    hat->transform()->set_local_position(head_bone ? Vec3(0, 0.2f, 0.03f) : Vec3(0, 0.55f, 0));
+    hat->transform()->set_local_scale(head_bone ? Vec3(1.1f, 0.3f, 1.1f) * hs : Vec3(1.1f, 0.3f, 1.1f));
+    add_mesh(hat, engine::PrimitiveType::Cylinder, material("Hat", Vec3(0.15f, 0.12f, 0.1f)));
+    hat->set_active(false);
+    GameObject* bag = GameObject::create("Bag", chest_bone ? chest_bone : b.body->transform());
+    const Vec3 bs = b.body->transform()->local_scale();
+    bag->transform()->set_local_position(chest_bone ? Vec3(0, 0, -0.6f * bs.z) : Vec3(0, 0, -0.6f));
+    bag->transform()->set_local_scale(chest_bone ? Vec3(0.6f, 0.5f, 0.3f) * bs : Vec3(0.6f, 0.5f, 0.3f));
+    add_mesh(bag, engine::PrimitiveType::Box, material("Bag", Vec3(0.3f, 0.25f, 0.15f)));
+    bag->set_active(false);
+    props->type01Props = {hat, bag};
+    GameObject* flies = GameObject::create("Flies", b.root->transform());
+    flies->transform()->set_local_position(Vec3(0, k.height, 0));
+    auto* ps = flies->add_component<engine::ParticleSystem>();
+    ps->rate = 6.0f;
+    ps->loop = true;
+    ps->play_on_awake = true;
+    ps->size = 0.03f;
+    ps->speed = 0.4f;
+    ps->spread = 180.0f;
+    ps->color = engine::Vec4(0.05f, 0.05f, 0.05f, 1.0f);
+    flies->set_active(false);
+    props->type01Effects = {flies};
+}
+
+// What every hit part shares: splash, eyes, the list of all parts, the "Head Shot" text.
+void wire_hit_parts(Built& b, const ZombieKind& k) {
     const auto headshot_text = floating_text_prefab();
     const auto splash = blood_prefab("ImpactBlood", 12, 1.0f);
     std::vector<engine::Ref<GameObject>> all(b.parts.begin(), b.parts.end());
@@ -308,39 +378,51 @@ GameObject* build_zombie(const ZombieKind& k) {
         d->DisableParts = all;
         d->UITEXT = headshot_text;
     }
+}
 
-    auto* anim = root->add_component<engine::Animator>();
-    anim->set_controller(zombie_controller(k));
-    if (k.runner) anim->set_bool("IsRunner", true);
+void add_animator(Built& b, const ZombieKind& k, const engine::AnimatorControllerRef& controller) {
+    b.anim = b.root->add_component<engine::Animator>();
+    b.anim->set_controller(controller);
+    if (k.runner) b.anim->set_bool("IsRunner", true);
+}
 
+void add_body_and_agent(Built& b, const ZombieKind& k) {
     // One kinematic body for the whole zombie: its parts become one compound that moves
     // as a unit, instead of six loose shapes each re-placed in the broadphase every frame.
     // A ragdoll still gives each falling part a body of its own.
-    root->add_component<engine::Rigidbody>()->set_is_kinematic(true);
-
-    auto* agent = root->add_component<engine::NavMeshAgent>();
+    b.root->add_component<engine::Rigidbody>()->set_is_kinematic(true);
+    auto* agent = b.root->add_component<engine::NavMeshAgent>();
     agent->speed = k.WalkingSpeed;
     agent->stopping_distance = k.stopping_distance;
-    agent->radius = k.body == ZombieBody::Humanoid ? 0.35f * std::min(h / 1.8f, 1.5f) : 0.35f;
-    agent->height = h;
+    agent->radius = k.body == ZombieBody::Humanoid ? 0.35f * std::min(k.height / 1.8f, 1.5f) : 0.35f;
+    agent->height = k.height;
+}
 
+void add_stats(Built& b, const ZombieKind& k) {
     const Voices& v = voices();
-    auto* stats = root->add_component<Enmy_Stats_Script>();
-    stats->Anim = anim;
+    auto* stats = b.root->add_component<Enmy_Stats_Script>();
+    stats->Anim = b.anim;
     stats->AllParts = b.renderers;
     stats->Deplying = v.deploy;
     stats->Deaths = v.deaths;
     stats->Headshot = v.headshot;
     stats->GettingHit = v.hit;
     stats->isPaintAbleZombie = k.paintable;
-    if (k.paintable) {
+    if (!k.paintable) return;
+    if (b.skinned && !b.model->skins.empty()) {
+        stats->ZombieSkins = b.model->skins;
+        stats->ZombiePartsforPaint = {b.skinned->game_object()};
+    } else {
         stats->ZombieSkins = {material("Skin0", k.colour), material("Skin1", k.colour * Vec3(1.1f, 0.9f, 0.9f)),
                               material("Skin2", k.colour * Vec3(0.85f, 1.0f, 1.1f))};
         stats->ZombiePartsforPaint = b.paint;
     }
+}
 
-    auto* move = root->add_component<EnmyMovement_Script>();
-    move->Anim = anim;
+void add_movement(Built& b, const ZombieKind& k) {
+    const Voices& v = voices();
+    auto* move = b.root->add_component<EnmyMovement_Script>();
+    move->Anim = b.anim;
     move->PlayerLayerMask = 1u << kPlayerLayer;
     move->WalkingSpeed = k.WalkingSpeed;
     move->RunningSpeed = k.RunningSpeed;
@@ -350,19 +432,23 @@ GameObject* build_zombie(const ZombieKind& k) {
     move->AttackDelay = k.AttackDelay;
     move->Damage = k.Damage * game::current_difficulty_level().ZombieDamage;
     move->Attacking = v.attacks;
-    if (k.throws) {
-        GameObject* held = GameObject::create("HeldStone", rt);
-        held->transform()->set_local_position(Vec3(0.25f * h, 0.85f * h, 0.15f * h));
-        held->transform()->set_local_scale(Vec3(0.15f));
-        add_mesh(held, engine::PrimitiveType::Sphere, material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
-        held->set_active(false);
-        move->ThorwObj = held;
-        // The thrown object bursts on the player (or into dust when shot).
-        move->ThorwObjPrefab = thrown_object_prefab();
-    }
-    root->add_component<Zombie_Handler>();
-    auto* voice = root->add_component<ZombieVoice>();
-    voice->Voice = root->add_component<engine::AudioSource>();
+    if (!k.throws) return;
+    const float h = k.height;
+    GameObject* held = GameObject::create("HeldStone", b.root->transform());
+    held->transform()->set_local_position(Vec3(0.25f * h, 0.85f * h, 0.15f * h));
+    held->transform()->set_local_scale(Vec3(0.15f));
+    add_mesh(held, engine::PrimitiveType::Sphere, material("Venom", Vec3(0.3f, 0.8f, 0.2f), true));
+    held->set_active(false);
+    move->ThorwObj = held;
+    // The thrown object bursts on the player (or into dust when shot).
+    move->ThorwObjPrefab = thrown_object_prefab();
+}
+
+void add_voice(Built& b, const ZombieKind& k) {
+    const Voices& v = voices();
+    b.root->add_component<Zombie_Handler>();
+    auto* voice = b.root->add_component<ZombieVoice>();
+    voice->Voice = b.root->add_component<engine::AudioSource>();
     // Humans groan, dogs growl low, bats screech high and make no steps.
     switch (k.body) {
         case ZombieBody::Humanoid: voice->Groans = v.groans; break;
@@ -370,7 +456,25 @@ GameObject* build_zombie(const ZombieKind& k) {
         case ZombieBody::Bat: voice->Groans = v.screeches, voice->Pitch = 1.6f, voice->StepVolume = 0.0f; break;
     }
     if (k.body != ZombieBody::Bat) voice->Steps = v.steps;
-    return root;
+}
+
+GameObject* build_zombie(const ZombieKind& k, const engine::AnimatorControllerRef& controller) {
+    Built b;
+    b.root = GameObject::create(k.name + "_zombie");
+    b.root->set_layer(game::layers::kEnemy);
+    b.model = zombie_model(k);
+    build_hit_parts(b, k);
+    add_model(b);
+    add_eyes(b, k);
+    add_props(b, k);
+    wire_hit_parts(b, k);
+    add_animator(b, k, controller);
+    add_ragdoll(b);
+    add_body_and_agent(b, k);
+    add_stats(b, k);
+    add_movement(b, k);
+    add_voice(b, k);
+    return b.root;
 }
 
 }  // namespace
@@ -385,31 +489,41 @@ engine::AnimatorControllerRef zombie_controller(const ZombieKind& k) {
     c->add_bool("CommingFromUnderGround");
 
     const ZombieClips& cl = k.clips;
+    // The states play the model's clips (when it has them), retimed to the kinds table so
+    // the timing of the blows stays the designers'.
+    const ZombieModel* zm = zombie_model(k);
+    auto clip = [&](const std::string& name, float length, bool loop) {
+        return zombie_clip(zm, name, length, loop ? engine::WrapMode::Loop : engine::WrapMode::Once);
+    };
     c->add_state("Spawn", 0.05f);
-    c->add_state("FromCeiling", cl.entry);
-    c->add_state("FromGround", cl.entry);
-    c->add_state("Idle", cl.idle, true);
-    c->add_state("Walk", cl.walk, true);
-    c->add_state("Run", cl.run, true);
-    c->add_state("Runner", cl.run * 0.8f, true);
-    c->add_state("Crawl", cl.crawl, true);
-    c->add_state("HitRight", cl.hit);
-    c->add_state("HitLeft", cl.hit);
-    c->add_state("Die", cl.death);
+    // From a ceiling the model drops in when it has that clip, else it climbs as from the ground.
+    const bool drops = zm && zm->model->clip("entry_ceiling");
+    c->add_state("FromCeiling", clip(drops ? "entry_ceiling" : "entry", cl.entry, false));
+    c->add_state("FromGround", clip("entry", cl.entry, false));
+    c->add_state("Idle", clip("idle", cl.idle, true), true);
+    c->add_state("Walk", clip("walk", cl.walk, true), true);
+    c->add_state("Run", clip("run", cl.run, true), true);
+    c->add_state("Runner", clip("run", cl.run * 0.8f, true), true);
+    c->add_state("Crawl", clip("crawl", cl.crawl, true), true);
+    c->add_state("HitRight", clip("hit", cl.hit, false));
+    c->add_state("HitLeft", clip("hit", cl.hit, false));
+    c->add_state("Die", clip("death", cl.death, false));
     c->default_state = "Spawn";
     for (int i = 0; i < 3; ++i) {
-        auto& s = c->add_state("Attack" + std::to_string(i), cl.attack[static_cast<std::size_t>(i)]);
-        auto clip = s.clip;
+        auto& s = c->add_state("Attack" + std::to_string(i),
+                               clip("attack" + std::to_string(i), cl.attack[static_cast<std::size_t>(i)], false));
+        auto& ev = *s.clip;
         const float len = cl.attack[static_cast<std::size_t>(i)];
         if (k.throws) {
-            clip->add_event(0.2f * len, "ThrowObjectEventActive");
-            clip->add_event(cl.blow_at * len, "ThrowObjectEventDeactive");
+            ev.add_event(0.2f * len, "ThrowObjectEventActive");
+            ev.add_event(cl.blow_at * len, "ThrowObjectEventDeactive");
         } else {
-            clip->add_event(cl.blow_at * len, "MeleeDamage");
+            ev.add_event(cl.blow_at * len, "MeleeDamage");
         }
     }
     for (int i = 0; i < 2; ++i) {
-        auto& s = c->add_state("CrawlAttack" + std::to_string(i), cl.crawl_attack[static_cast<std::size_t>(i)]);
+        auto& s = c->add_state("CrawlAttack" + std::to_string(i),
+                               clip("crawl_attack" + std::to_string(i), cl.crawl_attack[static_cast<std::size_t>(i)], false));
         s.clip->add_event(
             cl.blow_at * cl.crawl_attack[static_cast<std::size_t>(i)], "MeleeDamage");
     }
@@ -455,9 +569,11 @@ engine::AnimatorControllerRef zombie_controller(const ZombieKind& k) {
 }
 
 engine::Prefab zombie_prefab(const ZombieKind& kind) {
-    // Built once per kind: the controller and clips are shared by every copy.
+    // Built once per kind, here while the scene loads (the model too, so the first spawn
+    // does not stall the mission): the controller and clips are shared by every copy.
     auto k = std::make_shared<ZombieKind>(kind);
-    return engine::Prefab{kind.name + "_zombie", [k] { return build_zombie(*k); }};
+    auto controller = zombie_controller(*k);
+    return engine::Prefab{kind.name + "_zombie", [k, controller] { return build_zombie(*k, controller); }};
 }
 
 engine::Prefab zombie_prefab(const std::string& kind_name) { return zombie_prefab(zombie_kinds().get(kind_name)); }

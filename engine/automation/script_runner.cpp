@@ -1,4 +1,5 @@
 #include "engine/automation/script_runner.h"
+#include "engine/automation/script_numbers.h"
 
 #include <cctype>
 #include <cerrno>
@@ -16,20 +17,8 @@ namespace engine {
 
 namespace {
 
-bool parse_int(const std::string& s, long& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtol(s.c_str(), &end, 10);
-    return !s.empty() && end && *end == '\0' && errno != ERANGE;
-}
-
-// nan and inf are not numbers a script means: a wait of inf would never end.
-bool parse_float(const std::string& s, double& out) {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0' && errno != ERANGE && std::isfinite(out);
-}
+using script::parse_float;
+using script::parse_int;
 
 constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
 constexpr std::size_t kMaxLineBytes = 4096;

@@ -39,6 +39,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/text_shaper.h"
 #include "engine/ui/screen_area.h"
 #include "engine/window/window.h"
@@ -81,7 +82,17 @@ layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_params;
+layout(location = 9) in vec4 a_joints;
+layout(location = 10) in vec4 a_weights;
 uniform mat4 u_viewproj;
+// Bone palettes of the frame's skinned meshes, four texels a matrix, 1024 texels a row.
+uniform highp sampler2D u_joints;
+mat4 joint_matrix(float index) {
+    int k = int(index + 0.5) * 4;
+    ivec2 c = ivec2(k % 1024, k / 1024);
+    return mat4(texelFetch(u_joints, c, 0), texelFetch(u_joints, c + ivec2(1, 0), 0),
+                texelFetch(u_joints, c + ivec2(2, 0), 0), texelFetch(u_joints, c + ivec2(3, 0), 0));
+}
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
@@ -90,10 +101,18 @@ out vec3 v_local;
 out vec3 v_world;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 w = m * vec4(a_pos, 1.0);
+    vec4 pos = vec4(a_pos, 1.0);
+    vec3 nrm = a_normal;
+    if (i_params.z >= 0.0) {  // skinned: i_params.z is the first bone of this instance's palette
+        mat4 s = a_weights.x * joint_matrix(i_params.z + a_joints.x) + a_weights.y * joint_matrix(i_params.z + a_joints.y) +
+                 a_weights.z * joint_matrix(i_params.z + a_joints.z) + a_weights.w * joint_matrix(i_params.z + a_joints.w);
+        pos = s * pos;
+        nrm = mat3(s) * nrm;
+    }
+    vec4 w = m * pos;
     v_world = w.xyz;
     // Scale-distorted normals are close enough for the axis-aligned scales levels use.
-    v_normal = mat3(m) * a_normal;
+    v_normal = mat3(m) * nrm;
     v_uv = vec2(a_uv.x, 1.0 - a_uv.y);
     v_color = i_color;
     v_params = i_params;
@@ -174,7 +193,8 @@ vec3 perturb(vec3 n, vec2 uv, vec3 m) {
     float len = max(dot(t, t), dot(b, b));
     if (len < 1e-20) return n;
     float inv = inversesqrt(len);
-    return normalize(t * inv * m.x + b * inv * m.y + n * m.z);
+    // b runs down the image (with v); the map's +Y runs up it.
+    return normalize(t * inv * m.x - b * inv * m.y + n * m.z);
 }
 float sun_shadow(vec3 n, float ndl) {
     if (u_shadow_params.x < 0.5) return 1.0;
@@ -364,7 +384,7 @@ GLuint program(const char* header, const char* vs, const char* fs, const char* w
 struct InstanceData {
     float m[16];
     float color[4];
-    float params[4];  // progress, unlit, -, -
+    float params[4];  // progress, unlit, first bone of the palette (-1: rigid), -
 };
 
 struct SpriteVertex {
@@ -385,6 +405,7 @@ struct Item {
     Vec4 color;
     float progress;
     float unlit;
+    float joint_base;  // -1: rigid
     Vec3 centre;
     float radius;
 };
@@ -487,7 +508,7 @@ public:
 private:
     // ============================================================ [SECTION] GPU caches
     struct GpuMesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0, skin_vbo = 0;
         GLsizei count = 0;
         std::uint64_t version = 0;
         std::uint64_t used = 0;
@@ -531,12 +552,14 @@ private:
     Window& window_;
     GLuint world_prog_ = 0, sprite_prog_ = 0, post_prog_ = 0;
     GLint u_viewproj_ = -1, u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_fog_color_ = -1, u_fog_ = -1,
-          u_cam_pos_ = -1, u_tex_ = -1;
+          u_cam_pos_ = -1, u_tex_ = -1, u_joints_ = -1;
     GLint u_normal_tex_ = -1, u_shadow_ = -1, u_shadow_mat_ = -1, u_shadow_params_ = -1, u_surface_ = -1, u_pass_ = -1,
           u_point_count_ = -1, u_point_pos_ = -1, u_point_col_ = -1;
     GLint s_viewproj_ = -1, s_tex_ = -1, s_round_ = -1;
     GLint p_scene_ = -1, p_history_ = -1, p_ghost_ = -1, p_blood_ = -1, p_distort_ = -1, p_time_ = -1;
-    GLuint instance_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, empty_vao_ = 0;
+    GLuint instance_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, empty_vao_ = 0, joint_tex_ = 0;
+    int joint_rows_ = 0;  // rows of joint_tex_ allocated
+    void upload_joints();
     std::size_t instance_capacity_ = 0, sprite_capacity_ = 0;
     Target scene_, final_, history_[2];
     int history_cur_ = 0;
@@ -576,6 +599,7 @@ private:
     std::vector<Item> items_;
     std::vector<std::uint32_t> order_;
     std::vector<InstanceData> instances_;
+    std::vector<Mat4> joints_;  // every skinned renderer's palette, back to back
     std::vector<SpriteVertex> sprites_;
     std::vector<Camera*> cams_;
     std::vector<Overlay*> overlays_;
@@ -626,6 +650,7 @@ bool GlRenderer::init() {
     u_point_count_ = glGetUniformLocation(world_prog_, "u_point_count");
     u_point_pos_ = glGetUniformLocation(world_prog_, "u_point_pos");
     u_point_col_ = glGetUniformLocation(world_prog_, "u_point_col");
+    u_joints_ = glGetUniformLocation(world_prog_, "u_joints");
     s_viewproj_ = glGetUniformLocation(sprite_prog_, "u_viewproj");
     s_tex_ = glGetUniformLocation(sprite_prog_, "u_tex");
     s_round_ = glGetUniformLocation(sprite_prog_, "u_round");
@@ -680,6 +705,7 @@ void GlRenderer::destroy() {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
+        if (m.skin_vbo) glDeleteBuffers(1, &m.skin_vbo);
     }
     meshes_.clear();
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
@@ -696,6 +722,8 @@ void GlRenderer::destroy() {
     if (sprite_vbo_) glDeleteBuffers(1, &sprite_vbo_);
     if (sprite_vao_) glDeleteVertexArrays(1, &sprite_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
+    if (joint_tex_) glDeleteTextures(1, &joint_tex_);
+    joint_tex_ = 0;
     if (world_prog_) glDeleteProgram(world_prog_);
     if (sprite_prog_) glDeleteProgram(sprite_prog_);
     if (post_prog_) glDeleteProgram(post_prog_);
@@ -721,6 +749,18 @@ GlRenderer::GpuMesh& GlRenderer::mesh(const Mesh& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    if (m.skinned()) {
+        if (!g.skin_vbo) glGenBuffers(1, &g.skin_vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.skin_vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.skin().size() * sizeof(SkinWeights)), m.skin().data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_UNSIGNED_SHORT, GL_FALSE, sizeof(SkinWeights),
+                              reinterpret_cast<void*>(offsetof(SkinWeights, joints)));
+        glEnableVertexAttribArray(10);
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(SkinWeights),
+                              reinterpret_cast<void*>(offsetof(SkinWeights, weights)));
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices().size() * sizeof(std::uint32_t)),
                  m.indices().data(), GL_STATIC_DRAW);
@@ -746,15 +786,12 @@ GLuint GlRenderer::texture(const Texture* t) {
                      t->pixels().data());
         GLint filter = t->linear_filter ? GL_LINEAR : GL_NEAREST;
         g.bytes = static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()) * 4u;
-        if (t->mipmaps && t->linear_filter) {
+        if (t->mipmaps) {
             glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             g.bytes = g.bytes * 4u / 3u;
-        } else {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         }
-        if (!(t->mipmaps && t->linear_filter)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -777,6 +814,7 @@ void GlRenderer::sweep(std::uint64_t oldest_kept) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteBuffers(1, &it->second.ibo);
+            if (it->second.skin_vbo) glDeleteBuffers(1, &it->second.skin_vbo);
             it = meshes_.erase(it);
         } else {
             ++it;
@@ -845,6 +883,7 @@ void GlRenderer::gather() {
         }
     const float lod_far = world_cam ? rs_.settings.lod_distance : 0.0f;
     const Vec3 eye = world_cam ? world_cam->transform()->position() : Vec3(0.0f);
+    joints_.clear();
     for (MeshRenderer* r : rs_.renderers()) {
         if (!r->is_active_and_enabled() || !r->mesh || !r->shared_material()) continue;
         const Material& mat = *r->shared_material();
@@ -852,7 +891,7 @@ void GlRenderer::gather() {
         Item it;
         it.mesh = r->mesh.get();
         it.tex = mat.texture.get();
-        it.normal = mat.normal_map.get();
+        it.normal = mat.normal_texture.get();
         it.world_uv = mat.world_uv;
         it.queue = mat.render_queue;
         it.transparent = mat.transparent();
@@ -861,10 +900,18 @@ void GlRenderer::gather() {
         it.color = mat.color;
         it.progress = mat.progress();
         it.unlit = mat.unlit ? 1.0f : 0.0f;
+        it.joint_base = -1.0f;
+        if (it.mesh->skinned())
+            if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(r); sk && !sk->bones.empty()) {
+                it.joint_base = static_cast<float>(joints_.size());
+                const auto& pal = sk->compute_palette();
+                joints_.insert(joints_.end(), pal.begin(), pal.end());
+            }
         Vec3 lo = it.mesh->bounds_min(), hi = it.mesh->bounds_max();
         it.centre = Vec3(it.model * Vec4((lo + hi) * 0.5f, 1.0f));
         Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2])));
         it.radius = glm::length((hi - lo) * 0.5f) * std::max(s.x, std::max(s.y, s.z));
+        if (it.joint_base >= 0.0f) it.radius *= 1.5f;  // a pose reaches past the bind pose's bounds
         if (lod_far > 0.0f && it.mesh->lod && glm::length(it.centre - eye) > lod_far) it.mesh = it.mesh->lod.get();
         items_.push_back(it);
     }
@@ -883,11 +930,40 @@ void GlRenderer::gather() {
         it.color = decal_sheet_ ? Vec4(1.0f) : Vec4(0.1f, 0.05f, 0.05f, 0.8f);
         it.progress = 1.0f;
         it.unlit = 0.0f;
+        it.joint_base = -1.0f;
         it.centre = Vec3(d.model[3]);
         it.radius = glm::length(Vec3(d.model[0])) * 0.71f;
         items_.push_back(it);
     }
     rs_.stats_.decals = static_cast<int>(rs_.decals().size());
+    upload_joints();
+}
+
+void GlRenderer::upload_joints() {
+    if (joints_.empty()) return;
+    constexpr int kRowTexels = 1024;
+    const int texels = static_cast<int>(joints_.size()) * 4;
+    const int rows = (texels + kRowTexels - 1) / kRowTexels;
+    if (!joint_tex_) glGenTextures(1, &joint_tex_);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, joint_tex_);
+    if (rows > joint_rows_) {
+        joint_rows_ = std::max(rows, joint_rows_ * 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kRowTexels, joint_rows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Whole rows except the last, which is partly filled.
+    const int full = texels / kRowTexels, rest = texels % kRowTexels;
+    const float* data = &joints_[0][0][0];
+    if (full) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kRowTexels, full, GL_RGBA, GL_FLOAT, data);
+    if (rest)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest, 1, GL_RGBA, GL_FLOAT,
+                        data + static_cast<std::size_t>(full) * kRowTexels * 4);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderer::upload_instances(const std::vector<std::uint32_t>& order) {
@@ -902,7 +978,8 @@ void GlRenderer::upload_instances(const std::vector<std::uint32_t>& order) {
         d.color[3] = it.color.a;
         d.params[0] = it.progress;
         d.params[1] = it.unlit;
-        d.params[2] = d.params[3] = 0.0f;
+        d.params[2] = it.joint_base;
+        d.params[3] = 0.0f;
         instances_.push_back(d);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
@@ -998,6 +1075,10 @@ void GlRenderer::shadow_pass() {
     glUseProgram(world_prog_);
     glUniformMatrix4fv(u_viewproj_, 1, GL_FALSE, &vp[0][0]);
     glUniform1i(u_pass_, 1);
+    glUniform1i(u_joints_, 7);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, joint_tex_);
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -1219,6 +1300,9 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glUniform1i(u_joints_, 7);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, joint_tex_);
     glActiveTexture(GL_TEXTURE0);
 
     std::size_t first_transparent = order_.size();

@@ -76,6 +76,12 @@ void Mesh::set_data(std::vector<Vertex> vertices, std::vector<std::uint32_t> ind
     ++version_;
 }
 
+void Mesh::set_skin(std::vector<SkinWeights> skin) {
+    skin_ = std::move(skin);
+    if (!skin_.empty()) skin_.resize(vertices_.size());
+    ++version_;
+}
+
 void Mesh::compute_bounds() {
     if (vertices_.empty()) {
         min_ = max_ = Vec3(0.0f);

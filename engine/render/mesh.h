@@ -18,6 +18,12 @@ struct Vertex {
     Vec2 uv;
 };
 
+/// Up to four bones moving a vertex (indices into the renderer's bone list); weights sum to 1.
+struct SkinWeights {
+    std::uint16_t joints[4] = {0, 0, 0, 0};
+    float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+};
+
 enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 
 class Mesh {
@@ -43,6 +49,10 @@ public:
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }
     void set_data(std::vector<Vertex> vertices, std::vector<std::uint32_t> indices);
+    /// Bone weights, one per vertex (empty for a rigid mesh). Set before the first draw.
+    const std::vector<SkinWeights>& skin() const { return skin_; }
+    void set_skin(std::vector<SkinWeights> skin);
+    bool skinned() const { return !skin_.empty(); }
     /// Local bounds, for culling.
     Vec3 bounds_min() const { return min_; }
     Vec3 bounds_max() const { return max_; }
@@ -57,6 +67,7 @@ private:
     std::string name_;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
+    std::vector<SkinWeights> skin_;
     Vec3 min_{0.0f}, max_{0.0f};
     std::uint64_t id_;
     std::uint64_t version_ = 1;

@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <atomic>
+#include <filesystem>
 #include <cmath>
 #include <map>
 
@@ -92,6 +93,13 @@ TextureRef Texture::load(const std::string& path) {
     std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
     stbi_image_free(data);
     return std::make_shared<Texture>(w, h, std::move(px), path);
+}
+
+TextureRef Texture::load_asset(const std::string& relative) {
+    const std::string path = asset_dir() + "/" + relative;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return nullptr;  // the caller names what it lacks
+    return load(path);
 }
 
 TextureRef Texture::from_memory(const std::uint8_t* bytes, std::size_t size, std::string name) {

@@ -16,6 +16,9 @@ public:
 
     /// PNG/JPEG/... file; null (and a log line naming it) on failure.
     static std::shared_ptr<Texture> load(const std::string& path);
+    /// A built asset by its path under the asset folder ("ui/button.png"); null when it is
+    /// missing (the caller says what it lacks) or unreadable (logged here).
+    static std::shared_ptr<Texture> load_asset(const std::string& relative);
     /// Encoded image bytes (a download); null on failure.
     static std::shared_ptr<Texture> from_memory(const std::uint8_t* data, std::size_t size, std::string name = "");
     static std::shared_ptr<Texture> solid(Vec4 colour, int size = 1);
@@ -31,8 +34,13 @@ public:
 
     bool linear_filter = true;
     bool repeat = false;
-    /// A mip chain is built on upload (tiled level materials seen at a slant).
+    /// Sampled through a mip chain the GPU builds on upload (model textures).
     bool mipmaps = false;
+    /// 9-slice: texels kept unstretched at each side (left, bottom, right, top) when a UI
+    /// image shows this texture; all zero stretches it whole. Drawn `slice_scale` reference
+    /// pixels per texel (0.5 for a sprite painted at twice the reference size).
+    Vec4 slice_border{0.0f};
+    float slice_scale = 1.0f;
 
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }

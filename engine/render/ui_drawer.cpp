@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/icons.h"
+#include "engine/render/nine_slice.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
@@ -15,14 +17,26 @@ Rect2 to_painter(const Rect& r, float screen_h) {
     return Rect2{r.min.x, screen_h - (r.min.y + r.size.y), r.size.x, r.size.y};
 }
 
-const Texture* sprite_texture(const std::string& name) {
+// `pixels`: how tall it is drawn, so an icon comes from the file that suits that size.
+const Texture* sprite_texture(const std::string& name, float pixels) {
     if (name.empty()) return nullptr;
+    if (icons::is_icon(name)) return icons::get(name, pixels).get();
     if (TextureRef t = textures::named(name)) return t.get();
     return sprites::get(name).get();
 }
 
-void draw_image(Painter2D& p, const Image& img, Rect2 r, Vec4 c) {
-    const Texture* tex = sprite_texture(img.shown_sprite());
+bool sliced(const Image& img, const Texture& tex) {
+    const Vec4& b = tex.slice_border;
+    return img.fill_method == FillMethod::None && (b.x > 0.0f || b.y > 0.0f || b.z > 0.0f || b.w > 0.0f);
+}
+
+void draw_image(Painter2D& p, const Image& img, Rect2 r, Vec4 c, float canvas_scale) {
+    const Texture* tex = sprite_texture(img.shown_sprite(), std::max(r.w * 0.5f, r.h));
+    if (tex && sliced(img, *tex)) {
+        const NineSlice n = nine_slice(r, tex->width(), tex->height(), tex->slice_border, tex->slice_scale * canvas_scale);
+        for (int i = 0; i < n.count; ++i) p.rect(n.quads[static_cast<std::size_t>(i)].dst, c, tex, n.quads[static_cast<std::size_t>(i)].uv);
+        return;
+    }
     if (img.preserve_aspect && tex && tex->height() > 0 && r.h > 0) {
         float ta = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
         float ra = r.w / r.h;
@@ -118,9 +132,11 @@ void UiDrawer::draw(Painter2D& p) {
         // Anticlockwise with y up is clockwise negated with y down.
         if (item.rotation != 0.0f) p.set_rotation(-item.rotation, Vec2(r.x + r.w * 0.5f, r.y + r.h * 0.5f));
         if (auto* img = dynamic_cast<const Image*>(item.graphic)) {
-            draw_image(p, *img, r, item.color);
+            draw_image(p, *img, r, item.color, scale);
         } else if (auto* raw = dynamic_cast<const RawImage*>(item.graphic)) {
-            TextureRef tex = raw->texture ? textures::get(raw->texture) : textures::named(raw->texture_name);
+            TextureRef tex = raw->texture ? textures::get(raw->texture)
+                             : icons::is_icon(raw->texture_name) ? icons::get(raw->texture_name, r.h)
+                                                                 : textures::named(raw->texture_name);
             if (!tex && !raw->texture_name.empty() && sprites::exists(raw->texture_name)) tex = sprites::get(raw->texture_name);
             const Rect& u = raw->uv_rect;
             p.rect(r, item.color, tex.get(), Rect2{u.min.x, 1.0f - (u.min.y + u.size.y), u.size.x, u.size.y});

@@ -31,6 +31,8 @@ enum class FillMethod { None, Horizontal, Vertical, Radial90, Radial180, Radial3
 class Image final : public Graphic {
 public:
     std::string sprite;  // by name; "" draws a plain rectangle in `color`
+                         // a sprite with a 9-slice border (Texture::slice_border) is drawn
+                         // sliced unless the image is filled
     FillMethod fill_method = FillMethod::None;
     /// Where the fill starts: 0 left / bottom / first corner; for radial fills, the
     /// corner or edge counted clockwise from the bottom (as the renderer draws it).

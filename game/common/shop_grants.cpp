@@ -142,6 +142,7 @@ std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file) {
             if (earlier.operation == row.operation) r.fail("operation", "\"" + row.operation + "\" is listed twice");
         row.label = r.text("label");
         row.price = r.text("price");
+        if (list[i].is_object() && list[i].contains("icon")) row.icon = r.text("icon");
         r.finish();
         row.non_consumable = row.page == "offers";
         rows.push_back(std::move(row));

@@ -31,6 +31,7 @@ struct ShopProduct {
     std::string operation;  // the grant, also the store's product id
     std::string label;
     std::string price;      // as the store shows it
+    std::string icon;       // "icon/NAME" drawn on the pack's button, "" none
     bool non_consumable = false;  // the offers: owned, restorable
 };
 

@@ -5,6 +5,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/common/layers_and_tags.h"
+#include "game/player/HitMarker.h"
 #include "game/player/Thrown_obj_Script.h"
 #include "game/player/player_links.h"
 
@@ -47,6 +48,10 @@ void Crossbow_ArrowOBj::Hit(GameObject* struck) {
     // Only "Zombie" is tested: an arrow in a head does nothing to the zombie.
     if (struck->compare_tag(game::tags::kZombie)) {
         if (explosion) instantiate(explosion, t->position(), t->rotation());
+        // An arrow in a living zombie marks a hit on the HUD, as a bullet does.
+        float life = 0.0f;
+        if (player_links::enemy_life(struck, life) && life > 0.0f)
+            if (auto* marks = World::current().find_object_of_type<HitMarker>()) marks->Show(false);
         if (player_links::zombie_hit(struck, 1000.0f, PushForce)) {
             log::info(str("Gernade From Launcher : Hit name (dead)", struck->name()));
             player_links::score_kill(GameManagerOBJ.get());

@@ -58,6 +58,7 @@ void raycastfire::firebullet() {
     const std::string& tag = struck->tag();
 
     if (tag == tags::kZombie || tag == tags::kZombieHead) {
+        mark_hit(struck);
         if (player_links::zombie_hit(struck, damage, force)) {
             player_links::score_kill(GameManagerOBJ.get());
             player_links::rage_bullet_kill(game_object());
@@ -101,9 +102,16 @@ void raycastfire::fireMelee() {
     if (!Physics::raycast(t->position(), dir, hit, 3.0f, mask)) return;
     GameObject* struck = hit.collider->game_object();
     if (hit.rigidbody) hit.rigidbody->add_force_at_position(5000.0f * fwd, hit.point);
+    const bool zombie = struck->compare_tag(tags::kZombie) || struck->compare_tag(tags::kZombieHead);
+    if (zombie) mark_hit(struck);
     struck->send_message_upwards("Damage", 1000.0f);
-    if (struck->compare_tag(tags::kZombie) || struck->compare_tag(tags::kZombieHead))
-        if (player_links::zombie_hit(struck, damage, force)) player_links::score_kill(GameManagerOBJ.get());
+    if (zombie && player_links::zombie_hit(struck, damage, force)) player_links::score_kill(GameManagerOBJ.get());
+}
+
+void raycastfire::mark_hit(GameObject* part) {
+    float life = 0.0f;
+    if (hitMarker && player_links::enemy_life(part, life) && life > 0.0f)
+        hitMarker->Show(part->compare_tag(tags::kZombieHead));
 }
 
 void raycastfire::show_enemy_health(bool on) {

@@ -15,6 +15,7 @@
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "engine/ui/graphic.h"
+#include "game/player/HitMarker.h"
 
 class raycastfire : public engine::Behaviour {
 public:
@@ -56,6 +57,7 @@ public:
     engine::Ref<engine::GameObject> slomoBullet;
     bool isOnceSlomoBullet = false;
     engine::Ref<engine::Behaviour> tempHolder;  // soldier wrapper slot; not used
+    engine::Ref<HitMarker> hitMarker;  // on the HUD: marks each hit on a living zombie
 
     void update() override;
 
@@ -69,4 +71,6 @@ public:
 
 private:
     void show_enemy_health(bool on);
+    /// Before the blow lands: a living zombie's part marks a hit, its head a head shot.
+    void mark_hit(engine::GameObject* part);
 };

@@ -25,6 +25,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/ui/graphic.h"
 #include "game/common/profile_keys.h"
+#include "game/player/HitMarker.h"
 #include "game/player/Thrown_obj_Script.h"
 #include "game/player/playercontroller.h"
 #include "game/player/raycastfire.h"
@@ -217,6 +218,95 @@ TEST_F(CombatInMission, CrossbowArrowsLandOnTheCrosshairFromTenToTwentyMetres) {
     engine::input().release("Fire1");
     for (int i = 0; i < 60 && !log.contains("Arrow Hits : "); ++i) frames(w, 1);
     EXPECT_TRUE(log.contains("Arrow Hits : Ground")) << (log.lines().empty() ? "" : log.lines().back().text);
+}
+
+// A shot that strikes a living zombie marks a hit round the crosshair for a moment; one that
+// strikes its head shows the head-shot mark instead.
+TEST_F(CombatInMission, AHitShowsTheHitMarkAndAHeadShotItsOwn) {
+    engine::World w;
+    playercontroller* pc = enter(w);
+    ASSERT_NE(pc, nullptr);
+    auto* marks = w.find_object_of_type<HitMarker>();
+    ASSERT_NE(marks, nullptr);
+    GameObject* hit_mark = marks->HitMark.get();
+    GameObject* head_mark = marks->HeadShotMark.get();
+    ASSERT_NE(hit_mark, nullptr);
+    ASSERT_NE(head_mark, nullptr);
+    EXPECT_FALSE(hit_mark->active_self());
+    EXPECT_FALSE(head_mark->active_self());
+    for (bool head : {false, true}) {
+        SCOPED_TRACE(head ? "a head shot" : "a body hit");
+        GameObject* z = w.instantiate(content::homeless_zombie(), view_point(w, 4.0f),
+                                      engine::math::look_rotation(-flat_forward(pc)));
+        if (auto* m = z->get_component<EnmyMovement_Script>()) m->set_enabled(false);  // stands still
+        // The head, or the part of the body nearest its middle line (the torso).
+        GameObject* part = nullptr;
+        float best = 1e9f;
+        for (auto* c : z->get_components_in_children<engine::Collider>()) {
+            GameObject* g = c->game_object();
+            if (g->compare_tag(head ? "ZombieHead" : "Zombie")) {
+                Vec3 d = g->transform()->position() - z->transform()->position();
+                const float off = std::hypot(d.x, d.z) - d.y * 0.01f;
+                if (off < best) best = off, part = g;
+            }
+        }
+        ASSERT_NE(part, nullptr);
+        GameObject* wanted = head ? head_mark : hit_mark;
+        GameObject* other = head ? hit_mark : head_mark;
+        engine::input().press("Aim");  // the narrow spread: every shot on the crosshair
+        bool shown = false;
+        for (int f = 0; f < 90 && !shown; ++f) {
+            // The part held on the crosshair.
+            z->transform()->set_position(z->transform()->position() + view_point(w, 4.0f) - part->transform()->position());
+            if (f % 20 == 0) engine::input().press("Fire1");
+            if (f % 20 == 10) engine::input().release("Fire1");
+            frames(w, 1);
+            shown = wanted->active_self();
+        }
+        engine::input().release("Fire1");
+        engine::input().release("Aim");
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(other->active_self());
+        frames(w, 60);  // short-lived
+        EXPECT_FALSE(hit_mark->active_self());
+        EXPECT_FALSE(head_mark->active_self());
+        w.destroy(z);
+        frames(w, 30);
+    }
+}
+
+// A crossbow arrow in a living zombie marks a hit too.
+TEST_F(CombatInMission, AnArrowInAZombieShowsTheHitMark) {
+    game::profile::unlock_gun(12);
+    store->set_int(std::string(game::profile::kEquippedWeaponID), 12);
+    engine::World w;
+    playercontroller* pc = enter(w);
+    ASSERT_NE(pc, nullptr);
+    frames(w, 60);
+    auto* marks = w.find_object_of_type<HitMarker>();
+    ASSERT_NE(marks, nullptr);
+    GameObject* z = w.instantiate(content::homeless_zombie(), view_point(w, 8.0f), engine::math::look_rotation(-flat_forward(pc)));
+    if (auto* m = z->get_component<EnmyMovement_Script>()) m->set_enabled(false);
+    GameObject* body = nullptr;
+    for (auto* c : z->get_components_in_children<engine::Collider>())
+        if (c->game_object()->compare_tag("Zombie") && (!body || c->game_object()->transform()->position().y >
+                                                                   body->transform()->position().y))
+            body = c->game_object();
+    ASSERT_NE(body, nullptr);
+    // Its highest body part (the torso, or the arms beside it) on the crosshair.
+    z->transform()->set_position(z->transform()->position() + view_point(w, 8.0f) - body->transform()->position());
+    frames(w, 1);
+    log.clear();
+    engine::input().press("Fire1");
+    frames(w, 1);
+    engine::input().release("Fire1");
+    bool shown = false;
+    for (int i = 0; i < 90 && !shown; ++i) {
+        frames(w, 1);
+        shown = marks->HitMark->active_self();
+    }
+    EXPECT_TRUE(shown) << (log.lines().empty() ? "" : log.lines().back().text);
+    EXPECT_FALSE(marks->HeadShotMark->active_self());
 }
 
 // A zombie that comes at the player from a side leaves a scratch mark on the screen: the

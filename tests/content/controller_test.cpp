@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/controller/controller_scene.h"
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -1,7 +1,7 @@
 // The street level's screens as a finger meets them: the heads-up display with the touch
 // controls, for each control side (chosen before the mission or in the pause menu), and
-// the end screens, end header, in-mission shop and pause menu over them; on a wide and a
-// tall phone.
+// the end screens, end header, in-mission shop and pause menu over them; on landscape
+// phones, a tablet and an upright phone.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "content/controller/controller_scene.h"
-#include "content/controller/ui_parts.h"
+#include "content/ui/ui_kit.h"
+#include "tests/content/layout_check.h"
 #include "content/levels/street_level.h"
 #include "content/scenes.h"
 #include "engine/core/game_object.h"
@@ -36,11 +37,9 @@ using engine::Vec2;
 
 namespace {
 
-const Vec2 kScreens[] = {Vec2(1280, 720), Vec2(1920, 1080), Vec2(2400, 1080), Vec2(720, 1280)};
+using layout::kScreens;
 
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
-}
+using layout::overlaps;
 
 // The root object a part sits under.
 std::string root_of(const GameObject* go) {

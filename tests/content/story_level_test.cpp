@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/content/layout_check.h"
 #include "content/controller/controller_scene.h"
 #include "content/levels/story_level.h"
 #include "content/levels/story_level_table.h"
@@ -317,6 +318,22 @@ TEST_F(StoryLevelTest, TutorialPlayerSurvivesBlowsLandingAfterTheFloor) {
     w.run_frames(10);
     EXPECT_NE(w.find_object_of_type<playercontroller>(), nullptr) << "the player died in the tutorial";
     EXPECT_GE(pc->hitpoints, Tutorial_script::kLowestHealth);
+}
+
+// The story level's intro and its screen in play, with the touch controls and its heads-up
+// display, keep every control on the screen, finger-sized and apart on every size.
+TEST_F(StoryLevelTest, IntroAndPlayKeepTheirControlsApart) {
+    engine::World w;
+    enter(w, 1);
+    w.run_frames(120);
+    GameObject* skip = w.find(content::kIntroSkipButton);
+    ASSERT_NE(skip, nullptr);
+    layout::expect_controls_apart(w, "intro");
+    ASSERT_EQ(w.system<engine::UiSystem>().finger_click(*skip->get_component<engine::Button>()), "");
+    for (int i = 0; i < 600 && !w.find_object_of_type<playercontroller>(); ++i) w.run_frames(1);
+    ASSERT_NE(w.find_object_of_type<playercontroller>(), nullptr);
+    w.run_frames(60);
+    layout::expect_controls_apart(w, "in play");
 }
 
 // Each lesson's tap target stands over the control it teaches, so a finger on that control

@@ -95,7 +95,7 @@ TEST_F(MenuFixture, ReturningPlayerSeesMainMenuWithMarkerAndRepairedBalance) {
     EXPECT_TRUE(active("MissionMarker_3"));
     EXPECT_FALSE(active("MissionMarker_2"));
     EXPECT_EQ(text_of("MissionMarkerText_3"), "Mission");
-    EXPECT_EQ(obj("MissionMarkerIcon_3")->get_component<engine::Image>()->sprite, "story");
+    EXPECT_EQ(obj("MissionMarkerIcon_3")->get_component<engine::Image>()->sprite, "icon/mission_story");
 }
 
 TEST_F(MenuFixture, BackWalksTheHistoryAndOpensTheExitDialogWhenEmpty) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/ui/ui_kit.h"
 #include "menu_fixture.h"
 #include "engine/ui/slider.h"
 #include "game/common/shop_grants.h"
@@ -97,8 +98,9 @@ TEST_F(SettingsShop, ShopFromMainMenuOpensItemsAndLocksHeaderUntilBack) {
     EXPECT_TRUE(active("Shop"));
     EXPECT_TRUE(active("ItemsPage"));
     EXPECT_FALSE(active("CashPage"));
-    EXPECT_EQ(obj("ShopItemsTab")->get_component<engine::Image>()->sprite, "tab_selected");
-    EXPECT_EQ(obj("ShopCashTab")->get_component<engine::Image>()->sprite, "tab_normal");
+    EXPECT_EQ(obj("ShopItemsTab")->get_component<engine::Image>()->sprite,
+              content::ui::sprite_of(content::ui::style().selected));
+    EXPECT_EQ(obj("ShopCashTab")->get_component<engine::Image>()->sprite, content::ui::sprite_of(content::ui::Slice::Button));
     for (const char* b : {"AddCashBTN", "AddGoldBTN", "SettingsBTN"}) EXPECT_FALSE(interactable(b)) << b;
     ASSERT_TRUE(tap("ShopGoldTab"));
     EXPECT_TRUE(active("GoldPage"));

@@ -3,6 +3,7 @@
 // `check_screenshot --same A.png B.png` compares two pictures of the same frame (the
 // desktop GL and the GLES context): see same_picture() for the tolerance.
 // `check_screenshot --letterbox FILE.png` checks a portrait window's picture.
+// `check_screenshot --placeholders FILE.png`: the missing icons' placeholders show.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,9 +118,27 @@ int shadowed_ground(const char* path) {
     return ok ? 0 : 1;
 }
 
+// An icon whose file is missing is drawn as magenta and black squares: they show.
+int shows_placeholders(const char* path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(path, &w, &h, &n, 3);
+    if (!px) {
+        std::fprintf(stderr, "%s: not a readable PNG\n", path);
+        return 1;
+    }
+    long magenta = 0;
+    for (long i = 0; i < static_cast<long>(w) * h; ++i)
+        if (px[3 * i] > 200 && px[3 * i + 1] < 60 && px[3 * i + 2] > 150) ++magenta;
+    stbi_image_free(px);
+    std::printf("%ld magenta pixels\n", magenta);
+    if (magenta < 2000) std::fprintf(stderr, "%s shows no placeholder where the icons belong\n", path);
+    return magenta < 2000 ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--same") == 0) return same_picture(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--shadowed-ground") == 0) return shadowed_ground(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--placeholders") == 0) return shows_placeholders(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--letterbox") == 0) return letterboxed(argv[2]);
     if (argc != 2) {
         std::fprintf(stderr, "usage: check_screenshot FILE.png\n");

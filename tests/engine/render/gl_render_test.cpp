@@ -15,6 +15,7 @@
 #include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/text_shaper.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -460,4 +461,33 @@ TEST_F(GlRender, DecalsMarkTheSurfaceUnderThem) {
     EXPECT_EQ(rs->stats().decals, 1);
     EXPECT_LT(luminance(after), luminance(before) * 0.7f) << "dark blood over the pale floor";
     EXPECT_GT(after.r, after.g * 1.5f) << "red";
+}
+
+// Two renderers share one skinned quad whose only bone each moves to another side: the
+// GPU must read each instance's own palette (one instanced draw), and a rigid copy of the
+// same geometry stays in the middle.
+TEST_F(GlRender, SkinnedInstancesFollowTheirOwnBones) {
+    camera(Vec3(0, 0, -5));
+    auto quad = Mesh::make_quad(1.0f);
+    auto skinned = std::make_shared<Mesh>("skinned_quad", quad->vertices(), quad->indices());
+    skinned->set_skin(std::vector<SkinWeights>(skinned->vertices().size()));
+    auto red = std::make_shared<Material>("red", Vec4(1, 0, 0, 1));
+    red->unlit = true;
+    auto green = std::make_shared<Material>("green", Vec4(0, 1, 0, 1));
+    green->unlit = true;
+    for (float side : {-1.0f, 1.0f}) {
+        auto* go = GameObject::create("zombie");
+        auto* bone = GameObject::create("bone", go->transform());
+        bone->transform()->set_local_position(Vec3(1.5f * side, 0, 0));
+        auto* r = go->add_component<SkinnedMeshRenderer>(skinned, red);
+        r->bones = {bone->transform()};
+        r->inverse_bind = {Mat4(1.0f)};
+    }
+    GameObject::create("rigid")->add_component<MeshRenderer>(quad, green);
+    frame();
+    EXPECT_GT(at_frac(0.32f, 0.5f).r, 0.9f);
+    EXPECT_GT(at_frac(0.68f, 0.5f).r, 0.9f);
+    EXPECT_GT(at_frac(0.5f, 0.5f).g, 0.9f);
+    EXPECT_LT(at_frac(0.5f, 0.5f).r, 0.1f);
+    EXPECT_EQ(rs->stats().batches, 2) << "the two skinned copies draw as one batch";
 }

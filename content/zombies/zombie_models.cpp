@@ -1,0 +1,210 @@
+#include "content/zombies/zombie_models.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/skinned_mesh_renderer.h"
+
+namespace content {
+
+namespace {
+
+using engine::Vec3;
+
+// Bones whose vertices make each severed piece.
+const std::map<std::string, std::vector<std::string>>& piece_bones() {
+    static const std::map<std::string, std::vector<std::string>> m = {
+        {"ArmL", {"UpperArm_L", "LowerArm_L", "Hand_L"}},
+        {"ArmR", {"UpperArm_R", "LowerArm_R", "Hand_R"}},
+        {"LegL", {"UpperLeg_L", "LowerLeg_L", "Foot_L"}},
+        {"LegR", {"UpperLeg_R", "LowerLeg_R", "Foot_R"}},
+        {"Head", {"Head"}},
+    };
+    return m;
+}
+
+// The triangles of `mesh` whose vertices all lean mostly on `bones`, in metres, centred.
+engine::MeshRef cut_piece(const engine::Model& model, const engine::Mesh& mesh, const engine::ModelSkin& skin,
+                          const std::vector<std::string>& bones, float scale, const std::string& name) {
+    std::vector<bool> in(skin.joints.size(), false);
+    for (std::size_t j = 0; j < skin.joints.size(); ++j)
+        in[j] = std::find(bones.begin(), bones.end(), model.nodes[static_cast<std::size_t>(skin.joints[j])].name) != bones.end();
+    auto belongs = [&](std::uint32_t v) {
+        const engine::SkinWeights& w = mesh.skin()[v];
+        float share = 0.0f;
+        for (int c = 0; c < 4; ++c)
+            if (w.joints[c] < in.size() && in[w.joints[c]]) share += w.weights[c];
+        return share >= 0.5f;
+    };
+    std::vector<engine::Vertex> verts;
+    std::vector<std::uint32_t> idx;
+    std::map<std::uint32_t, std::uint32_t> remap;
+    const auto& src = mesh.indices();
+    for (std::size_t i = 0; i + 2 < src.size(); i += 3) {
+        if (!belongs(src[i]) || !belongs(src[i + 1]) || !belongs(src[i + 2])) continue;
+        for (int k = 0; k < 3; ++k) {
+            auto [it, fresh] = remap.emplace(src[i + static_cast<std::size_t>(k)], static_cast<std::uint32_t>(verts.size()));
+            if (fresh) {
+                engine::Vertex v = mesh.vertices()[src[i + static_cast<std::size_t>(k)]];
+                v.position *= scale;
+                verts.push_back(v);
+            }
+            idx.push_back(it->second);
+        }
+    }
+    if (verts.empty()) return nullptr;
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : verts) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    const Vec3 centre = (lo + hi) * 0.5f;
+    for (auto& v : verts) v.position -= centre;
+    return std::make_shared<engine::Mesh>(name, std::move(verts), std::move(idx));
+}
+
+ZombieModel* make_model(const ZombieKind& k) {
+    const std::string path = engine::asset_file("models/zombie_" + k.name + ".glb");
+    engine::ModelRef m = engine::model(path);
+    if (m->placeholder()) return nullptr;
+    auto* zm = new ZombieModel;
+    zm->model = m;
+    switch (k.body) {
+        case ZombieBody::Humanoid: zm->scale = k.height / 1.8f; break;
+        case ZombieBody::Dog: zm->scale = k.height; break;
+        case ZombieBody::Bat:
+            zm->scale = 1.3f * k.height;
+            zm->offset = Vec3(0, 1.4f, 0);  // flying height, as its hit parts
+            break;
+    }
+    const engine::ModelMesh* body = nullptr;
+    const engine::ModelSkin* skin = nullptr;
+    for (const auto& n : m->nodes)
+        if (n.mesh >= 0 && n.skin >= 0) {
+            body = &m->meshes[static_cast<std::size_t>(n.mesh)];
+            skin = &m->skins[static_cast<std::size_t>(n.skin)];
+        }
+    if (body && !body->primitives.empty()) {
+        zm->material = body->primitives[0].material;
+        // Paints: the body's own and the file's other paints ("<kind>_paintN"), which carry
+        // a base colour only and borrow the body's normal and ORM maps.
+        zm->skins.push_back(zm->material);
+        for (const auto& mat : m->materials)
+            if (mat != zm->material && mat->name.rfind(k.name + "_paint", 0) == 0 && mat->texture) {
+                auto s = mat->clone();
+                if (!s->normal_texture) s->normal_texture = zm->material->normal_texture;
+                if (!s->orm_texture) s->orm_texture = zm->material->orm_texture;
+                zm->skins.push_back(std::move(s));
+            }
+        const engine::Mesh& mesh = *body->primitives[0].mesh;
+        if (mesh.skinned() && skin)
+            for (const auto& [piece, bones] : piece_bones())
+                if (auto cut = cut_piece(*m, mesh, *skin, bones, zm->scale, k.name + "_" + piece)) zm->pieces[piece] = cut;
+    }
+    return zm;
+}
+
+}  // namespace
+
+const ZombieModel* zombie_model(const ZombieKind& k) {
+    static std::mutex mu;
+    static std::map<std::string, std::unique_ptr<ZombieModel>> cache;
+    std::lock_guard<std::mutex> lock(mu);
+    auto it = cache.find(k.name);
+    if (it != cache.end()) return it->second.get();
+    return (cache[k.name] = std::unique_ptr<ZombieModel>(make_model(k))).get();
+}
+
+engine::AnimationClipRef zombie_clip(const ZombieModel* m, const std::string& name, float length, engine::WrapMode wrap) {
+    auto clip = engine::make_clip(name, length, wrap);
+    const engine::AnimationClip* src = m ? m->model->clip(name) : nullptr;
+    if (!src || src->length <= 0.0f) return clip;
+    const float k = length / src->length;
+    for (const auto& t : src->tracks) {
+        engine::TransformTrack& dst = clip->track("Model/" + t.path);
+        dst.interpolation = t.interpolation;
+        for (const auto& key : t.position) dst.position.push_back({key.time * k, key.value});
+        for (const auto& key : t.rotation) dst.rotation.push_back({key.time * k, key.value});
+        for (const auto& key : t.scale) dst.scale.push_back({key.time * k, key.value});
+    }
+    return clip;
+}
+
+engine::SkinnedMeshRenderer* attach_zombie_model(engine::GameObject* root, const ZombieModel& m) {
+    engine::GameObject* go = engine::instantiate(*m.model, root->transform());
+    go->set_name("Model");
+    go->transform()->set_local_position(m.offset);
+    go->transform()->set_local_scale(Vec3(m.scale));
+    auto* body = go->get_component_in_children<engine::SkinnedMeshRenderer>(true);
+    for (auto* r : go->get_components_in_children<engine::MeshRenderer>(true)) r->game_object()->set_layer(root->layer());
+    return body;
+}
+
+engine::Transform* model_bone(engine::GameObject* root, const std::string& name) {
+    engine::Transform* model = root->transform()->find("Model");
+    if (!model) return nullptr;
+    for (engine::Transform* t : model->game_object()->get_components_in_children<engine::Transform>(true))
+        if (t->game_object()->name() == name) return t;
+    return nullptr;
+}
+
+std::string severed_bone(const std::string& part) {
+    if (part == "ArmL") return "UpperArm_L";
+    if (part == "ArmR") return "UpperArm_R";
+    if (part == "LegL") return "UpperLeg_L";
+    if (part == "LegR") return "UpperLeg_R";
+    if (part == "Head") return "Head";
+    return "";
+}
+
+void SeveredLimbs::late_update() {
+    for (auto it = links.begin(); it != links.end();) {
+        if (!it->part || !it->bone) {
+            it = links.erase(it);
+            continue;
+        }
+        if (it->part->local_scale() == Vec3(0.0f)) {
+            it->bone->set_local_scale(Vec3(0.0f));
+            it = links.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace content
+
+namespace content {
+
+void RagdollBones::late_update() {
+    if (!animator || links.empty()) return;
+    // While animated, keep each bone's offset from its part (the pose moves it); the
+    // first physics step of a ragdoll comes before this, so the last animated frame's
+    // offsets are the ones the fall keeps.
+    if (animator->enabled()) {
+        // Every eighth frame (staggered between zombies) is close enough for a fall and
+        // keeps a crowd cheap.
+        if ((engine::Time::frame_count() + static_cast<std::uint64_t>(instance_id())) % 8 != 0 && have_offsets_) return;
+        have_offsets_ = true;
+        for (Link& l : links)
+            if (l.part && l.bone) {
+                const engine::Quat inv = glm::inverse(l.part->rotation());
+                l.rotation_offset = inv * l.bone->rotation();
+                l.position_offset = inv * (l.bone->position() - l.part->position());
+            }
+        return;
+    }
+    // A ragdoll gives the parts bodies that fall; a dying animation keeps them kinematic.
+    auto* body = links.front().part ? links.front().part->game_object()->get_component<engine::Rigidbody>() : nullptr;
+    if (!body || body->is_kinematic()) return;
+    for (const Link& l : links)
+        if (l.part && l.bone)
+            l.bone->set_position_and_rotation(l.part->position() + l.part->rotation() * l.position_offset,
+                                              l.part->rotation() * l.rotation_offset);
+}
+
+}  // namespace content

@@ -1,0 +1,83 @@
+#pragma once
+// The zombie kinds' skinned models (made by tools/zombiegen at build time), shared per
+// kind: the model, its scale in the game, paint variants, the severed pieces cut from the
+// mesh, and the model's clips retimed to the kinds table.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/zombies/zombie_kinds.h"
+#include "engine/anim/animation_clip.h"
+#include "engine/assets/model.h"
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+class GameObject;
+class SkinnedMeshRenderer;
+class Transform;
+}  // namespace engine
+
+namespace content {
+
+struct ZombieModel {
+    engine::ModelRef model;
+    float scale = 1.0f;          // model units to metres
+    engine::Vec3 offset{0.0f};   // of the model below the zombie's root (the bat flies)
+    engine::MaterialRef material;
+    std::vector<engine::MaterialRef> skins;          // the paints to draw from (the body's own first)
+    std::map<std::string, engine::MeshRef> pieces;   // "ArmL", "LegR", "Head"...: in metres, centred
+};
+
+/// The kind's model, loaded once; null (after one logged error naming the file) when
+/// the file is missing or broken, and the zombie keeps its primitive body then.
+const ZombieModel* zombie_model(const ZombieKind& kind);
+
+/// The model's clip `name` as a clip of `length` seconds whose tracks address the bones
+/// below the zombie's root; an empty clip of that length when the model lacks it.
+engine::AnimationClipRef zombie_clip(const ZombieModel* m, const std::string& name, float length, engine::WrapMode wrap);
+
+/// Puts the model below `root` as the child "Model"; returns its skinned body.
+engine::SkinnedMeshRenderer* attach_zombie_model(engine::GameObject* root, const ZombieModel& m);
+
+/// The model's bone of that name below the zombie's root, or null.
+engine::Transform* model_bone(engine::GameObject* root, const std::string& name);
+
+/// The bone a hit part's severing hides (its limb below it folds away with it).
+std::string severed_bone(const std::string& part_name);
+
+/// Keeps the mesh in step with the hit parts: a part scaled to nothing (severed) folds its
+/// limb's bone away.
+class SeveredLimbs : public engine::Behaviour {
+public:
+    struct Link {
+        engine::Ref<engine::Transform> part;
+        engine::Ref<engine::Transform> bone;
+    };
+    std::vector<Link> links;
+    void late_update() override;
+};
+
+/// A ragdoll of the skeleton: once the zombie's animator is off and its hit parts fall as
+/// rigid bodies, each mapped bone follows its part (keeping the offset it had in a recent
+/// animated frame), parents before children.
+class RagdollBones : public engine::Behaviour {
+public:
+    struct Link {
+        engine::Ref<engine::Transform> part;
+        engine::Ref<engine::Transform> bone;
+        engine::Quat rotation_offset{1, 0, 0, 0};
+        engine::Vec3 position_offset{0.0f};
+    };
+    std::vector<Link> links;  // parents first
+    engine::Ref<engine::Behaviour> animator;
+    void late_update() override;
+
+private:
+    bool have_offsets_ = false;
+};
+
+}  // namespace content
