@@ -4,6 +4,9 @@
 //   tap NAME                         press now, release after the next frame
 //   hold NAME FRAMES                 pressed for exactly FRAMES frames
 //   axis NAME VALUE                  stays until set again
+//   key_down CONTROL / key_up CONTROL / key CONTROL   a key, mouse or pad button as the
+//                                    devices feed it ("R", "Mouse Left", "Pad Start"): it
+//                                    drives what the bindings give it
 //   touch_begin ID X Y / touch_move ID X Y / touch_end ID    screen pixels, origin bottom-left
 //   click BUTTON                     refused, as a finger would be, when the button is hidden,
 //                                    not interactable or covered by another raycast target
@@ -12,11 +15,13 @@
 //   wait_text_shown OBJECT "TEXT" [MAX_FRAMES]   until that Text is shown and reads TEXT
 //   expect_active OBJECT true|false
 //   expect_interactable OBJECT true|false
+//   expect_rect OBJECT X Y W H       where it is drawn: reference pixels, bottom-left origin
 // OBJECT is a name or a path ("Pause/Back", "/HUD/Pause/Back"). A widget command takes the
 // active object so named that has the widget (else the first inactive one, for its refusal);
 // two active candidates are an error naming both paths.
 
 #include <cmath>
+#include <cstdio>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -118,6 +123,32 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
             engine::input().release(name);
             return true;
         });
+    });
+
+    runner.add_command("key_down", "key_down CONTROL", 1, 1, [](const ScriptLine& l) {
+        engine::input().key_press(l.args[0]);
+        return StepResult::next();
+    });
+    runner.add_command("key_up", "key_up CONTROL", 1, 1, [](const ScriptLine& l) {
+        engine::input().key_release(l.args[0]);
+        return StepResult::next();
+    });
+    runner.add_command("key", "key CONTROL   (down now, up after the next frame)", 1, 1, [](const ScriptLine& l) {
+        engine::input().key_press(l.args[0]);
+        const std::string name = l.args[0];
+        return StepResult::wait_until([name] {
+            engine::input().key_release(name);
+            return true;
+        });
+    });
+    runner.add_command("expect_held", "expect_held NAME true|false", 2, 2, [](const ScriptLine& l) {
+        bool want = false;
+        if (!parse_bool(l.args[1], want)) return StepResult::fail("expected true or false, got " + quoted(l.args[1]));
+        engine::VirtualInput* vi = engine::input().input_with_button(l.args[0]);
+        if (!vi) return StepResult::fail("no input button named " + quoted(l.args[0]));
+        if (vi->button(l.args[0]) != want)
+            return StepResult::fail(quoted(l.args[0]) + (want ? " is not held" : " is held"));
+        return StepResult::next();
     });
 
     runner.add_command("hold", "hold NAME FRAMES", 2, 2, [](const ScriptLine& l) {
@@ -266,6 +297,29 @@ void register_input_ui_commands(engine::ScriptRunner& runner) {
         if (!s) return StepResult::fail(any ? quoted(name) + " has no button or slider" : "no object named " + quoted(name));
         if (s->is_interactable() != want)
             return StepResult::fail(quoted(name) + " is " + (want ? "not interactable" : "interactable"));
+        return StepResult::next();
+    });
+
+    runner.add_command("expect_rect", "expect_rect OBJECT X Y W H", 5, 5, [](const ScriptLine& l) {
+        std::string error;
+        GameObject* g = find_object(l.args[0], &error);
+        if (!error.empty()) return StepResult::fail(error);
+        if (!g) return StepResult::fail("no object named " + quoted(l.args[0]));
+        float want[4];
+        for (int i = 0; i < 4; ++i)
+            if (!parse_float(l.args[static_cast<std::size_t>(i) + 1], want[i]))
+                return StepResult::fail("expected a number, got " + quoted(l.args[static_cast<std::size_t>(i) + 1]));
+        auto& ui = World::current().system<engine::UiSystem>();
+        const float k = engine::canvas_scale(ui.screen_size());
+        const engine::Rect r = ui.screen_rect(g);
+        const float got[4] = {r.min.x / k, r.min.y / k, r.size.x / k, r.size.y / k};
+        for (int i = 0; i < 4; ++i)
+            if (std::fabs(got[i] - want[i]) > 0.5f) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "%s is at %g %g, %g x %g", quoted(l.args[0]).c_str(), got[0], got[1], got[2],
+                              got[3]);
+                return StepResult::fail(buf);
+            }
         return StepResult::next();
     });
 }

@@ -8,12 +8,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/layers_and_tags.h"
 
 namespace app {
 
 namespace {
 
-constexpr int kUiLayer = 5;
+constexpr int kUiLayer = game::layers::kUi;
 constexpr double kShownFor = 6.0;  // real seconds
 
 class SaveNoticeWatch final : public engine::Behaviour {

@@ -1,8 +1,14 @@
-# overrun_module(NAME SOURCES... [LIBS ...]) builds one engine or game module as a static library.
+# overrun_module(NAME SOURCES... [LIBS ...] [BACKENDS ...]) builds one engine or game module as
+# a static library. BACKENDS (Bullet, SDL, GL, OpenAL, SQLite, curl, FreeType, HarfBuzz...) are
+# linked PRIVATE: their include folders reach only the module's own sources, so code above the
+# engine that includes a backend header does not compile.
 function(overrun_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;LIBS;SYSTEM_INCLUDES" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS;BACKENDS;SYSTEM_INCLUDES" ${ARGN})
   add_library(${name} STATIC ${M_SOURCES})
   target_link_libraries(${name} PUBLIC ${M_LIBS})
+  if(M_BACKENDS)
+    target_link_libraries(${name} PRIVATE ${M_BACKENDS})
+  endif()
   if(M_SYSTEM_INCLUDES)
     target_include_directories(${name} SYSTEM PRIVATE ${M_SYSTEM_INCLUDES})
   endif()

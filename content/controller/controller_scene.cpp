@@ -7,6 +7,7 @@
 #include "content/ui/ui_kit.h"
 #include "engine/core/world.h"
 #include "engine/ui/on_screen_controls.h"
+#include "game/common/control_bindings.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/MissionHeader_Manger.h"
 #include "game/mission/MissionProgression_Script.h"
@@ -20,33 +21,25 @@ using namespace engine;
 
 namespace {
 
-// Action buttons as laid out with the stick on the left: offsets of each button's
-// bottom-right corner from the screen's bottom-right corner (reference pixels). The
-// heads-up display keeps this side free apart from the kill counters at the top and the
-// grenade count on its button; with the stick on the right everything is mirrored.
-struct ButtonSpot {
+// The action buttons' looks; where they sit comes from the pad layout (same order).
+struct ButtonLook {
     const char* button;
-    const char* label;  // kept, hidden: the icon says it on screen
     const char* icon;
-    Vec2 offset;
-    float size;
     Vec4 colour;
 };
 constexpr Vec4 kGrey{0.05f, 0.06f, 0.08f, 0.5f};
-constexpr ButtonSpot kButtons[] = {
-    {"Fire1", "FIRE", "icon/pad_fire", {-60.0f, 40.0f}, 140.0f, {0.75f, 0.12f, 0.08f, 0.62f}},
-    {"Reload", "RELOAD", "icon/pad_reload", {-240.0f, 40.0f}, 80.0f, kGrey},
-    {"Run1", "RUN", "icon/pad_run", {-380.0f, 40.0f}, 80.0f, kGrey},
-    {"Aim", "AIM", "icon/pad_aim", {-240.0f, 150.0f}, 96.0f, kGrey},
-    {"Crouch", "CROUCH", "icon/pad_crouch", {-380.0f, 150.0f}, 80.0f, kGrey},
-    {"Jump", "JUMP", "icon/pad_jump", {-60.0f, 210.0f}, 96.0f, kGrey},
-    {"Melee", "KNIFE", "icon/pad_knife", {-240.0f, 280.0f}, 80.0f, kGrey},
-    {"ThrowGrenade", "GRENADE", "icon/pad_grenade", kGrenadeButtonOffset, kGrenadeButtonSize, {0.22f, 0.28f, 0.08f, 0.6f}},
+constexpr ButtonLook kButtons[] = {
+    {"Fire1", "icon/pad_fire", {0.75f, 0.12f, 0.08f, 0.62f}},
+    {"Reload", "icon/pad_reload", kGrey},
+    {"Run1", "icon/pad_run", kGrey},
+    {"Aim", "icon/pad_aim", kGrey},
+    {"Crouch", "icon/pad_crouch", kGrey},
+    {"Jump", "icon/pad_jump", kGrey},
+    {"Melee", "icon/pad_knife", kGrey},
+    {"ThrowGrenade", "icon/pad_grenade", {0.22f, 0.28f, 0.08f, 0.6f}},
 };
 // The icon's share of its round button.
 constexpr float kIconShare = 0.55f;
-constexpr Vec2 kStickOffset{60.0f, 40.0f};  // from the stick side's bottom corner
-constexpr float kStickSize = 240.0f;
 // The look pad covers the button side's half below the top band, where the pause and
 // turn buttons of the heads-up display sit (a lower canvas: the pad would take their touches).
 constexpr float kLookPadTop = 110.0f;
@@ -123,20 +116,25 @@ void ControlsFollowPlayer::lay_out(bool right) {
         pad->size_delta = Vec2(0.0f, -kLookPadTop);
         pad->anchored_position = Vec2(0.0f, -kLookPadTop * 0.5f);
     }
-    if (RectTransform* st = stick.get())
-        st->place(stick_corner, Vec2(mirror * kStickOffset.x, kStickOffset.y), Vec2(kStickSize));
-    for (std::size_t i = 0; i < buttons.size() && i < std::size(kButtons); ++i)
-        if (RectTransform* b = buttons[i].get())
-            b->place(button_corner, Vec2(mirror * kButtons[i].offset.x, kButtons[i].offset.y), Vec2(kButtons[i].size));
+    // The layout is for the stick on the left; the other side is its mirror image.
+    const PadSpot& sp = layout.spots[0];
+    if (RectTransform* st = stick.get()) st->place(stick_corner, Vec2(mirror * sp.corner.x, sp.corner.y), Vec2(sp.size));
+    for (std::size_t i = 0; i < buttons.size() && i + 1 < layout.spots.size(); ++i)
+        if (RectTransform* b = buttons[i].get()) {
+            const PadSpot& s = layout.spots[i + 1];
+            b->place(button_corner, Vec2(mirror * (s.corner.x + s.size - kReferenceWidth), s.corner.y), Vec2(s.size));
+        }
 }
 
 GameObject* build_controller() {
     const bool right = stick_on_right(game::profile::get_int(game::profile::kPlayerControlSet, 0));
+    game::apply_stored_bindings();
     GameObject* root = ui::canvas("TouchControls", kControllerSortOrder);
     GameObject* controls = ui::node("Controls", root->transform());
     Transform* r = controls->transform();
     auto* follow = root->add_component<ControlsFollowPlayer>();
     follow->controls = controls;
+    follow->layout = stored_pad_layout();
     // The side markers the pause menu switches (empty: nothing to draw or touch).
     follow->left_set = ui::node("PadSideL", root->transform());
     follow->right_set = ui::node("PadSideR", root->transform());
@@ -152,21 +150,23 @@ GameObject* build_controller() {
     look->vertical_axis = "Mouse Y";
     look->held_button = "LookAtT";
 
-    Image* stick_base = ui::image(r, "MoveStick", Anchor::BottomLeft, Vec2(0.0f), Vec2(kStickSize),
+    Image* stick_base = ui::image(r, "MoveStick", Anchor::BottomLeft, Vec2(0.0f), Vec2(follow->layout.spots[0].size),
                                   Vec4(0.1f, 0.1f, 0.1f, 0.45f));
     stick_base->sprite = "circle";
     follow->stick = stick_base->game_object()->get_component<RectTransform>();
     auto* stick = stick_base->game_object()->add_component<OnScreenStick>();
     stick->horizontal_axis = "Horizontal";
     stick->vertical_axis = "Vertical";
-    Image* knob = ui::image(stick_base->transform(), "MoveStickKnob", Anchor::Center, Vec2(0.0f), Vec2(100.0f),
+    Image* knob = ui::image(stick_base->transform(), "MoveStickKnob", Anchor::Center, Vec2(0.0f),
+                            Vec2(follow->layout.spots[0].size * 0.42f),
                             Vec4(0.8f, 0.8f, 0.8f, 0.6f));
     knob->sprite = "circle";
     knob->raycast_target = false;  // the stick takes the finger, not its knob
     stick->knob = knob->game_object()->get_component<RectTransform>();
 
-    for (const ButtonSpot& b : kButtons) {
-        Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(b.size),
+    for (const ButtonLook& b : kButtons) {
+        const PadSpot& spot = follow->layout.spots[static_cast<std::size_t>(follow->layout.index_of(b.button))];
+        Image* img = ui::image(r, std::string(b.button) + "Button", Anchor::BottomRight, Vec2(0.0f), Vec2(spot.size),
                                b.colour);
         img->sprite = "circle";
         // A lock: the touch button takes no finger while this is not interactable (the
@@ -174,7 +174,7 @@ GameObject* build_controller() {
         img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
-                               Vec2(0.0f), b.label, b.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
+                               Vec2(0.0f), spot.label, spot.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
         label->bold = true;
         label->game_object()->set_active(false);
         Image* rim = ui::image(img->transform(), std::string(b.button) + "Rim", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),
@@ -182,7 +182,7 @@ GameObject* build_controller() {
         rim->sprite = "icon/pad_ring";
         rim->raycast_target = false;
         Image* icon = ui::image(img->transform(), std::string(b.button) + "Icon", Anchor::Center, Vec2(0.0f),
-                                Vec2(b.size * kIconShare), Vec4(1.0f, 1.0f, 1.0f, 0.95f));
+                                Vec2(spot.size * kIconShare), Vec4(1.0f, 1.0f, 1.0f, 0.95f));
         icon->sprite = b.icon;
         icon->preserve_aspect = true;
         icon->raycast_target = false;  // the button takes the finger

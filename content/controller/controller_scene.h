@@ -1,6 +1,7 @@
 #pragma once
 // The touch-controls scene "Controller", added on top of every mission scene: a move
-// stick, a look pad and the action buttons, on the sides the player chose in settings.
+// stick, a look pad and the action buttons, on the sides the player chose in settings and
+// where the player put them in the layout editor (pad_layout.h, "Pad_Layout").
 //
 //   TouchControls        canvas, ControlsFollowPlayer
 //     Controls           what a finger touches; hidden while the player is not in play
@@ -9,6 +10,7 @@
 
 #include <vector>
 
+#include "content/controller/pad_layout.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
@@ -27,11 +29,6 @@ inline constexpr int kControllerSortOrder = 20;
 /// (0, or a value the settings never write) on the left.
 bool stick_on_right(int control_set);
 
-/// Where the grenade button sits with the stick on the left: offset of its bottom-right
-/// corner from the screen's bottom-right corner, and its size. The heads-up display puts
-/// the grenade count on top of it (mirrored with the stick on the right).
-inline constexpr engine::Vec2 kGrenadeButtonOffset{-60.0f, 360.0f};
-inline constexpr float kGrenadeButtonSize = 80.0f;
 
 /// Shows `controls` only while the scene's player and its heads-up display are shown and
 /// no end screen, end header, in-mission shop or pause menu is up, so none of them is
@@ -48,7 +45,8 @@ public:
     /// What moves with the side: the look pad, the stick and the action buttons.
     engine::Ref<engine::RectTransform> look_pad;
     engine::Ref<engine::RectTransform> stick;
-    std::vector<engine::Ref<engine::RectTransform>> buttons;
+    std::vector<engine::Ref<engine::RectTransform>> buttons;  // in the layout's order after the stick
+    PadLayout layout = default_pad_layout();
 
     /// Places the pad for the stick on the right (true) or the left.
     void lay_out(bool right);
@@ -69,7 +67,8 @@ private:
 };
 
 /// Builds the controls canvas in the scene being built; "Player_controlSet" picks the
-/// layout shown first.
+/// side shown first, "Pad_Layout" where each control sits. The profile's key bindings
+/// are applied to the input as well.
 engine::GameObject* build_controller();
 
 }  // namespace content

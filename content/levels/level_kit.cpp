@@ -17,11 +17,12 @@
 #include "engine/ui/canvas.h"
 #include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
+#include "game/mission/GameMission_DataManger_Script.h"
 #include "game/mission/MissionCanves_Manager_script.h"
 #include "game/mission/MissionData_Loader_Script.h"
 #include "game/mission/Mission_manager.h"
 #include "game/mission/mission_tables.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Timer_Script.h"
 #include "game/mission/Score_Script.h"
@@ -439,6 +440,27 @@ AnimationClipRef add_camera_flight(AnimatorController& c, const std::string& fla
     c.add_transition("Idle", flag).when(ConditionMode::If, flag);
     c.add_transition(flag, "Idle").when(ConditionMode::IfNot, flag);
     return clip;
+}
+
+Bootstrap build_bootstrap() {
+    Bootstrap b;
+    b.root = GameObject::create("GameMissionData");
+    b.boot = b.root->add_component<GameMission_DataManger_Script>();
+    b.boot->Missions.resize(game::kMissionCount);
+    return b;
+}
+
+CutSceneCamera build_cut_scene_camera(Vec3 fog_colour, AnimatorControllerRef controller) {
+    CutSceneCamera c;
+    c.root = GameObject::create("CutSceneCamera");
+    c.root->set_active(false);
+    auto* camera = c.root->add_component<Camera>();
+    camera->depth = 5.0f;
+    camera->field_of_view = 55.0f;
+    camera->background = Vec4(fog_colour, 1.0f);
+    c.anim = c.root->add_component<Animator>();
+    c.anim->set_controller(std::move(controller));
+    return c;
 }
 
 }  // namespace content::level

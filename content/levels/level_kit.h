@@ -27,6 +27,7 @@
 #include "game/common/layers_and_tags.h"
 
 class Audio_Manager;
+class GameMission_DataManger_Script;
 class LeverLoader_Script;
 class RageMode_Script;
 class Score_Script;
@@ -152,6 +153,21 @@ struct MissionTargets {
 Mission_manager* add_mission_entry(engine::GameObject* bootstrap, int mission, const game::MissionSetupRow& row,
                                    const std::vector<engine::Ref<engine::GameObject>>& boxes,
                                    const MissionTargets& targets);
+
+/// The mission bootstrap ("GameMissionData"), with a slot for every mission.
+struct Bootstrap {
+    engine::GameObject* root = nullptr;
+    GameMission_DataManger_Script* boot = nullptr;
+};
+Bootstrap build_bootstrap();
+
+/// The intros' camera ("CutSceneCamera"), inactive until the bootstrap shows it, drawing
+/// over the world with the level's fog colour behind, its animator running `controller`.
+struct CutSceneCamera {
+    engine::GameObject* root = nullptr;
+    engine::Animator* anim = nullptr;
+};
+CutSceneCamera build_cut_scene_camera(engine::Vec3 fog_colour, engine::AnimatorControllerRef controller);
 
 /// A camera flight through `keys` (times as shares of `length`, positions from `origin`),
 /// added to `c` as a state that plays while the animator flag `flag` is set and goes back to

@@ -7,6 +7,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/common/layers_and_tags.h"
 #include "shell/Minimap_Script.h"
 
 namespace content::level {
@@ -39,7 +40,7 @@ GameObject* build_minimap(GameObject* mission_hud, Transform* player) {
     cam->near_clip = 1.0f;
     cam->far_clip = Minimap_Script::kHeight + 100.0f;
     cam->depth = 10.0f;  // over the world and the weapon
-    cam->culling_mask = ~((1u << ui::kUiLayer) | (1u << kWeaponLayer));
+    cam->culling_mask = ~((1u << ui::kUiLayer) | (1u << game::layers::kWeapon));
     cam->background = Vec4(0.08f, 0.1f, 0.08f, 1.0f);
     cam->fog = false;  // seen from this high, the street's fog would hide it all
     auto* follow = cam_go->add_component<Minimap_Script>();

@@ -429,9 +429,9 @@ void build_barrels(Builder& b, const StoryArea& a, std::size_t i) {
 // [SECTION] missions and the bootstrap
 
 void build_missions(Builder& b) {
-    GameObject* boot_go = GameObject::create("GameMissionData");
-    auto* boot = boot_go->add_component<GameMission_DataManger_Script>();
-    boot->Missions.resize(game::kMissionCount);
+    const level::Bootstrap bootstrap = level::build_bootstrap();
+    GameObject* boot_go = bootstrap.root;
+    GameMission_DataManger_Script* boot = bootstrap.boot;
     const level::MissionTargets targets{b.out.spawner, b.out.player, b.out.look};
     for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
         const StoryArea& a = b.table.areas[i];
@@ -552,7 +552,7 @@ void build_tutorial(Builder& b) {
     tut->TwisterBtn = b.player.rig.twist_button;
     tut->PauseBtn = b.out.pause_button;
     const int gun = game::profile::get_int(game::profile::kEquippedWeaponID, 0);
-    if (gun >= 0 && gun < kGunSlots && b.player.rig.weapons[gun]) tut->Gun = b.player.rig.weapons[gun];
+    if (gun >= 0 && gun < static_cast<int>(b.player.rig.weapons.size()) && b.player.rig.weapons[gun]) tut->Gun = b.player.rig.weapons[gun];
     else tut->Gun = b.player.rig.weapons[0];
     b.out.tutorial = tut;
     b.out.tutorial_canvas = root;
@@ -616,14 +616,9 @@ void build_cut_scene_camera(Builder& b) {
     GameObject* letterbox = nullptr;
     build_intro_canvas(b, letterbox);
 
-    GameObject* cam = GameObject::create("CutSceneCamera");
-    cam->set_active(false);
-    auto* camera = cam->add_component<Camera>();
-    camera->depth = 5.0f;
-    camera->field_of_view = 55.0f;
-    camera->background = Vec4(b.table.lighting.fog_color, 1.0f);
-    auto* anim = cam->add_component<Animator>();
-    anim->set_controller(intro_controller(b.table, b.missions));
+    const level::CutSceneCamera cut = level::build_cut_scene_camera(b.table.lighting.fog_color, intro_controller(b.table, b.missions));
+    GameObject* cam = cut.root;
+    Animator* anim = cut.anim;
 
     auto* tut = add_intro<Tutorial_CutScene_script>(b, cam, anim, letterbox, 0);
     tut->Zombie1 = b.out.intro_zombies[0];

@@ -40,7 +40,7 @@
 #include "game/cutscenes/RunIN_CutScene_ForAll_Script.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "game/mission/Mission_manager.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
 #include "game/player/camerarotate.h"
@@ -359,9 +359,9 @@ void build_end_screens(Builder& b) {
 // [SECTION] missions and the bootstrap
 
 void build_missions(Builder& b) {
-    GameObject* boot_go = GameObject::create("GameMissionData");
-    auto* boot = boot_go->add_component<GameMission_DataManger_Script>();
-    boot->Missions.resize(game::kMissionCount);
+    const level::Bootstrap bootstrap = level::build_bootstrap();
+    GameObject* boot_go = bootstrap.root;
+    GameMission_DataManger_Script* boot = bootstrap.boot;
     const level::MissionTargets targets{b.out.spawner, b.out.player, b.out.look};
     for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
         const StreetArea& a = b.table.areas[i];
@@ -404,14 +404,9 @@ void build_cut_scene_camera(Builder& b) {
     GameObject* letterbox = nullptr;
     build_run_in_canvas(b, skip, letterbox);
 
-    GameObject* cam = GameObject::create("CutSceneCamera");
-    cam->set_active(false);
-    auto* camera = cam->add_component<Camera>();
-    camera->depth = 5.0f;
-    camera->field_of_view = 55.0f;
-    camera->background = Vec4(b.table.lighting.fog_color, 1.0f);
-    auto* anim = cam->add_component<Animator>();
-    anim->set_controller(run_in_controller(b.table, b.missions));
+    const level::CutSceneCamera cut = level::build_cut_scene_camera(b.table.lighting.fog_color, run_in_controller(b.table, b.missions));
+    GameObject* cam = cut.root;
+    Animator* anim = cut.anim;
     // The bootstrap looks for the intro behaviours on this object; only the run-in plays here.
     auto* ri = cam->add_component<RunIN_CutScene_ForAll_Script>();
     ri->set_enabled(false);

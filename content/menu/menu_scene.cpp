@@ -7,6 +7,7 @@
 
 #include "content/menu/ad_services.h"
 #include "content/menu/ad_places.h"
+#include "content/menu/controls_page.h"
 #include "content/menu/cross_promo_panels.h"
 #include "content/menu/menu_scenes.h"
 #include "content/menu/menu_tables.h"
@@ -19,6 +20,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/ui.h"
 #include "game/common/data_path.h"
+#include "game/common/layers_and_tags.h"
 #include "game/common/table_reader.h"
 #include "game/mission/MissionData_Loader_Script.h"
 #include "game/mission/mission_tables.h"
@@ -66,7 +68,7 @@ namespace {
 
 // The gun view sits far from the origin so it never shares a frame with anything else.
 const Vec3 kGunStage{0.0f, -500.0f, 0.0f};
-constexpr int kGunLayer = 9;
+constexpr int kGunLayer = game::layers::kMenuGunModel;
 // The gun view's frame on the reference canvas (left, bottom, width, height in pixels); the
 // gun camera draws into the same rect.
 constexpr float kGunFrame[4] = {20.0f, 155.0f, 760.0f, 470.0f};
@@ -155,7 +157,7 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
 // The map lives far from the gun stage; its picture is 2000 x 1300 world units and the
 // camera shows 880 to 1080 of its height (PanAndZoom's zoom range).
 const Vec3 kMapStage{0.0f, 500.0f, 0.0f};
-constexpr int kMapLayer = 10;
+constexpr int kMapLayer = game::layers::kMenuMap;
 
 GameObject* build_map_world(GameObject*& camera_out) {
     GameObject* root = GameObject::create("MenuMap");
@@ -696,6 +698,7 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), game::tr("settings.done"));
     bar->game_object()->set_active(false);
     cm->Footer_Screen = footer;
+    build_controls_page(st->game_object(), canvas);
 }
 
 GameObject* build_overlays(Transform* canvas, Canves_Manager* cm) {
@@ -739,7 +742,7 @@ Audio_Manager* build_audio() {
 void build_menu_scene() {
     ensure_ad_services();  // started here directly (tests, --scene): no splash brought them
     const game::MissionTables missions = game::load_mission_tables();
-    const auto guns = load_gun_catalogue(game::data_path("gun_catalogue.json"));
+    const auto guns = load_gun_catalogue(game::data_path("guns.json"));
     const auto packs = load_shop_packs(game::data_path("shop.json"));
     const MenuLinks links = load_menu_links(game::data_path("links.json"));
 

@@ -1,5 +1,5 @@
 #pragma once
-// The menus' designer tables: the gun catalogue of the gun screen (data/gun_catalogue.json),
+// The menus' designer tables: the gun catalogue of the gun screen (the menu sections of data/guns.json),
 // the shop's pack buttons (data/shop.json) and the web addresses (data/links.json).
 
 #include <filesystem>
@@ -40,7 +40,8 @@ struct MenuLinks {
     std::string crossPromotionDescriptor;
 };
 
-/// Gun numbers 0 to 13, in order. Throws game::DataError naming file, entry and field.
+/// Every gun of the roster (data/guns.json), in gun-number order. Throws game::DataError
+/// naming file, entry and field.
 std::vector<GunCatalogueRow> load_gun_catalogue(const std::filesystem::path& file);
 std::vector<ShopPackRow> load_shop_packs(const std::filesystem::path& file);
 MenuLinks load_menu_links(const std::filesystem::path& file);

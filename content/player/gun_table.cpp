@@ -21,7 +21,7 @@ GunKind read_kind(game::EntryReader& r) {
 GunStats read_gun(const std::string& file, std::size_t i, const nlohmann::json& obj) {
     game::EntryReader r(file, "guns[" + std::to_string(i) + "]", obj);
     GunStats g;
-    g.slot = r.integer("slot", 0, kGunSlots - 1);
+    g.slot = r.integer("slot", 0);
     g.name = r.text("name");
     r.set_entry("guns[" + std::to_string(i) + "] \"" + g.name + "\"");
     if (g.slot != static_cast<int>(i)) r.fail("slot", "is " + std::to_string(g.slot) + ", must equal the position " + std::to_string(i));
@@ -53,6 +53,7 @@ GunStats read_gun(const std::string& file, std::size_t i, const nlohmann::json& 
     g.retractPos = r.vec3("retractPos");
     g.runXrotation = r.number("runXrotation", -90.0f, 90.0f);
     g.runYrotation = r.number("runYrotation", -90.0f, 90.0f);
+    (void)r.object("menu");  // the menus' part, checked by game::load_gun_roster
     r.finish();
     return g;
 }
@@ -68,8 +69,7 @@ GunTable load_gun_table(const std::filesystem::path& path) {
     GunTable out;
     out.file = file;
     for (std::size_t i = 0; i < guns.size(); ++i) out.guns.push_back(read_gun(file, i, guns[i]));
-    if (static_cast<int>(out.guns.size()) != kGunSlots)
-        top.fail("guns", "has " + std::to_string(out.guns.size()) + " entries, must have " + std::to_string(kGunSlots));
+    if (out.guns.empty()) top.fail("guns", "lists no gun");
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The gun table of data/guns.json: the statistics, clip lengths and poses of the fourteen
-// weapon slots (gun numbers 0 to 13). Read and checked when the player rig is built.
+// The gun table of data/guns.json: the statistics, clip lengths and poses of the weapon
+// slots (one per gun of the roster, gun number = position). Read and checked when the
+// player rig is built; the entries' menu sections are game::gun_roster's.
 
 #include <filesystem>
 #include <string>
@@ -48,8 +49,6 @@ struct GunTable {
     std::string file;
     const GunStats& slot(int i) const { return guns.at(static_cast<std::size_t>(i)); }
 };
-
-inline constexpr int kGunSlots = 14;
 
 /// Reads and checks a gun table. A bad entry throws game::DataError naming the file, the
 /// entry and the field.

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "content/controller/controller_scene.h"
+#include "content/controller/pad_layout.h"
 #include "content/menu/menu_tables.h"
 #include "content/ui/ui_kit.h"
 
@@ -256,13 +257,16 @@ SetParts build_control_set(Transform* parent, bool right) {
     arrow->sprite = "icon/pad_switch";
     arrow->raycast_target = false;
 
-    const Vec2 badge(m * kGrenadeButtonOffset.x, kGrenadeButtonOffset.y + kGrenadeButtonSize + 4.0f);
+    // The count sits on top of the pad's grenade button, wherever the player put it.
+    const PadLayout pad = stored_pad_layout();
+    const PadSpot& g = pad.spots[static_cast<std::size_t>(pad.index_of("ThrowGrenade"))];
+    const Vec2 badge(m * (g.corner.x + g.size - kReferenceWidth), g.corner.y + g.size + 4.0f);
     Image* pill = image(p.root->transform(), std::string("GrenadeBadge") + side, button_corner, badge,
-                        Vec2(kGrenadeButtonSize, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
+                        Vec2(g.size, 28.0f), Vec4(0.0f, 0.0f, 0.0f, 0.55f));
     ui::set_look(pill, ui::Slice::Shape);
     pill->raycast_target = false;
     p.grenades = text(p.root->transform(), std::string("GrenadeCount") + side, button_corner, badge,
-                      Vec2(kGrenadeButtonSize, 28.0f), "0", Type::Small);
+                      Vec2(g.size, 28.0f), "0", Type::Small);
     p.grenades->bold = true;
     return p;
 }
@@ -391,11 +395,11 @@ struct RigParts {
     GameObject* game_manager;
 };
 
-// The paints the menus sell, by gun name (data/gun_catalogue.json), read once.
+// The paints the menus sell, by gun name (the menu sections of data/guns.json), read once.
 const std::vector<PaintRow>* paints_of(const std::string& gun) {
     static const std::vector<GunCatalogueRow> rows = [] {
         try {
-            return load_gun_catalogue(game::data_path("gun_catalogue.json"));
+            return load_gun_catalogue(game::data_path("guns.json"));
         } catch (const game::DataError& e) {
             log::error(str("player: mission guns wear no paints: ", e.what()));
             return std::vector<GunCatalogueRow>{};
@@ -407,7 +411,7 @@ const std::vector<PaintRow>* paints_of(const std::string& gun) {
 }
 
 GameObject* gun_body(const GunStats& s, Transform* parent) {
-    GameObject* g = make("Gun_" + std::to_string(s.slot), parent, kWeaponLayer);
+    GameObject* g = make("Gun_" + std::to_string(s.slot), parent, game::layers::kWeapon);
     g->transform()->set_local_position(s.normalposition);
     GameObject* model = make("model", g->transform());
     // One painted body and grip per paint; the model wears the one bought in the menus.
@@ -676,7 +680,7 @@ GameObject* build_launcher(const GunStats& s, const RigParts& p) {
 }
 
 void side_trigger(Transform* root, const char* name, bool right, Hud* hud) {
-    GameObject* g = make(name, root, kPlayerSidesLayer);
+    GameObject* g = make(name, root, game::layers::kPlayerSides);
     // Zombies stop about 2 m from the player's centre (their attack reach from the capsule),
     // their near side some 1.6 m out: the box reaches 1.8 m to the side, and from just
     // behind the player to its front corner, but not in front of the player.
@@ -805,7 +809,7 @@ Prefab grenade_prefab(GameObject* game_manager, float radius) {
     Ref<GameObject> gm = game_manager;
     return Prefab{"Grenade", [gm, radius] {
                       GameObject* g = GameObject::create("Grenade");
-                      g->set_layer(kPlayerShotLayer);
+                      g->set_layer(game::layers::kPlayerShot);
                       g->transform()->set_local_scale(Vec3(radius * 2.0f));
                       g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.2f, 0.3f, 0.15f)));
                       g->add_component<SphereCollider>();
@@ -824,7 +828,7 @@ Prefab arrow_prefab(GameObject* game_manager) {
     Ref<GameObject> gm = game_manager;
     return Prefab{"Arrow", [gm] {
                       GameObject* g = GameObject::create("Arrow");
-                      g->set_layer(kPlayerShotLayer);
+                      g->set_layer(game::layers::kPlayerShot);
                       shape("shaft", g->transform(), PrimitiveType::Box, Vec3(0.0f), Vec3(0.015f, 0.015f, 0.6f), Vec3(0.5f, 0.4f, 0.2f));
                       auto* box = g->add_component<BoxCollider>();
                       box->set_size(Vec3(0.03f, 0.03f, 0.6f));
@@ -924,9 +928,9 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
                 hud->knife_icon->get_component<Image>()->sprite = gun_icon_name(s.slot);
     }
 
-    for (int own : {kPlayerBodyLayer, kWeaponLayer, kPlayerSidesLayer})
-        engine::Physics::ignore_layer_collision(kPlayerShotLayer, own);
-    GameObject* root = make("playerController", nullptr, kPlayerBodyLayer);
+    for (int own : {game::layers::kPlayer, game::layers::kWeapon, game::layers::kPlayerSides})
+        engine::Physics::ignore_layer_collision(game::layers::kPlayerShot, own);
+    GameObject* root = make("playerController", nullptr, game::layers::kPlayer);
     root->set_tag(std::string(game::tags::kPlayer));
     root->transform()->set_position(o.position);
     root->transform()->set_rotation(math::euler(0.0f, o.yaw, 0.0f));
@@ -943,7 +947,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     cam->transform()->set_local_position(Vec3(0.0f, 1.75f, 0.0f));
     auto* main_cam = cam->add_component<Camera>();
     main_cam->field_of_view = 65.0f;
-    main_cam->culling_mask = ~(1u << kWeaponLayer);
+    main_cam->culling_mask = ~(1u << game::layers::kWeapon);
     auto* pitch = cam->add_component<camerarotate>();
     auto* heal_fx = cam->add_component<ScreenEffect>(ScreenEffectKind::Distortion, 0.8f);
     heal_fx->set_enabled(false);
@@ -957,12 +961,12 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     GameObject* head = make("Head", cam->transform());
     head->add_component<Animator>()->set_controller(rig_controller());
 
-    GameObject* wcam = make("WeaponCamera", cam->transform(), kWeaponLayer);
+    GameObject* wcam = make("WeaponCamera", cam->transform(), game::layers::kWeapon);
     auto* weapon_cam = wcam->add_component<Camera>();
     weapon_cam->field_of_view = 32.0f;
     weapon_cam->depth = 1.0f;
     weapon_cam->clear_flags = ClearFlags::DepthOnly;
-    weapon_cam->culling_mask = 1u << kWeaponLayer;
+    weapon_cam->culling_mask = 1u << game::layers::kWeapon;
     GameObject* wroot = make("WeaponRoot", wcam->transform());
     wroot->add_component<Animator>()->set_controller(rig_controller());
     wroot->add_component<WeaponSway>();
@@ -970,7 +974,7 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     // Firer.
     auto* firer = firer_go->add_component<raycastfire>();
     firer->GameManagerOBJ = o.game_manager;
-    firer->mask = kBulletMask;
+    firer->mask = game::layers::kBulletMask;
     firer->lineprefab = tracer_prefab();
     firer->impactnormal = impact_of("Untagged");
     firer->impactconcrete = impact_of("concrete");
@@ -1037,7 +1041,8 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     // Weapons.
     RigParts parts{root->transform(), wroot->transform(), cam->transform(), firer_go->transform(), weapon_cam,
                    grig->transform(), mrig->transform(), hud, o.game_manager};
-    for (int i = 0; i < kGunSlots; ++i) {
+    rig.weapons.assign(table.guns.size(), nullptr);
+    for (int i = 0; i < static_cast<int>(table.guns.size()); ++i) {
         const GunStats s = upgraded(table.slot(i));
         GameObject* g = nullptr;
         switch (s.kind) {
@@ -1071,11 +1076,11 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     pc->weaponroot = wroot->transform();
     pc->head = head->transform();
     // Standing up is blocked by level geometry and bullet stoppers, not by enemies.
-    pc->mask = (1u << 0) | (1u << game::layers::kBulletStopper);
+    pc->mask = (1u << game::layers::kDefault) | (1u << game::layers::kBulletStopper);
     pc->rFire = firer;
     auto* look = root->add_component<playerrotate>();
     auto* sel = root->add_component<weaponselector>();
-    for (int i = 0; i < kGunSlots; ++i) {
+    for (int i = 0; i < static_cast<int>(rig.weapons.size()); ++i) {
         sel->Weapons.push_back(rig.weapons[i]->transform());
         sel->WeaponsImage.push_back(gun_icon_name(i));
     }

@@ -1,13 +1,13 @@
 #pragma once
 // The player rig, its fourteen weapons and their effects, built from primitive meshes.
 //
-// Rig layout (root "playerController", tag "Player", layer kPlayerLayer):
+// Rig layout (root "playerController", tag "Player", layer game::layers::kPlayer):
 //   playerController   CharacterController, playercontroller, playerrotate, weaponselector,
 //                      footstep and one-shot AudioSources
 //     RecoilCamera     main Camera (tag "MainCamera"), camerarotate, heal distortion filter
 //       RayFirer       raycastfire (bullets start here, along the view)
 //       Head           head Animator ("isFiring", "jump", "grounded", "speed")
-//       WeaponCamera   Camera drawing only kWeaponLayer, on top of the world
+//       WeaponCamera   Camera drawing only game::layers::kWeapon, on top of the world
 //         WeaponRoot   weapon Animator, WeaponSway
 //           Gun_0 .. Gun_13 (each model with its paints Gun_N_Paint_K, the menus' paints, worn as
 //           stored), GrenadeThrower (throwgrenade), MeleeRig (InsulinHandlerScript)
@@ -24,6 +24,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/math/math.h"
+#include "game/common/layers_and_tags.h"
 
 class playercontroller;
 class playerrotate;
@@ -39,19 +40,6 @@ class Button;
 }
 
 namespace content {
-
-inline constexpr int kWeaponLayer = 8;
-/// The player's body; zombies look for it there (see the zombie content).
-inline constexpr int kPlayerBodyLayer = 9;
-/// The player's own arrows and grenades: they never strike the player's body or weapons.
-inline constexpr int kPlayerShotLayer = 10;
-/// The side triggers that feel a zombie's touch: off the body layer, so they do not make
-/// the player look larger to the zombies that look for it there.
-inline constexpr int kPlayerSidesLayer = 11;
-/// Everything bullets and crosshair rays may hit: all but the player's own body, the
-/// weapon models and the spawning-point detector layer.
-inline constexpr std::uint32_t kBulletMask =
-    ~((1u << kWeaponLayer) | (1u << kPlayerBodyLayer) | (1u << 26));
 
 // ---- effect templates
 engine::Prefab tracer_prefab();
@@ -89,7 +77,7 @@ struct PlayerRig {
     throwgrenade* grenades = nullptr;
     Health_up_script* heal = nullptr;
     DI_System* indicators = nullptr;
-    engine::GameObject* weapons[kGunSlots] = {};
+    std::vector<engine::GameObject*> weapons;  // one per gun of the table, by gun number
     engine::GameObject* melee = nullptr;
     engine::Button* heal_button = nullptr;
     engine::Button* switch_button = nullptr;

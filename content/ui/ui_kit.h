@@ -14,10 +14,11 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui.h"
+#include "game/common/layers_and_tags.h"
 
 namespace content::ui {
 
-inline constexpr int kUiLayer = 5;
+inline constexpr int kUiLayer = game::layers::kUi;
 /// The smallest touch target, reference pixels; the style table may only raise it.
 inline constexpr float kMinTouchTarget = 48.0f;
 

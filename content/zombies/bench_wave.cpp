@@ -17,7 +17,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "game/common/layers_and_tags.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/player/playercontroller.h"
 #include "game/zombies/EnmyMovement_Script.h"
 #include "game/player/playerrotate.h"

@@ -423,7 +423,7 @@ void add_movement(Built& b, const ZombieKind& k) {
     const Voices& v = voices();
     auto* move = b.root->add_component<EnmyMovement_Script>();
     move->Anim = b.anim;
-    move->PlayerLayerMask = 1u << kPlayerLayer;
+    move->PlayerLayerMask = 1u << game::layers::kPlayer;
     move->WalkingSpeed = k.WalkingSpeed;
     move->RunningSpeed = k.RunningSpeed;
     move->SearchRadius = k.SearchRadius;
@@ -645,7 +645,7 @@ engine::GameObject* exploding_barrel(engine::Vec3 position, engine::GameObject* 
 engine::Prefab floating_text_prefab(float seconds) {
     return engine::Prefab{"UITEXT", [seconds] {
                               GameObject* go = GameObject::create("UITEXT");
-                              go->set_layer(5);
+                              go->set_layer(game::layers::kUi);
                               go->add_component<engine::RectTransform>()->place(
                                   engine::Anchor::Center, engine::Vec2(0.0f, kPopupFirstRowY), kPopupSize);
                               auto* t = go->add_component<engine::Text>();

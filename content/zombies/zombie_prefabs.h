@@ -16,9 +16,6 @@
 
 namespace content {
 
-/// Layer the player's body is on; zombies look for it with their sphere tests.
-inline constexpr int kPlayerLayer = 9;
-
 /// The animator controller of a kind: states, parameters, the blow and throw events.
 engine::AnimatorControllerRef zombie_controller(const ZombieKind& kind);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,13 @@ void write(Level level, std::string_view line) {
     // Copy: a sink may remove itself while we walk the list.
     auto sinks = st.sinks;
     for (Sink* s : sinks) s->write(level, line);
+}
+
+void fatal(std::string_view line) {
+    write(Level::Error, line);
+    if (!state().terminal) std::fprintf(stderr, "%s%.*s\n", prefix(Level::Error), static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
+    std::abort();
 }
 
 Capture::Capture() { add_sink(this); }

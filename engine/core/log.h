@@ -45,6 +45,8 @@ std::string escaped(std::string_view text, std::size_t limit = std::string_view:
 inline void info(std::string_view line) { write(Level::Info, line); }
 inline void warning(std::string_view line) { write(Level::Warning, line); }
 inline void error(std::string_view line) { write(Level::Error, line); }
+/// Writes `line` as an error, also to stderr, and stops the program.
+[[noreturn]] void fatal(std::string_view line);
 
 /// Keeps every line written while it lives; for tests.
 class Capture : public Sink {
@@ -94,6 +96,18 @@ private:
 
 }  // namespace log
 }  // namespace engine
+
+// A precondition the engine cannot go on without (a world to act on): the message goes to
+// the log and to stderr, then the program stops, in every build, rather than crash further
+// on with no word of why.
+#define ENGINE_REQUIRE(cond, msg)                                                 \
+    do {                                                                          \
+        if (!(cond)) {                                                            \
+            std::ostringstream engine_check_os_;                                  \
+            engine_check_os_ << "engine: " << msg << " (" << __FILE__ << ":" << __LINE__ << ")"; \
+            ::engine::log::fatal(engine_check_os_.str());                        \
+        }                                                                         \
+    } while (0)
 
 // Misuse of the engine is reported where it happens; the caller then skips the call.
 // `msg` may chain with <<: ENGINE_CHECK(n > 0, "bad count " << n).

@@ -151,6 +151,7 @@ void SceneManager::build(int def_index, LoadSceneMode mode) {
         world_.unload_scene_objects(-1);
         world_.compact();
         loaded_.clear();
+        for (auto& sys : world_.system_order_) sys->on_scenes_unloaded();
         // Loads still being prepared in the background go on.
     }
     Scene s{next_handle_++, def.name, def.build_index};

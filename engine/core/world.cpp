@@ -37,7 +37,7 @@ World::~World() {
 }
 
 World& World::current() {
-    ENGINE_CHECK(g_current, "no world exists");
+    ENGINE_REQUIRE(g_current, "no world exists: World::current() needs a World to be constructed first");
     return *g_current;
 }
 

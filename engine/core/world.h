@@ -46,6 +46,8 @@ public:
     virtual void on_scene_built(const Scene&) {}
     /// Before a scene's objects are destroyed by a single-mode load.
     virtual void on_scene_unloading(const Scene&) {}
+    /// After a single-mode load destroyed the old scenes' objects, before the new one is built.
+    virtual void on_scenes_unloaded() {}
 };
 
 /// A template: a factory that builds an object tree and returns its root.

@@ -20,52 +20,54 @@ namespace engine {
 
 namespace {
 
-// ---- the mapping: every device control and what it drives
-enum class Target { Button, AxisPlus, AxisMinus, Fullscreen, Screenshot, Capture };
+// ---- the fixed keys; every other control is named and mapped through the bindings
+enum class Target { Fullscreen, Screenshot, Capture };
 
 struct KeyBinding {
     SDL_Keycode key;
     Target target;
-    const char* name;  // button or axis name
 };
 
-const KeyBinding kBindings[] = {
-    {SDLK_w, Target::AxisPlus, "Vertical"},      {SDLK_UP, Target::AxisPlus, "Vertical"},
-    {SDLK_s, Target::AxisMinus, "Vertical"},     {SDLK_DOWN, Target::AxisMinus, "Vertical"},
-    {SDLK_d, Target::AxisPlus, "Horizontal"},    {SDLK_RIGHT, Target::AxisPlus, "Horizontal"},
-    {SDLK_a, Target::AxisMinus, "Horizontal"},   {SDLK_LEFT, Target::AxisMinus, "Horizontal"},
-    {SDLK_LSHIFT, Target::Button, "Run1"},       {SDLK_RSHIFT, Target::Button, "Run2"},
-    {SDLK_c, Target::Button, "Crouch"},          {SDLK_LCTRL, Target::Button, "Crouch"},
-    {SDLK_SPACE, Target::Button, "Jump"},        {SDLK_t, Target::Button, "LookAtT"},
-    {SDLK_r, Target::Button, "Reload"},          {SDLK_g, Target::Button, "ThrowGrenade"},
-    {SDLK_v, Target::Button, "Melee"},           {SDLK_f, Target::Button, "Melee"},
-    {SDLK_F11, Target::Fullscreen, nullptr},     {SDLK_F12, Target::Screenshot, nullptr},
-    {SDLK_TAB, Target::Capture, nullptr},
+const KeyBinding kFixedKeys[] = {
+    {SDLK_F11, Target::Fullscreen},
+    {SDLK_F12, Target::Screenshot},
+    {SDLK_TAB, Target::Capture},
 };
 
-struct MouseBinding {
-    Uint8 button;
-    const char* name;  // a button and an axis of the same name (1 while held)
-};
-const MouseBinding kMouse[] = {{SDL_BUTTON_LEFT, "Fire1"}, {SDL_BUTTON_RIGHT, "Aim"}};
+const char* mouse_control(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return "Mouse Left";
+        case SDL_BUTTON_RIGHT: return "Mouse Right";
+        case SDL_BUTTON_MIDDLE: return "Mouse Middle";
+        case SDL_BUTTON_X1: return "Mouse X1";
+        case SDL_BUTTON_X2: return "Mouse X2";
+        default: return nullptr;
+    }
+}
+constexpr const char* kMouseControls[] = {"Mouse Left", "Mouse Right", "Mouse Middle", "Mouse X1", "Mouse X2"};
 
-struct PadButton {
-    SDL_GameControllerButton button;
-    const char* name;  // "" with key: a raw key instead
-    const char* key;
-};
-const PadButton kPadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_A, "Jump", nullptr},
-    {SDL_CONTROLLER_BUTTON_B, "Crouch", nullptr},
-    {SDL_CONTROLLER_BUTTON_X, "Reload", nullptr},
-    {SDL_CONTROLLER_BUTTON_Y, "ThrowGrenade", nullptr},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Melee", nullptr},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Run1", nullptr},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "LookAtT", nullptr},
-    {SDL_CONTROLLER_BUTTON_START, nullptr, "Escape"},
-};
-// Sticks: left → Horizontal/Vertical, right → Mouse X/Mouse Y (per frame);
-// triggers: right → Fire1, left → Aim (buttons and axes).
+const char* pad_control(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return "Pad A";
+        case SDL_CONTROLLER_BUTTON_B: return "Pad B";
+        case SDL_CONTROLLER_BUTTON_X: return "Pad X";
+        case SDL_CONTROLLER_BUTTON_Y: return "Pad Y";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "Pad LB";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "Pad RB";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "Pad LS";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "Pad RS";
+        case SDL_CONTROLLER_BUTTON_START: return "Pad Start";
+        case SDL_CONTROLLER_BUTTON_BACK: return "Pad Back";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "Pad Up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "Pad Down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "Pad Left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "Pad Right";
+        default: return nullptr;
+    }
+}
+
+// Sticks: left → Horizontal/Vertical, right → Mouse X/Mouse Y (per frame); the triggers
+// are the controls "Pad RT" / "Pad LT", pressed past half way.
 constexpr float kStickDeadZone = 0.18f;
 constexpr float kTriggerPress = 0.5f;
 
@@ -147,26 +149,12 @@ public:
             if (h == k) return true;
         return false;
     }
-    void axis_from_keys(const char* axis) {
-        float v = 0;
-        for (const KeyBinding& b : kBindings) {
-            if (!b.name || std::strcmp(b.name, axis) != 0 || !held(b.key)) continue;
-            if (b.target == Target::AxisPlus) v = 1.0f;
-        }
-        for (const KeyBinding& b : kBindings) {
-            if (!b.name || std::strcmp(b.name, axis) != 0 || !held(b.key)) continue;
-            if (b.target == Target::AxisMinus) v -= 1.0f;
-        }
-        in().set_axis(axis, v);
-    }
-    void button(const char* name, bool down) {
-        InputSystem& i = in();
+    void control(const char* name, bool down) {
+        if (!name) return;
         if (down)
-            i.press(name);
+            in().key_press(name);
         else
-            i.release(name);
-        // Fire1 and Aim are also axes of the touch controls.
-        if (i.touch_controls().has_axis(name)) i.set_axis(name, down ? 1.0f : 0.0f);
+            in().key_release(name);
     }
 };
 
@@ -196,21 +184,16 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
                     i.key_release(key_name);
             }
             if (k == SDLK_ESCAPE && down) d_.set_captured(false);
-            for (const KeyBinding& b : kBindings) {
-                if (b.key != k) continue;
+            for (const KeyBinding& b : kFixedKeys) {
+                if (b.key != k || !down) continue;
                 switch (b.target) {
-                    case Target::Button: button(b.name, down); break;
-                    case Target::AxisPlus:
-                    case Target::AxisMinus: axis_from_keys(b.name); break;
                     case Target::Fullscreen:
-                        if (down && d_.on_fullscreen) d_.on_fullscreen();
+                        if (d_.on_fullscreen) d_.on_fullscreen();
                         break;
                     case Target::Screenshot:
-                        if (down && d_.on_screenshot) d_.on_screenshot();
+                        if (d_.on_screenshot) d_.on_screenshot();
                         break;
-                    case Target::Capture:
-                        if (down) d_.set_captured(!d_.captured_);
-                        break;
+                    case Target::Capture: d_.set_captured(!d_.captured_); break;
                 }
             }
             break;
@@ -227,9 +210,10 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID) return;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (d_.captured_) {
-                for (const MouseBinding& m : kMouse)
-                    if (m.button == e.button.button) button(m.name, down);
+                control(mouse_control(e.button.button), down);
             } else {
+                // Rebinding in the settings hears a click too.
+                if (i.listening() && down) control(mouse_control(e.button.button), true);
                 int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
                 Vec2 p = to_screen(e.button.x, e.button.y);
                 if (down)
@@ -285,16 +269,7 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            for (const PadButton& b : kPadButtons) {
-                if (b.button != e.cbutton.button) continue;
-                if (b.name) button(b.name, down);
-                if (b.key) {
-                    if (down)
-                        i.key_press(b.key);
-                    else
-                        i.key_release(b.key);
-                }
-            }
+            control(pad_control(e.cbutton.button), down);
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -306,13 +281,13 @@ void Devices::Sink::on_sdl_event(const SDL_Event& e) {
                 case SDL_CONTROLLER_AXIS_RIGHTY: right_y = -v; break;
                 case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
                     bool on = static_cast<float>(e.caxis.value) / 32767.0f > kTriggerPress;
-                    if (on != pad_fire) button("Fire1", on);
+                    if (on != pad_fire) control("Pad RT", on);
                     pad_fire = on;
                     break;
                 }
                 case SDL_CONTROLLER_AXIS_TRIGGERLEFT: {
                     bool on = static_cast<float>(e.caxis.value) / 32767.0f > kTriggerPress;
-                    if (on != pad_aim) button("Aim", on);
+                    if (on != pad_aim) control("Pad LT", on);
                     pad_aim = on;
                     break;
                 }
@@ -362,8 +337,7 @@ void Devices::Sink::end_events() {
             i.set_axis("Horizontal", left_x);
             i.set_axis("Vertical", left_y);
         } else {
-            axis_from_keys("Horizontal");
-            axis_from_keys("Vertical");
+            i.refresh_key_axes();
         }
         pad_moved = left_x != 0 || left_y != 0;
     }
@@ -404,8 +378,8 @@ void Devices::set_captured(bool on) {
     if (!on) {
         // Buttons held by the captured mouse must not stay down.
         InputSystem& i = world_.system<InputSystem>();
-        for (const MouseBinding& m : kMouse)
-            if (i.touch_controls().button(m.name) || i.touch_controls().axis(m.name) > 0) sink_->button(m.name, false);
+        for (const char* m : kMouseControls)
+            if (i.key(m) || i.key_down(m)) i.key_release(m);
     }
 }
 

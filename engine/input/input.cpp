@@ -287,6 +287,8 @@ void InputSystem::run(Phase phase) {
 void InputSystem::latch() {
     touch_controls_.latch();
     screen_buttons_.latch();
+    pause_.latch();
+    pause_taken_ = false;
 
     latch_touches();
 
@@ -497,19 +499,106 @@ bool InputSystem::key_up(std::string_view name) const {
 
 void InputSystem::key_press(std::string_view name) {
     tell(InputEvent{InputEvent::Kind::KeyPress, 0, name, 0, {}});
-    if (auto k = const_cast<Key*>(find_key(name))) {
-        k->state.feed(true);
+    Key* k = const_cast<Key*>(find_key(name));
+    if (!k) {
+        // First sight of a key name: the only allocation keys make.
+        keys_.push_back(Key{std::string(name), {}});
+        k = &keys_.back();
+    }
+    k->state.feed(true);
+    k->fed_down = true;
+    if (listening_) {
+        if (heard_.empty()) heard_ = name;
         return;
     }
-    // First sight of a key name: the only allocation keys make.
-    keys_.push_back(Key{std::string(name), {}});
-    keys_.back().state.feed(true);
+    drive(name);
 }
 
 void InputSystem::key_release(std::string_view name) {
     tell(InputEvent{InputEvent::Kind::KeyRelease, 0, name, 0, {}});
-    if (auto k = const_cast<Key*>(find_key(name))) k->state.feed(false);
+    if (auto k = const_cast<Key*>(find_key(name))) {
+        k->state.feed(false);
+        k->fed_down = false;
+    }
+    drive(name);
 }
+
+bool InputSystem::action_fed_down(int action) const {
+    for (const std::string& c : bindings_.controls(action)) {
+        const Key* k = find_key(c);
+        if (k && k->fed_down) return true;
+    }
+    return false;
+}
+
+void InputSystem::drive(std::string_view control) {
+    const int a = bindings_.action_of(control);
+    if (a < 0) return;
+    const auto i = static_cast<std::size_t>(a);
+    // Held while any of its controls is held; a locked one is driven by nothing here.
+    const bool down = !listening_ && !locked_[i] && action_fed_down(a);
+    if (down == action_down_[i]) return;
+    action_down_[i] = down;
+    const Bindings::ActionInfo& info = Bindings::actions()[i];
+    Quiet quiet(*this);
+    if (a == Bindings::pause()) {
+        pause_.feed(down);
+        return;
+    }
+    if (info.sign != 0) {
+        refresh_key_axes();
+        return;
+    }
+    if (down)
+        press(info.target);
+    else
+        release(info.target);
+    // Fire1 and Aim are also axes of the touch controls.
+    if (touch_controls_.has_axis(info.target)) touch_controls_.set_axis(info.target, down ? 1.0f : 0.0f);
+}
+
+void InputSystem::refresh_key_axes() {
+    Quiet quiet(*this);
+    for (const char* axis : {"Horizontal", "Vertical"}) {
+        float v = 0.0f;
+        bool driven = false;
+        for (int a = 0; a < Bindings::kActions; ++a) {
+            const Bindings::ActionInfo& info = Bindings::actions()[static_cast<std::size_t>(a)];
+            if (info.sign == 0 || std::string_view(info.target) != axis) continue;
+            driven = true;
+            if (action_down_[static_cast<std::size_t>(a)]) v += static_cast<float>(info.sign);
+        }
+        if (driven) touch_controls_.set_axis(axis, v);
+    }
+}
+
+void InputSystem::set_device_lock(std::string_view button, bool locked) {
+    for (int a = 0; a < Bindings::kActions; ++a) {
+        const auto i = static_cast<std::size_t>(a);
+        if (button != Bindings::actions()[i].target) continue;
+        locked_[i] = locked;
+        // A key held as the lock comes lets go of its button; one held as it goes takes it.
+        for (const std::string& c : bindings_.controls(a)) drive(c);
+        if (bindings_.controls(a).empty() && locked && action_down_[i]) {
+            action_down_[i] = false;
+            Quiet quiet(*this);
+            release(button);
+        }
+    }
+}
+
+bool InputSystem::device_locked(std::string_view button) const {
+    for (int a = 0; a < Bindings::kActions; ++a)
+        if (button == Bindings::actions()[static_cast<std::size_t>(a)].target) return locked_[static_cast<std::size_t>(a)];
+    return false;
+}
+
+void InputSystem::listen_for_control(bool on) {
+    listening_ = on;
+    heard_.clear();
+}
+
+void InputSystem::on_scenes_unloaded() { locked_.fill(false); }
 
 void InputSystem::release_all() {
     tell(InputEvent{InputEvent::Kind::ReleaseAll, 0, {}, 0, {}});
@@ -520,7 +609,12 @@ void InputSystem::release_all() {
         if (f.used && !f.end_pending) touch_cancel(f.id);
     pointer_finger_ = -1;
     for (auto& b : pointer_buttons_) b.release_all();
-    for (auto& k : keys_) k.state.release_all();
+    for (auto& k : keys_) {
+        k.state.release_all();
+        k.fed_down = false;
+    }
+    action_down_.fill(false);
+    pause_.release_all();
 }
 
 }  // namespace engine

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/bindings.h"
 #include "engine/math/math.h"
 
 namespace engine {
@@ -225,7 +226,9 @@ public:
     /// The engine's "Mouse ScrollWheel" axis is scroll().y.
     Vec2 scroll() const { return scroll_; }
 
-    // ---- raw keyboard keys, by SDL key name ("Escape", "F12", "A", "Space")
+    // ---- device controls: keys by SDL key name ("Escape", "F12", "A", "Space"), and the
+    // mouse and pad buttons by their names in bindings.h; each also drives the action the
+    // bindings give it (a virtual button, an end of an axis, or pause)
     bool key(std::string_view name) const;
     bool key_down(std::string_view name) const;
     bool key_up(std::string_view name) const;
@@ -258,8 +261,36 @@ public:
     void key_press(std::string_view name);
     void key_release(std::string_view name);
 
+    /// Which control drives which action. Changing it while controls are held leaves their
+    /// actions as they are until those controls are let go.
+    Bindings& bindings() { return bindings_; }
+    const Bindings& bindings() const { return bindings_; }
+    /// The pause action was pressed this frame (Escape, the pad's Start, or what it is bound to).
+    bool pause_pressed() const { return pause_.pressed(); }
+    /// The same, once a frame: the first taker (the menu that opens or closes) has it.
+    bool take_pause_press() {
+        if (!pause_.pressed() || pause_taken_) return false;
+        pause_taken_ = true;
+        return true;
+    }
+    /// The keys and pad axes of "Horizontal" / "Vertical" set them again (a pad's stick at rest).
+    void refresh_key_axes();
+    /// While locked, no device control drives this virtual button (a lesson not reached yet);
+    /// touches and code still do. Locks end with the scene.
+    void set_device_lock(std::string_view button, bool locked);
+    bool device_locked(std::string_view button) const;
+
+    /// Rebinding: while listening, controls fed drive nothing; the first one pressed is kept
+    /// (listen again to forget it). Uncaptured mouse clicks count too (the devices ask).
+    void listen_for_control(bool on);
+    bool listening() const { return listening_; }
+    /// The control pressed since listening began ("" none yet).
+    const std::string& heard() const { return heard_; }
+
     /// Releases everything: buttons, axes, keys, pointer, fingers (window focus lost).
     void release_all();
+
+    void on_scenes_unloaded() override;
 
     /// Who hears of every feeder call (a replay's recorder); null: nobody.
     void set_observer(InputObserver* o);
@@ -293,7 +324,10 @@ private:
     struct Key {
         std::string name;
         ButtonState state;
+        bool fed_down = false;
     };
+    void drive(std::string_view control);
+    bool action_fed_down(int action) const;
     Finger* finger_fed(int id);  // the newest slot of this finger that has not ended
     void latch();
     void latch_touches();
@@ -318,6 +352,14 @@ private:
     Vec2 scroll_{0.0f};
 
     std::vector<Key> keys_;
+
+    Bindings bindings_;
+    std::array<bool, Bindings::kActions> action_down_{};  // as the controls drove it, fed
+    std::array<bool, Bindings::kActions> locked_{};
+    ButtonState pause_;
+    bool pause_taken_ = false;
+    bool listening_ = false;
+    std::string heard_;
 };
 
 /// The current world's input (created on first use).

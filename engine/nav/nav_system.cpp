@@ -128,6 +128,14 @@ void NavSystem::collect_colliders() {
 #endif
 }
 
+void NavSystem::on_scenes_unloaded() {
+    // A scene with the same mesh as the last one would keep its crowd and query (their path
+    // queue, slots and node pool as the last mission left them), and run otherwise than the
+    // same mission on its own. With every agent gone the next build starts them afresh (the
+    // built mesh still comes from memory).
+    if (agents_.empty()) clear();
+}
+
 void NavSystem::on_scene_built(const Scene& scene) {
     const double started = now_seconds();
     label_ = "scene '" + scene.name + "'";

@@ -58,6 +58,7 @@ public:
 
     void run(Phase phase) override;
     void on_scene_built(const Scene& scene) override;
+    void on_scenes_unloaded() override;
 
     NavMeshSettings& settings() { return settings_; }
 

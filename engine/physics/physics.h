@@ -53,6 +53,7 @@ public:
     ~PhysicsSystem() override;
 
     void run(Phase phase) override;
+    void on_scenes_unloaded() override;
     /// One simulation step of `dt` seconds (the world calls this every fixed step).
     void step(float dt);
     /// Brings the physics world up to date with created colliders and moved transforms.

@@ -126,6 +126,8 @@ struct PhysicsSystem::Impl {
 
     explicit Impl(World& w);
     ~Impl();
+    /// Fresh Bullet objects (collision set-up, broadphase, solver, world) with this gravity.
+    void new_bullet_world(const btVector3& gravity);
 
     void resolve();  // structural changes
     void sync_poses(bool update_aabbs);

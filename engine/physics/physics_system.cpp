@@ -187,16 +187,7 @@ public:
 }  // namespace
 
 PhysicsSystem::Impl::Impl(World& w) : world(&w) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    auto step_world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
-    step_world->impl = this;
-    dynamics = std::move(step_world);
-    dynamics->setGravity(btVector3(0, -9.81f, 0));
-    filter = std::make_unique<LayerFilter>(*this);
-    dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+    new_bullet_world(btVector3(0, -9.81f, 0));
     collide_mask.fill(0xFFFFFFFFu);
     query_sphere = std::make_unique<btSphereShape>(1.0f);
     query_object = std::make_unique<btCollisionObject>();
@@ -204,6 +195,24 @@ PhysicsSystem::Impl::Impl(World& w) : world(&w) {
     previous_contacts.reserve(64);
     current_contacts.reserve(64);
     events.reserve(64);
+}
+
+void PhysicsSystem::Impl::new_bullet_world(const btVector3& gravity) {
+    dynamics.reset();
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    config.reset();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    auto step_world = std::make_unique<StepWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    step_world->impl = this;
+    dynamics = std::move(step_world);
+    dynamics->setGravity(gravity);
+    if (!filter) filter = std::make_unique<LayerFilter>(*this);
+    dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
 }
 
 PhysicsSystem::Impl::~Impl() {
@@ -940,6 +949,22 @@ PhysicsSystem::~PhysicsSystem() {
             if (p.collider && p.collider->actor_ == a.get()) p.collider->actor_ = nullptr;
         if (a->rb && a->rb->actor_ == a.get()) a->rb->actor_ = nullptr;
     }
+}
+
+void PhysicsSystem::on_scenes_unloaded() {
+    // Bullet's broadphase tree, pair cache and solver keep what the last scene left in them
+    // (ids, node order, cached pairs); that steers the next scene's contacts. A mission must
+    // run the same after others as on its own, so an empty world starts over.
+    Impl& m = *impl_;
+    m.compact();
+    // Changes queued for colliders and bodies that went with the scene are void.
+    std::erase_if(m.dirty_colliders, [](const Ref<Collider>& c) { return !c; });
+    std::erase_if(m.dirty_bodies, [](const Ref<Rigidbody>& b) { return !b; });
+    if (!m.actors.empty() || !m.dirty_colliders.empty() || !m.dirty_bodies.empty()) return;
+    m.previous_contacts.clear();
+    m.current_contacts.clear();
+    m.part_overlaps.clear();
+    m.new_bullet_world(m.dynamics->getGravity());
 }
 
 void PhysicsSystem::run(Phase phase) {

@@ -2,14 +2,31 @@
 // Layers and tags with fixed meanings across the game. Scenes, weapons and zombies all
 // agree on these, so they live in one place.
 
+#include <cstdint>
 #include <string_view>
 
 namespace game {
 
+/// Physics and camera layers. Every layer number of the game is defined here.
 namespace layers {
+inline constexpr int kDefault = 0;         // level geometry
+inline constexpr int kUi = 5;              // canvases and their widgets
+inline constexpr int kWeapon = 8;          // the carried weapon models, drawn by the weapon camera
+inline constexpr int kPlayer = 9;          // the player's body; zombies look for it there
+inline constexpr int kPlayerShot = 10;     // the player's own arrows and grenades: never strike the player
+// The side triggers that feel a zombie's touch: off the player's layer, so they do not make
+// the player look larger to the zombies that look for it there.
+inline constexpr int kPlayerSides = 11;
 inline constexpr int kEnemy = 14;          // zombies and soldiers
 inline constexpr int kBulletStopper = 24;  // stops a bullet, no effect at all
 inline constexpr int kSpawnDetected = 26;  // collected by the spawning-point detector
+// The menu scene's showcase cameras; that scene has no player, so the numbers are free there.
+inline constexpr int kMenuGunModel = 9;
+inline constexpr int kMenuMap = 10;
+
+/// Everything bullets and crosshair rays may hit: all but the player's own body, the
+/// weapon models and the spawning-point detector layer.
+inline constexpr std::uint32_t kBulletMask = ~((1u << kWeapon) | (1u << kPlayer) | (1u << kSpawnDetected));
 }  // namespace layers
 
 namespace tags {

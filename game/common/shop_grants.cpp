@@ -1,5 +1,6 @@
 #include "game/common/shop_grants.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -19,60 +20,24 @@ namespace game {
 
 namespace {
 
-enum class Refresh { None, Cash, Gold };
-
-constexpr int kAssaultGuns[] = {3, 5, 7, 11};
-constexpr int kMarksmanGuns[] = {4, 6, 8, 9, 10};
-constexpr int kAllGuns[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};  // every gun past the three free ones
-
-struct Pack {
-    std::string_view operation;
-    std::string_view add_key;  // increased by `amount`; empty for offers
-    int amount = 0;
-    std::span<const int> guns{};  // unlocked in this order
-    bool remove_ads = false;      // after the guns
-    Refresh refresh = Refresh::None;
+// The grant operations, in the shops' order; what each gives is in data/shop.json.
+constexpr std::array<std::string_view, 16> kOperationNames{
+    "CashBTN1",          "CashBTN2",          "CashBTN3",           "CashBTN4",
+    "GoldBTN1",          "GoldBTN2",          "GoldBTN3",           "GoldBTN4",
+    "ItemBTN1_Gernade1", "ItemBTN2_Gernade2", "ItemBTN3_FirstAid1", "ItemBTN4_FirstAid2",
+    "OfferBTN1",         "OfferBTN2",         "OfferBTN3",          "OfferBTN4",
 };
-
-namespace keys = game::profile;
-
-constexpr std::array<Pack, 16> kPacks{{
-    {"CashBTN1", keys::kPlayerCash, 10000, {}, false, Refresh::Cash},
-    {"CashBTN2", keys::kPlayerCash, 25000, {}, false, Refresh::Cash},
-    {"CashBTN3", keys::kPlayerCash, 60000, {}, false, Refresh::Cash},
-    {"CashBTN4", keys::kPlayerCash, 110000, {}, false, Refresh::Cash},
-    {"GoldBTN1", keys::kPlayerGold, 100, {}, false, Refresh::Gold},
-    {"GoldBTN2", keys::kPlayerGold, 300, {}, false, Refresh::Gold},
-    {"GoldBTN3", keys::kPlayerGold, 1100, {}, false, Refresh::Gold},
-    {"GoldBTN4", keys::kPlayerGold, 2200, {}, false, Refresh::Gold},
-    {"ItemBTN1_Gernade1", keys::kPlayerGernades, 3},
-    {"ItemBTN2_Gernade2", keys::kPlayerGernades, 5},
-    {"ItemBTN3_FirstAid1", keys::kPlayerHeals, 1},
-    {"ItemBTN4_FirstAid2", keys::kPlayerHeals, 2},
-    {"OfferBTN1", {}, 0, {}, true},
-    {"OfferBTN2", {}, 0, kAssaultGuns},
-    {"OfferBTN3", {}, 0, kMarksmanGuns},
-    {"OfferBTN4", {}, 0, kAllGuns, true},
-}};
-
-constexpr std::array<std::string_view, kPacks.size()> operation_names() {
-    std::array<std::string_view, kPacks.size()> names{};
-    for (std::size_t i = 0; i < kPacks.size(); ++i) names[i] = kPacks[i].operation;
-    return names;
-}
-constexpr std::array<std::string_view, kPacks.size()> kOperationNames = operation_names();
 
 // The table row of an operation, found while compiling: a misspelt name does not build.
 consteval int pack(std::string_view operation) {
-    for (std::size_t i = 0; i < kPacks.size(); ++i)
-        if (kPacks[i].operation == operation) return static_cast<int>(i);
+    for (std::size_t i = 0; i < kOperationNames.size(); ++i)
+        if (kOperationNames[i] == operation) return static_cast<int>(i);
     throw "no such shop grant";
 }
 
-
 int pack_of(std::string_view operation) {
-    for (std::size_t i = 0; i < kPacks.size(); ++i)
-        if (kPacks[i].operation == operation) return static_cast<int>(i);
+    for (std::size_t i = 0; i < kOperationNames.size(); ++i)
+        if (kOperationNames[i] == operation) return static_cast<int>(i);
     return -1;
 }
 
@@ -96,12 +61,22 @@ Grant grant_purchase(const std::string& purchase_id, int pack, std::string* why)
     std::optional<nlohmann::json> rec = read_grant_record(why);
     if (!rec) return Grant::RecordUnreadable;
     if (rec->contains(purchase_id)) return Grant::AlreadyGranted;
-    const Pack& p = kPacks[static_cast<std::size_t>(pack)];
-    (*rec)[purchase_id] = std::string(p.operation);
+    const ShopProduct* p = nullptr;
+    try {
+        p = find_shop_product(kOperationNames[static_cast<std::size_t>(pack)]);
+    } catch (const std::exception& e) {
+        *why = e.what();
+        return Grant::NotSaved;
+    }
+    if (!p) {  // load_shop_products lists every grant
+        *why = "no product \"" + std::string(kOperationNames[static_cast<std::size_t>(pack)]) + "\"";
+        return Grant::NotSaved;
+    }
+    (*rec)[purchase_id] = p->operation;
     engine::Prefs::Transaction t;
-    if (!p.add_key.empty()) profile::add_amount(p.add_key, p.amount);  // saturates
-    for (int gun : p.guns) profile::unlock_gun(gun);
-    if (p.remove_ads) profile::set_int(profile::kPlayerIAPRemoveAds, 1);
+    if (!p->adds.empty()) profile::add_amount(p->adds, p->amount);  // saturates
+    for (int gun : p->guns) profile::unlock_gun(gun);
+    if (p->remove_ads) profile::set_int(profile::kPlayerIAPRemoveAds, 1);
     profile::set_string(profile::kStoreGrants, rec->dump());
     if (!t.commit()) {
         *why = "the profile could not be written";
@@ -123,7 +98,18 @@ StoreGrant grant_store_purchase(const std::string& purchase_id, std::string_view
     return grant_purchase(purchase_id, pack, why);
 }
 
-std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file) {
+namespace {
+
+// The profile key each page's packs may add to.
+bool adds_fit_page(const std::string& page, std::string_view key) {
+    if (page == "cash") return key == profile::kPlayerCash;
+    if (page == "gold") return key == profile::kPlayerGold;
+    return key == profile::kPlayerGernades || key == profile::kPlayerHeals;
+}
+
+}  // namespace
+
+std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file, const GunRoster& roster) {
     const std::string name = file_label(file);
     nlohmann::json doc = read_table_file(file);
     EntryReader top(name, "(top)", doc);
@@ -143,8 +129,26 @@ std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file) {
         row.label = r.text("label");
         row.price = r.text("price");
         if (list[i].is_object() && list[i].contains("icon")) row.icon = r.text("icon");
-        r.finish();
         row.non_consumable = row.page == "offers";
+        if (row.non_consumable) {
+            row.remove_ads = r.boolean("removeAds");
+            const bool all_guns = r.boolean("allGuns");
+            std::string names;
+            for (const RosterGun& g : roster.guns) {
+                const bool named = std::find(g.packs.begin(), g.packs.end(), row.operation) != g.packs.end();
+                if (all_guns ? g.tutorial : !named) continue;
+                row.guns.push_back(g.slot);
+                names += (names.empty() ? "" : ", ") + g.shopName;
+            }
+            if (row.guns.empty() && !row.remove_ads) r.fail("allGuns", "the offer gives nothing: no gun names it");
+            if (const auto at = row.label.find("{guns}"); at != std::string::npos) row.label.replace(at, 6, names);
+        } else {
+            row.adds = r.text("adds");
+            if (!adds_fit_page(row.page, row.adds))
+                r.fail("adds", "\"" + row.adds + "\" is no amount a " + row.page + " pack can add");
+            row.amount = r.integer("amount", 1);
+        }
+        r.finish();
         rows.push_back(std::move(row));
     }
     // The shops have a button for every grant: one left out would sell nothing, or sell
@@ -154,6 +158,15 @@ std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file) {
         for (const ShopProduct& row : rows) listed = listed || row.operation == op;
         if (!listed) throw DataError(name + ": packs: no entry for the product \"" + std::string(op) + "\"");
     }
+    // A gun naming an offer this table does not sell would never be unlocked by it.
+    for (const RosterGun& g : roster.guns)
+        for (const std::string& op : g.packs) {
+            bool sold = false;
+            for (const ShopProduct& row : rows) sold = sold || (row.non_consumable && row.operation == op);
+            if (!sold)
+                throw DataError(name + ": gun " + std::to_string(g.slot) + " \"" + g.name + "\" names the offer \"" + op +
+                                "\", which the shop does not sell");
+        }
     return rows;
 }
 
@@ -249,16 +262,17 @@ void ShopGrants::say(const std::string& message) {
 }
 
 void ShopGrants::buy(int pack) {
-    const Pack& p = kPacks[static_cast<std::size_t>(pack)];
+    const std::string_view operation = kOperationNames[static_cast<std::size_t>(pack)];
     const ShopProduct* product = nullptr;
     try {
         hand_products_to_store();
-        product = find_shop_product(p.operation);
+        product = find_shop_product(operation);
     } catch (const std::exception& e) {
         say(std::string("The shop cannot sell: ") + e.what());
         return;
     }
-    const std::string label = product ? product->label : std::string(p.operation);
+    const std::string label = product ? product->label : std::string(operation);
+    const std::string page = product ? product->page : std::string();
     // A record that cannot be read cannot take a new purchase: nobody pays for a grant
     // that could not be kept.
     std::string why;
@@ -269,8 +283,7 @@ void ShopGrants::buy(int pack) {
     }
     say("Buying " + label + " ...");
     std::weak_ptr<int> alive = alive_;
-    sdk::store::store().purchase(std::string(p.operation), [this, alive, pack, label](const sdk::store::Purchase& r) {
-        const Pack& p = kPacks[static_cast<std::size_t>(pack)];
+    sdk::store::store().purchase(std::string(operation), [this, alive, pack, label, page](const sdk::store::Purchase& r) {
         std::string message;
         bool refresh = false;
         switch (r.outcome) {
@@ -305,14 +318,14 @@ void ShopGrants::buy(int pack) {
             return;
         }
         say(message);
-        if (refresh && p.refresh == Refresh::Cash) RefreshCash();
-        if (refresh && p.refresh == Refresh::Gold) RefreshGold();
+        if (refresh && page == "cash") RefreshCash();
+        if (refresh && page == "gold") RefreshGold();
     });
 }
 
 void ShopGrants::expose_grants(engine::Behaviour& owner) {
-    for (std::size_t i = 0; i < kPacks.size(); ++i)
-        owner.expose(std::string(kPacks[i].operation), [this, i] { buy(static_cast<int>(i)); });
+    for (std::size_t i = 0; i < kOperationNames.size(); ++i)
+        owner.expose(std::string(kOperationNames[i]), [this, i] { buy(static_cast<int>(i)); });
 }
 
 

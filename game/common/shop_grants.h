@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "game/common/gun_roster.h"
 
 namespace engine {
 class Behaviour;
@@ -29,15 +30,21 @@ bool is_shop_grant(std::string_view operation);
 struct ShopProduct {
     std::string page;       // "cash", "gold", "offers", "items"
     std::string operation;  // the grant, also the store's product id
-    std::string label;
+    std::string label;      // an offer's "{guns}" is filled with its guns' shop names
     std::string price;      // as the store shows it
     std::string icon;       // "icon/NAME" drawn on the pack's button, "" none
     bool non_consumable = false;  // the offers: owned, restorable
+    // What the grant gives.
+    std::string adds;       // the profile key a cash, gold or item pack increases
+    int amount = 0;
+    std::vector<int> guns;  // an offer's guns, unlocked in gun-number order
+    bool remove_ads = false;
 };
 
-/// Reads the product table. Every grant must be listed once with a price; throws
-/// game::DataError naming the file and the entry.
-std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file);
+/// Reads the product table. Every grant must be listed once with a price; an offer's guns
+/// come from the roster (the guns that name it, or every gun the tutorial does not hand
+/// over). Throws game::DataError naming the file and the entry.
+std::vector<ShopProduct> load_shop_products(const std::filesystem::path& file, const GunRoster& roster = gun_roster());
 /// data/shop.json, read once.
 const std::vector<ShopProduct>& shop_products();
 const ShopProduct* find_shop_product(std::string_view operation);

@@ -144,6 +144,12 @@ const nlohmann::json& EntryReader::array(std::string_view name) {
     return v;
 }
 
+const nlohmann::json& EntryReader::object(std::string_view name) {
+    const auto& v = field(name);
+    if (!v.is_object()) fail(name, "expected an object, got " + shown(v));
+    return v;
+}
+
 void EntryReader::finish() const {
     for (auto it = object_.begin(); it != object_.end(); ++it)
         if (std::find(read_.begin(), read_.end(), it.key()) == read_.end()) fail(it.key(), "unknown field");

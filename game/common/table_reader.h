@@ -51,6 +51,8 @@ class EntryReader {
     static constexpr float kLargest = std::numeric_limits<float>::max();
     /// A field that must be an array; its elements are the caller's to read.
     const nlohmann::json& array(std::string_view field);
+    /// A field that must be an object; its fields are the caller's to read.
+    const nlohmann::json& object(std::string_view field);
 
     /// Rejects fields that no read asked for (usually a misspelt name).
     void finish() const;

@@ -8,7 +8,7 @@ constexpr const char* kFlag = "LV4";
 constexpr const char* kWho = "BridgeCut_Scene_Script";
 }  // namespace
 
-BridgeCut_Scene_Script::BridgeCut_Scene_Script() {
+BridgeCut_Scene_Script::BridgeCut_Scene_Script() : LevelIntro(kFlag, kWho) {
     // The camera path animation places these on its time line.
     expose("LV4_Dialoge1", [this] { start_coroutine(LV4_Dialoge1()); });
     expose("LV4_Dialoge2", [this] { start_coroutine(LV4_Dialoge2()); });
@@ -16,15 +16,6 @@ BridgeCut_Scene_Script::BridgeCut_Scene_Script() {
     expose("LV4_Dialoge4", [this] { start_coroutine(LV4_Dialoge4()); });
     expose("LV4_Dialoge5", [this] { start_coroutine(LV4_Dialoge5()); });
 }
-
-void BridgeCut_Scene_Script::on_enable() {
-    StartCutScene();
-    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
-}
-
-void BridgeCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
-
-void BridgeCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine BridgeCut_Scene_Script::LV4_Dialoge1() {
     intro::show(DialogeText, true);

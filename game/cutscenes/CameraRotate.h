@@ -8,8 +8,9 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "game/common/receivers.h"
 
-class CameraRotate : public engine::Behaviour {
+class CameraRotate : public engine::Behaviour, public game::OrbitCamera {
   public:
     std::int32_t gameScore = 0;  // kept for the scenes; nothing reads it
     float cameraRotateSpeed = 5.0f;
@@ -27,6 +28,7 @@ class CameraRotate : public engine::Behaviour {
 
     void awake() override;
     void update() override;
+    void set_canrotate(bool on) override { canrotate = on; }
 
     void ToSetCanRotate(bool toSet);
 };

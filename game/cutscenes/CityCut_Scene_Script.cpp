@@ -8,7 +8,7 @@ constexpr const char* kFlag = "LV3";
 constexpr const char* kWho = "CityCut_Scene_Script";
 }  // namespace
 
-CityCut_Scene_Script::CityCut_Scene_Script() {
+CityCut_Scene_Script::CityCut_Scene_Script() : LevelIntro(kFlag, kWho) {
     // The camera path animation places these on its time line.
     expose("LV3_Dialoge1", [this] { start_coroutine(LV3_Dialoge1()); });
     expose("LV3_Dialoge2", [this] { start_coroutine(LV3_Dialoge2()); });
@@ -16,15 +16,6 @@ CityCut_Scene_Script::CityCut_Scene_Script() {
     expose("LV3_Dialoge4", [this] { start_coroutine(LV3_Dialoge4()); });
     expose("LV3_Dialoge5", [this] { start_coroutine(LV3_Dialoge5()); });
 }
-
-void CityCut_Scene_Script::on_enable() {
-    StartCutScene();
-    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
-}
-
-void CityCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
-
-void CityCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine CityCut_Scene_Script::LV3_Dialoge1() {
     intro::show(DialogeText, true);

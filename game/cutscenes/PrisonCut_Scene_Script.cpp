@@ -8,22 +8,13 @@ constexpr const char* kFlag = "LV2";
 constexpr const char* kWho = "PrisonCut_Scene_Script";
 }  // namespace
 
-PrisonCut_Scene_Script::PrisonCut_Scene_Script() {
+PrisonCut_Scene_Script::PrisonCut_Scene_Script() : LevelIntro(kFlag, kWho) {
     // The camera path animation places these on its time line.
     expose("LV2_Dialoge1", [this] { start_coroutine(LV2_Dialoge1()); });
     expose("LV2_Dialoge2", [this] { start_coroutine(LV2_Dialoge2()); });
     expose("LV2_Dialoge3", [this] { start_coroutine(LV2_Dialoge3()); });
     expose("LV2_Dialoge4", [this] { start_coroutine(LV2_Dialoge4()); });
 }
-
-void PrisonCut_Scene_Script::on_enable() {
-    StartCutScene();
-    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
-}
-
-void PrisonCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
-
-void PrisonCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine PrisonCut_Scene_Script::LV2_Dialoge1() {
     intro::show(DialogeText, true);

@@ -8,7 +8,7 @@ constexpr const char* kFlag = "LV5";
 constexpr const char* kWho = "TrainCut_Scene_Script";
 }  // namespace
 
-TrainCut_Scene_Script::TrainCut_Scene_Script() {
+TrainCut_Scene_Script::TrainCut_Scene_Script() : LevelIntro(kFlag, kWho) {
     // The camera path animation places these on its time line.
     expose("LV5_Dialoge1", [this] { start_coroutine(LV5_Dialoge1()); });
     expose("LV5_Dialoge2", [this] { start_coroutine(LV5_Dialoge2()); });
@@ -16,15 +16,6 @@ TrainCut_Scene_Script::TrainCut_Scene_Script() {
     expose("LV5_Dialoge4", [this] { start_coroutine(LV5_Dialoge4()); });
     expose("LV5_Dialoge5", [this] { start_coroutine(LV5_Dialoge5()); });
 }
-
-void TrainCut_Scene_Script::on_enable() {
-    StartCutScene();
-    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
-}
-
-void TrainCut_Scene_Script::StartCutScene() { intro::start(*this, kFlag, kWho); }
-
-void TrainCut_Scene_Script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine TrainCut_Scene_Script::LV5_Dialoge1() {
     intro::show(DialogeText, true);

@@ -10,7 +10,7 @@ constexpr const char* kFlag = "LV1";
 constexpr const char* kWho = "Tutorial_CutScene_script";
 }  // namespace
 
-Tutorial_CutScene_script::Tutorial_CutScene_script() {
+Tutorial_CutScene_script::Tutorial_CutScene_script() : LevelIntro(kFlag, kWho) {
     // The camera path animation places these on its time line.
     expose("LV1_Dialoge1", [this] { start_coroutine(LV1_Dialoge1()); });
     expose("LV1_Dialoge2", [this] { start_coroutine(LV1_Dialoge2()); });
@@ -19,13 +19,8 @@ Tutorial_CutScene_script::Tutorial_CutScene_script() {
 
 void Tutorial_CutScene_script::on_enable() {
     engine::log::info("CutScene Start1");
-    StartCutScene();
-    intro::wire_skip(*this, skip_wired_, [this] { StartGame(); });
+    LevelIntro::on_enable();
 }
-
-void Tutorial_CutScene_script::StartCutScene() { intro::start(*this, kFlag, kWho); }
-
-void Tutorial_CutScene_script::StartGame() { intro::end(*this, kFlag, kWho); }
 
 engine::Coroutine Tutorial_CutScene_script::LV1_Dialoge1() {
     intro::show(DialogeText, true);

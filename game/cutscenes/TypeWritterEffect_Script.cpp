@@ -6,7 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "game/common/profile_keys.h"
-#include "game/mission/MissionData_Loader_Script.h"
+#include "game/common/receivers.h"
 
 namespace {
 
@@ -34,18 +34,18 @@ void TypeWritterEffect_Script::on_disable() {
 }
 
 void TypeWritterEffect_Script::TakeMissionText() {
-    auto* catalogue = engine::find_object_of_type<MissionData_Loader_Script>();
+    auto* catalogue = engine::find_object_of_type<game::MissionTexts>();
     if (!catalogue) {
         engine::log::warning("TypeWritterEffect_Script: no mission catalogue loaded");
         return;
     }
     const int m = game::profile::get_int(game::profile::kMissionId, 0);
-    const MissionData_variables* e = catalogue->entry(m);
-    if (!e) {
+    std::string name, description;
+    if (!catalogue->mission_texts(m, name, description)) {
         engine::log::warning(engine::str("TypeWritterEffect_Script: the catalogue has no mission ", m));
         return;
     }
-    TextToBeShown = IsMissionName ? e->MissionName : e->MissionDescription;
+    TextToBeShown = IsMissionName ? name : description;
 }
 
 engine::Coroutine TypeWritterEffect_Script::PlayText() {

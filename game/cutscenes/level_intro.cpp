@@ -27,4 +27,40 @@ void colour(const engine::Ref<engine::Text>& line, const engine::Vec4& c) {
     if (line) line->color = c;
 }
 
+void LevelIntro::on_enable() {
+    StartCutScene();
+    // Once per button, however often the intro is switched on.
+    if (SkipBTN && skip_wired_ != SkipBTN.get()) {
+        skip_wired_ = SkipBTN.get();
+        SkipBTN->on_click().add_listener([this] { StartGame(); });
+    }
+}
+
+void LevelIntro::StartCutScene() {
+    play_theme(CutSceneSound, who_);
+    if (CutSceneCamera) CutSceneCamera->set_active(true);
+    if (CutSceneCanves) CutSceneCanves->set_active(true);
+    for (auto& o : CutSOBJs)
+        if (o) o->set_active(true);
+    for (auto& o : GameOBJs)
+        if (o) o->set_active(false);
+    if (CameraAnim) CameraAnim->set_bool(flag_, true);
+}
+
+void LevelIntro::StartGame() {
+    // Skip and the last line can both arrive; the second one finds the intro over and
+    // must not start the mission music again.
+    if (!enabled()) return;
+    for (auto& o : CutSOBJs)
+        if (o) o->set_active(false);
+    for (auto& o : GameOBJs)
+        if (o) o->set_active(true);
+    if (CameraAnim) CameraAnim->set_bool(flag_, false);
+    // Hiding the camera object stops every dialogue routine still running.
+    if (CutSceneCamera) CutSceneCamera->set_active(false);
+    if (CutSceneCanves) CutSceneCanves->set_active(false);
+    set_enabled(false);
+    play_theme(GameBGSound, who_);
+}
+
 }  // namespace intro

@@ -1,13 +1,16 @@
 #pragma once
-// What the five level intros (missions 0 to 4) share: the start and end steps, the Skip
-// wiring and the small steps their dialogue routines are written in. Each intro keeps its
-// own fields in its own order; these templates only need the fields by name.
+// What the five level intros (missions 0 to 4) share: their scene fields, the start and
+// end steps, the Skip wiring (LevelIntro), and the small steps their dialogue routines are
+// written in. Each intro adds its camera flag and its dialogue routines.
 
 #include <string_view>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -26,44 +29,38 @@ void show(const engine::Ref<engine::Text>& line, bool on);
 void say(const engine::Ref<engine::Text>& line, std::string_view words);
 void colour(const engine::Ref<engine::Text>& line, const engine::Vec4& c);
 
-/// The intro's start: music, camera and canvas, intro-only objects in, gameplay out, flag on.
-template <class Intro>
-void start(Intro& s, std::string_view flag, std::string_view who) {
-    play_theme(s.CutSceneSound, who);
-    if (s.CutSceneCamera) s.CutSceneCamera->set_active(true);
-    if (s.CutSceneCanves) s.CutSceneCanves->set_active(true);
-    for (auto& o : s.CutSOBJs)
-        if (o) o->set_active(true);
-    for (auto& o : s.GameOBJs)
-        if (o) o->set_active(false);
-    if (s.CameraAnim) s.CameraAnim->set_bool(flag, true);
-}
+/// A level intro. Sits switched off on the cut-scene camera; the mission bootstrap switches
+/// it on, which starts the intro. The camera path animation starts each dialogue routine
+/// by name as an event; the last routine (or Skip) ends the intro and hands the game to
+/// the player.
+class LevelIntro : public engine::Behaviour {
+  public:
+    std::vector<engine::Ref<engine::GameObject>> GameOBJs;  // hidden during the intro
+    std::vector<engine::Ref<engine::GameObject>> CutSOBJs;  // shown only during the intro
+    engine::Ref<engine::Text> DialogeText;
+    engine::Ref<engine::Button> SkipBTN;
+    engine::Ref<engine::Animator> CameraAnim;
+    engine::Ref<engine::GameObject> CutSceneCamera;  // carries this behaviour
+    engine::Ref<engine::GameObject> CutSceneCanves;  // the line and Skip
+    engine::ClipRef CutSceneSound;  // intro music
+    engine::ClipRef GameBGSound;    // mission music, from the intro's end on
 
-/// The intro's end. Showing the gameplay objects is what hands the game to the player.
-template <class Intro>
-void end(Intro& s, std::string_view flag, std::string_view who) {
-    // Skip and the last line can both arrive; the second one finds the intro over and
-    // must not start the mission music again.
-    if (!s.enabled()) return;
-    for (auto& o : s.CutSOBJs)
-        if (o) o->set_active(false);
-    for (auto& o : s.GameOBJs)
-        if (o) o->set_active(true);
-    if (s.CameraAnim) s.CameraAnim->set_bool(flag, false);
-    // Hiding the camera object stops every dialogue routine still running.
-    if (s.CutSceneCamera) s.CutSceneCamera->set_active(false);
-    if (s.CutSceneCanves) s.CutSceneCanves->set_active(false);
-    s.set_enabled(false);
-    play_theme(s.GameBGSound, who);
-}
+    void on_enable() override;
 
-/// Adds the intro's end to Skip once per button, however often the intro is switched on.
-template <class Intro, class End>
-void wire_skip(Intro& s, engine::Button*& wired, End end_fn) {
-    if (s.SkipBTN && wired != s.SkipBTN.get()) {
-        wired = s.SkipBTN.get();
-        s.SkipBTN->on_click().add_listener(end_fn);
-    }
-}
+    /// Music, camera and canvas, intro-only objects in, gameplay out, camera flag on.
+    void StartCutScene();
+    /// The intro's end: Skip and the last dialogue routine call it. Showing the gameplay
+    /// objects is what hands the game to the player.
+    void StartGame();
+
+  protected:
+    /// `flag`: the camera animator's bool of this intro ("LV2"); `who` names it in the log.
+    LevelIntro(std::string_view flag, std::string_view who) : flag_(flag), who_(who) {}
+
+  private:
+    std::string_view flag_;
+    std::string_view who_;
+    engine::Button* skip_wired_ = nullptr;
+};
 
 }  // namespace intro

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/gun_roster.h"
 #include "game/common/profile_keys.h"
 #include "game/cutscenes/BridgeCut_Scene_Script.h"
 #include "game/cutscenes/CityCut_Scene_Script.h"
@@ -66,7 +67,12 @@ void GameMission_DataManger_Script::StartCutScene_Helper(int m_id) {
             switch_on(cam->get_component<Tutorial_CutScene_script>(), "Tutorial_CutScene_script");
             {
                 engine::Prefs::Transaction t;
-                for (int gun : {0, 1, 2}) game::profile::unlock_gun(gun);
+                try {
+                    for (const game::RosterGun& g : game::gun_roster().guns)
+                        if (g.tutorial) game::profile::unlock_gun(g.slot);
+                } catch (const std::exception& e) {
+                    engine::log::error(engine::str("GameMission_DataManger_Script: the tutorial hands over no guns: ", e.what()));
+                }
                 t.commit();
             }
             break;

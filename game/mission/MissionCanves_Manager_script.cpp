@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/platform/lifecycle.h"
 #include "engine/ui/ui_system.h"
 #include "game/mission/PauseSettings_Manger.h"
@@ -29,6 +30,13 @@ void MissionCanves_Manager_script::start() {
         if (ui.finger_refusal(*PauseBTN).empty()) OnPauseBTN();
     };
     lifecycle_token_ = engine::AppLifecycle::get().listen(std::move(h));
+}
+
+void MissionCanves_Manager_script::update() {
+    // The pause key (Escape, the pad's Start, or what the player bound) opens the menu as a
+    // finger on the pause button would; the menu itself closes on it.
+    if (!PauseBTN || !engine::World::current().system<engine::UiSystem>().finger_refusal(*PauseBTN).empty()) return;
+    if (engine::input().take_pause_press()) OnPauseBTN();
 }
 
 void MissionCanves_Manager_script::on_destroy() {

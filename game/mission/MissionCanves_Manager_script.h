@@ -1,7 +1,8 @@
 #pragma once
 // MissionCanves_Manager_script: sits on a mission's heads-up canvas. Owns the pause button
 // and applies the saved control side when the mission starts. When the app goes to the
-// background it pauses the mission as a finger on the pause button would.
+// background, or the pause key is pressed, it pauses the mission as a finger on the pause
+// button would.
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -17,6 +18,7 @@ public:
     engine::Ref<engine::GameObject> FPSScreen;    // the in-mission controls and display
 
     void start() override;
+    void update() override;
     void on_destroy() override;
     /// Shows the pause menu and stops the game clock.
     void OnPauseBTN();

@@ -18,3 +18,11 @@ const MissionData_variables* MissionData_Loader_Script::entry(int m) const {
     if (m < 0 || m >= static_cast<int>(AllMissions.size())) return nullptr;
     return &AllMissions[static_cast<std::size_t>(m)];
 }
+
+bool MissionData_Loader_Script::mission_texts(int m, std::string& name, std::string& description) const {
+    const MissionData_variables* e = entry(m);
+    if (!e) return false;
+    name = e->MissionName;
+    description = e->MissionDescription;
+    return true;
+}

@@ -8,8 +8,9 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "game/mission/MissionData_variables.h"
+#include "game/common/receivers.h"
 
-class MissionData_Loader_Script : public engine::Behaviour {
+class MissionData_Loader_Script : public engine::Behaviour, public game::MissionTexts {
   public:
     /// Indexed by mission number.
     std::vector<MissionData_variables> AllMissions;
@@ -19,4 +20,5 @@ class MissionData_Loader_Script : public engine::Behaviour {
 
     /// The entry of mission `m`, or null when the catalogue has none.
     const MissionData_variables* entry(int m) const;
+    bool mission_texts(int m, std::string& name, std::string& description) const override;
 };

@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/end_flow.h"
@@ -25,6 +27,11 @@ PauseSettings_Manger::PauseSettings_Manger() {
     expose("OnRestartBTN", [this] { OnRestartBTN(); });
     expose("OnHomeBTN", [this] { OnHomeBTN(); });
     expose("ChangeSesitvity", [this] { ChangeSesitvity(); });
+}
+
+void PauseSettings_Manger::update() {
+    if (!ResumeBTN || !engine::World::current().system<engine::UiSystem>().finger_refusal(*ResumeBTN).empty()) return;
+    if (engine::input().take_pause_press()) OnResumeBTN();
 }
 
 void PauseSettings_Manger::start() {

@@ -32,6 +32,8 @@ public:
     engine::Ref<engine::GameObject> RageRightBTN;  // inside the right-hand set
 
     void start() override;
+    /// The pause key closes the menu as a finger on Resume would.
+    void update() override;
 
     void onStartSetSideControl();
     void OnResumeBTN();

@@ -12,10 +12,11 @@
 #include "engine/core/object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "game/common/receivers.h"
 
 class playercontroller;
 
-class RageMode_Script : public engine::Behaviour {
+class RageMode_Script : public engine::Behaviour, public game::RageKillListener {
 public:
     RageMode_Script();
 
@@ -48,6 +49,10 @@ public:
     engine::Coroutine RageModeSystem();
     engine::Coroutine DelayKill(engine::Ref<engine::GameObject> ToBeKilled);
     void RageEffectSetter(bool Valx);
+    /// A bullet kill while rage runs: aim at the next head.
+    void bullet_killed() override {
+        if (IsRageSystem) LastisKilled = true;
+    }
 
 private:
     void StartRage();

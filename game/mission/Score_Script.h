@@ -11,10 +11,11 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
+#include "game/common/receivers.h"
 
 class Zombie_Spawner;
 
-class Score_Script : public engine::Behaviour {
+class Score_Script : public engine::Behaviour, public game::ScoreKeeper {
 public:
     Score_Script();
 
@@ -44,9 +45,9 @@ public:
 
     void start() override;
 
-    void SetCountText();
-    void KillStreakTextSet(bool IsPlayerhit);
-    void MissionFailedSet();
+    void SetCountText() override;
+    void KillStreakTextSet(bool IsPlayerhit) override;
+    void MissionFailedSet() override;
     int GETScoreVal() const { return Score; }
 
     void NextWaveTextOff();

@@ -26,6 +26,9 @@ void set_interactable(const engine::Ref<engine::Button>& b, bool on) {
     if (b) b->set_interactable(on);
 }
 
+// The desktop's keys, mouse and pad buttons wait for the same lessons as the touch buttons.
+void lock_devices(const char* button, bool locked) { engine::input().set_device_lock(button, locked); }
+
 void fire_click(const engine::Ref<engine::Button>& b, const char* what) {
     if (b)
         b->invoke_click();
@@ -49,6 +52,9 @@ void Tutorial_script::start() {
     } else
         engine::log::error("Tutorial_script: no playercontroller in the scene");
     set_shown(FireBtn, false);
+    lock_devices("Fire1", true);
+    lock_devices("Reload", true);
+    lock_devices("ThrowGrenade", true);
     set_interactable(GernadeBtn, false);
     set_interactable(HealthBtn, false);
     set_interactable(ReloadBtn, false);
@@ -113,6 +119,7 @@ engine::Coroutine Tutorial_script::Lessons() {
 
     // Fire.
     set_shown(FireBtn, true);
+    lock_devices("Fire1", false);
     Open(FireScreen);
     co_await engine::until(block_checked);
     Close(FireScreen);
@@ -127,6 +134,7 @@ engine::Coroutine Tutorial_script::Lessons() {
     co_await engine::until(block_checked);
     Close(ReloadScreen);
     set_interactable(ReloadBtn, true);
+    lock_devices("Reload", false);
     SetTouchButton(ReloadBtn, "Reload", true);
     co_await engine::real_seconds(1.0f);
     SetTouchButton(ReloadBtn, "Reload", false);
@@ -160,6 +168,7 @@ engine::Coroutine Tutorial_script::Lessons() {
     co_await engine::until(block_checked);
     Close(GernadeScreen);
     set_interactable(GernadeBtn, true);
+    lock_devices("ThrowGrenade", false);
     fire_click(GernadeBtn, "GernadeBtn");
     SetTouchButton(GernadeBtn, "ThrowGrenade", false);
 

@@ -114,28 +114,28 @@ void genericShooter::update() {
 
     step_effects(Time::time());
 
-    // 1. Reload on request.
+    // Reload on request.
     if (sb.button("Reload") && currentammo != clipSize && ammobag >= 1) reload();
-    // 2.
+    // The firer spreads this gun's shots by its current aim.
     if (firer) firer->inaccuracy = inaccuracy;
-    // 3. Zoom.
+    // Zoom.
     weapon_slot::ease_zoom(weaponcamera.get(), nextField, weaponnextfield, dt);
-    // 4.
+    // The HUD's ammo count reads the drawn gun's magazine.
     if (inventory) inventory->currentammo = currentammo;
-    // 5. Grenade, at most one a second.
+    // Grenade, at most one a second.
     if (sb.button_up("ThrowGrenade") && !clip_playing() && GernadeScrpt && GernadeScrpt->GernadeCount >= 1 &&
         inventory && Time::time_since_level_load() > inventory->lastGrenade + 1.0) {
         inventory->lastGrenade = static_cast<float>(Time::time_since_level_load());
         start_coroutine(weapon_slot::grenade_throw(*this));
     }
-    // 6. Melee, only while hurt.
+    // Melee, only while hurt.
     if (sb.button_up("Melee") && !clip_playing() && pc && pc->hitpoints != pc->maxhitpoints && meleeweapon &&
         !meleeweapon->game_object()->active_self()) {
         ClipPlayer* mp = meleeweapon->get_component<ClipPlayer>();
         start_coroutine(weapon_slot::melee_swing(*this, mp ? mp->clip_length(mp->default_clip) : 0.0f));
     }
 
-    // 7. Pose.
+    // Pose.
     if (retract) {
         canaim = canfire = false;
         t->set_local_position(math::move_towards(t->local_position(), retractPos, 2.0f * step));
@@ -178,11 +178,11 @@ void genericShooter::update() {
         isDemRun = true;
     }
 
-    // 8. Rotation; the trigger speeds the return to the ready pose.
+    // Rotation; the trigger speeds the return to the ready pose.
     multiplier = in.button("Fire1") ? 10.0f : 3.0f;
     t->set_local_rotation(math::slerp(t->local_rotation(), math::euler(wantedrotation), step * multiplier));
 
-    // 9. Empty.
+    // Empty.
     if (currentammo <= 0) {
         if (ammobag <= 0) {
             canfire = canreload = false;
@@ -194,7 +194,7 @@ void genericShooter::update() {
         }
     }
 
-    // 10. Trigger.
+    // Trigger.
     if (!isreloading && canfire) {
         if (inventory) inventory->showAIM(weaponnextfield != weaponaimFOV);
         if (fire_held) {
@@ -209,7 +209,7 @@ void genericShooter::update() {
         inventory->showAIM(false);
     }
 
-    // 11.
+    // A reload ends the head's firing pose.
     if (isreloading) set_head_firing(false);
 }
 

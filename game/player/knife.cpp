@@ -82,19 +82,19 @@ void knife::update() {
         if (weaponfirer) weaponfirer->fireMelee();
     }
 
-    // 1.
+    // The knife has no rounds; the view eases back from any zoom.
     if (inventory) inventory->currentammo = 0;
     if (Camera* main = Camera::main()) main->field_of_view = math::lerp(main->field_of_view, normalFOV, 2.0f * dt);
     if (weaponcamera) weaponcamera->field_of_view = math::lerp(weaponcamera->field_of_view, weaponnormalFOV, 2.0f * dt);
 
-    // 2. Grenade.
+    // Grenade.
     if (sb.button_up("ThrowGrenade") && !clip_playing() && GernadeScrpt && GernadeScrpt->GernadeCount >= 1 &&
         inventory && Time::time_since_level_load() > inventory->lastGrenade + 1.0) {
         inventory->lastGrenade = static_cast<float>(Time::time_since_level_load());
         start_coroutine(grenade_sequence());
     }
 
-    // 3. Pose.
+    // Pose.
     if (retract) {
         t->set_local_position(math::move_towards(t->local_position(), retractPos, 2.0f * step));
     } else if (running) {
@@ -115,10 +115,10 @@ void knife::update() {
         t->set_local_position(math::move_towards(t->local_position(), normalposition, step));
     }
 
-    // 4.
+    // Rotation follows the pose.
     t->set_local_rotation(math::slerp(t->local_rotation(), math::euler(wantedrotation), step * 3.0f));
 
-    // 5.
+    // Swing: the fire button, or the crosshair's auto-fire.
     if (in.button("Fire1") || in.axis("Fire1") > 0.1f) fire();
     if (rFire && rFire->startFire) fire();
 }

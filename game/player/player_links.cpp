@@ -2,12 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "game/cutscenes/CameraRotate.h"
-#include "game/mission/RageMode_Script.h"
-#include "game/mission/Score_Script.h"
-#include "game/zombies/Barrel_script.h"
-#include "game/zombies/DismemberOnShot.h"
-#include "game/zombies/Enmy_Stats_Script.h"
+#include "game/common/receivers.h"
 #include "shell/Audio_Manager.h"
 
 
@@ -17,7 +12,7 @@ namespace player_links {
 
 bool zombie_hit(GameObject* part, float damage, float force) {
     if (!part) return false;
-    auto* d = part->get_component<DismemberOnShot>();
+    auto* d = part->get_component<game::ShotTarget>();
     return d && d->OnShot_hit(damage, force);
 }
 
@@ -26,7 +21,7 @@ void score_kill(GameObject* game_manager) {
         log::warning("no game manager to count the kill");
         return;
     }
-    if (auto* s = game_manager->get_component<Score_Script>()) s->SetCountText();
+    if (auto* s = game_manager->get_component<game::ScoreKeeper>()) s->SetCountText();
 }
 
 namespace {
@@ -35,14 +30,15 @@ namespace {
 // asks for both, and a scene search per blow is too dear with a crowd. A kept one counts
 // only while it is what the search would find (alive and in the active hierarchy); the
 // Refs read empty once their object is gone, a new world included.
-Score_Script* scene_score() {
-    static Ref<Score_Script> kept;
-    Score_Script* s = kept.get();
-    if (s && !s->destroy_pending() && !s->game_object()->destroy_pending() && s->game_object()->active_in_hierarchy())
-        return s;
-    s = find_object_of_type<Score_Script>();
-    kept = s;
-    return s;
+game::ScoreKeeper* scene_score() {
+    static Ref<Behaviour> kept;
+    static game::ScoreKeeper* kept_score = nullptr;  // the same object as `kept`
+    Behaviour* b = kept.get();
+    if (b && !b->destroy_pending() && !b->game_object()->destroy_pending() && b->game_object()->active_in_hierarchy())
+        return kept_score;
+    kept_score = find_object_of_type<game::ScoreKeeper>();
+    kept = dynamic_cast<Behaviour*>(kept_score);
+    return kept_score;
 }
 
 Audio_Manager* scene_audio() {
@@ -69,17 +65,17 @@ void score_mission_failed() {
 void rage_bullet_kill(GameObject* firer) {
     if (!firer) return;
     // Rage sits on the view that carries the firer (turning it turns the aim): look upwards too.
-    if (auto* r = firer->get_component_in_parent<RageMode_Script>(); r && r->IsRageSystem) r->LastisKilled = true;
+    if (auto* r = firer->get_component_in_parent<game::RageKillListener>()) r->bullet_killed();
 }
 
 void barrel_hit(GameObject* barrel, float damage) {
     if (!barrel) return;
-    if (auto* b = barrel->get_component<Barrel_script>()) b->Barrel_hit(damage);
+    if (auto* b = barrel->get_component<game::BarrelTarget>()) b->Barrel_hit(damage);
 }
 
 bool enemy_life(GameObject* hit, float& life) {
     if (!hit) return false;
-    auto* stats = hit->get_component_in_parent<Enmy_Stats_Script>();
+    auto* stats = hit->get_component_in_parent<game::EnemyLife>();
     if (!stats) return false;
     life = stats->GetEnemyLife();
     return true;
@@ -94,7 +90,7 @@ void play_sound_at(std::string_view name, const ClipRef& clip, bool check_if_pla
 }
 
 void set_cutscene_canrotate(bool on) {
-    if (auto* c = find_object_of_type<CameraRotate>()) c->canrotate = on;
+    if (auto* c = find_object_of_type<game::OrbitCamera>()) c->set_canrotate(on);
 }
 
 }  // namespace player_links

@@ -20,6 +20,10 @@ class playerrotate;
 class weaponselector;
 class raycastfire;
 
+namespace engine {
+class VirtualInput;
+}
+
 class playercontroller : public engine::Behaviour {
 public:
     playercontroller();
@@ -127,6 +131,17 @@ public:
 
 private:
     void crouch_check();
+    // The steps of update(), in their order.
+    void face_camera_heading();
+    void climb_ladder(float v, bool moving);
+    void stand_crouch_or_jump(engine::VirtualInput& in, engine::CharacterController& cc, bool moving, float now);
+    void fall(float dt, float now);
+    void choose_speed(engine::VirtualInput& in, bool run2);
+    void steer_by_input();
+    void die_at_no_health();
+    void ease_eye_height(float dt);
+    void sound_takeoff_and_landing(bool grounded_now, float now);
+    void show_health();
     bool dead_ = false;
     bool has_health_floor_ = false;
     float health_floor_ = 0.0f;

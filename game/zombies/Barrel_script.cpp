@@ -4,7 +4,7 @@
 #include "engine/physics/physics.h"
 #include "game/common/feedback.h"
 #include "game/common/layers_and_tags.h"
-#include "game/mission/Score_Script.h"
+#include "game/common/receivers.h"
 #include "game/zombies/DismemberOnShot.h"
 #include "shell/Audio_Manager.h"
 
@@ -34,7 +34,7 @@ void Barrel_script::Explode() {
         if (go->compare_tag(game::tags::kZombie)) {
             auto* part = go->get_component<DismemberOnShot>();
             if (part && part->OnShot_hit(110.0f, 0.0f) && GameManagerOBJ)
-                if (auto* score = GameManagerOBJ->get_component<Score_Script>()) score->SetCountText();
+                if (auto* score = GameManagerOBJ->get_component<game::ScoreKeeper>()) score->SetCountText();
         } else if (go->compare_tag(game::tags::kBarrel)) {
             if (auto* b = go->get_component<Barrel_script>()) b->Barrel_hit(1000.0f);
         }

@@ -10,12 +10,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/common/receivers.h"
 
 namespace engine {
 class Collider;
 }
 
-class Barrel_script : public engine::Behaviour {
+class Barrel_script : public engine::Behaviour, public game::BarrelTarget {
 public:
     float BarrelHealth = 100.0f;
     float Blast_radius = 5.0f;
@@ -24,7 +25,7 @@ public:
     bool Barrel_boomed = false;
     engine::Ref<engine::GameObject> GameManagerOBJ;  // holds the Score_Script
 
-    void Barrel_hit(float HitDamageX);
+    void Barrel_hit(float HitDamageX) override;
 
 private:
     void Explode();

@@ -8,12 +8,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/common/receivers.h"
 
 namespace engine {
 class Animator;
 }
 
-class DismemberOnShot : public engine::Behaviour {
+class DismemberOnShot : public engine::Behaviour, public game::ShotTarget {
 public:
     engine::Ref<engine::GameObject> Rootparent;  // holds Enmy_Stats_Script and the animator
     engine::Ref<engine::Animator> _animator;
@@ -34,7 +35,7 @@ public:
 
     void start() override;
 
-    bool OnShot_hit(float GunDamage, float PushForceX);
+    bool OnShot_hit(float GunDamage, float PushForceX) override;
 
 private:
     void Z_Death(float PushForceX);

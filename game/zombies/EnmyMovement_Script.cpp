@@ -13,7 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "shell/Audio_Manager.h"

@@ -12,13 +12,14 @@
 #include "engine/core/object.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/common/receivers.h"
 
 namespace engine {
 class Animator;
 }
 class Audio_Manager;
 
-class Enmy_Stats_Script : public engine::Behaviour {
+class Enmy_Stats_Script : public engine::Behaviour, public game::EnemyLife {
 public:
     engine::Ref<engine::Animator> Anim;
     float Health = 100.0f;
@@ -41,7 +42,7 @@ public:
     /// Lowers health; true when the zombie is dead afterwards.
     bool takeHIT(float HIT_rate);
     void DIE(bool IsHeadshot);
-    float GetEnemyLife() const { return Health / MaxHealth; }
+    float GetEnemyLife() const override { return Health / MaxHealth; }
     bool ISdead() const { return DEAD; }
     engine::Coroutine BurningIn();
 

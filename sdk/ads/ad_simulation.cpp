@@ -32,8 +32,8 @@ void AdSimulation::load(Network n, std::weak_ptr<int> alive, std::function<void(
     ++loads_started_[static_cast<int>(n)];
     float lo = std::max(0.0f, std::min(s.min_load_seconds, s.max_load_seconds));
     float hi = std::max(lo, s.max_load_seconds);
-    double due = world_.clock().unscaled_time() + world_.random().range(lo, hi);
-    bool filled = chance(world_.random(), s.fill_rate);
+    double due = world_.clock().unscaled_time() + rng_.range(lo, hi);
+    bool filled = chance(rng_, s.fill_rate);
     loads_.push_back({due, filled, std::move(alive), std::move(done)});
 }
 
@@ -59,7 +59,7 @@ void AdSimulation::open_next() {
     current_ = std::move(waiting_.front());
     waiting_.pop_front();
     const NetworkSettings& s = settings(current_.network);
-    current_watched_ = current_.rewarded ? chance(world_.random(), s.watch_to_end_rate) : true;
+    current_watched_ = current_.rewarded ? chance(rng_, s.watch_to_end_rate) : true;
     shown_ = ShownAd{current_.network, current_.format, current_.unit, current_.rewarded,
                      world_.clock().unscaled_time() + std::max(0.0f, s.show_seconds)};
     if ((current_.keep || !current_.alive.expired()) && current_.opened) current_.opened();

@@ -3,8 +3,9 @@
 // handed to the game in a later frame, and the one full-screen ad that holds the screen.
 //
 // Everything runs on the main thread. Loads and presentations follow real time (an ad
-// keeps playing while the game is paused); the engine generator decides fill and delays,
-// so a seeded run repeats exactly. Callbacks carry a liveness token: an ad object that
+// keeps playing while the game is paused); a generator of the networks' own decides fill
+// and delays: loads start when the publisher's server answers, at no fixed frame, and must
+// not move the game's generator (a replay of a mission would go otherwise). Callbacks carry a liveness token: an ad object that
 // died before its event arrives simply never hears of it.
 
 #include <cstdint>
@@ -105,6 +106,7 @@ private:
     void finish_shown(bool watched);
 
     engine::World& world_;
+    engine::Rng rng_{0x0ad5eedULL};  // the networks' own luck
     NetworkSettings settings_[2];
     int loads_started_[2] = {0, 0};
     std::vector<PendingLoad> loads_;

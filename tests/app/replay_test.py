@@ -5,6 +5,13 @@ exact BIN DIR MISSION SEED: the bot plays one mission from a fresh profile; its 
 played again, ends with the same result line and leaves the same profile that the real
 run left in prefs.sqlite, and the player's own profile is not touched by the replay.
 
+campaign BIN DIR: the second mission of a two-mission run replays exactly on its own
+(the first mission leaves nothing behind that steers the second).
+
+publisher BIN DIR SERVER FIXTURES: missions played in one process on a phone with the
+publisher's server answering on loopback (its answers start ad loads at no fixed frame) replay
+exactly, each on its own.
+
 files BIN DIR: a run of two missions leaves one replay each; only the newest ten replays
 stay; cut-off, damaged, foreign-build and non-replay files are refused with one message.
 """
@@ -135,6 +142,66 @@ def refused(binary, folder, path, want):
     print(f"refused: {lines[0]}")
 
 
+def campaign(binary, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    lines = autoplay(binary, folder, "5-6", 7)
+    second = [f for f in replays(folder) if "mission6" in f]
+    if len(second) != 1:
+        fail(f"expected one replay of mission 6, found {replays(folder)}")
+    rc, out, err = replay(binary, folder, second[0])
+    got = out.splitlines()
+    if rc != 0 or not got or no_wall(got[0]) != no_wall(lines[-1]):
+        fail(f"mission 6 after mission 5 in one process did not replay the same (exit {rc}):\n"
+             f"  run:    {lines[-1]}\n{out}{err}")
+    print(f"ok: {got[0]}")
+
+
+def publisher(binary, folder, server, fixtures):
+    shutil.rmtree(folder, ignore_errors=True)
+    tables = os.path.join(folder, "tables")
+    data = os.path.join(folder, "data")
+    os.makedirs(tables)
+    log = os.path.join(folder, "requests.log")
+    srv = subprocess.Popen([server, fixtures, log], stdout=subprocess.PIPE, text=True)
+    try:
+        port = None
+        for line in srv.stdout:
+            if line.startswith("port "):
+                port = line.split()[1]
+                break
+        if not port:
+            fail("the publisher did not start")
+        base = f"http://127.0.0.1:{port}"
+        with open(os.path.join(fixtures, "links.json")) as f:
+            links = f.read().replace("{BASE}", base)
+        with open(os.path.join(tables, "links.json"), "w") as f:
+            f.write(links)
+        env = dict(os.environ, OVERRUN_DATA_DIR=tables, OVERRUN_API_KEY="Sc3nar1oK3ySc3nar1oK3yX")
+        # Four missions in one process, two of them on the same level one after the other.
+        p = subprocess.run([binary, "--headless", "--platform", "android", "--autoplay", "--missions", "4-7",
+                            "--seed", "2", "--data-dir", data, "--publisher-url", base],
+                           capture_output=True, text=True, timeout=280, env=env)
+        if p.returncode != 0:
+            fail(f"autoplay with the publisher exited {p.returncode}:\n{p.stdout}{p.stderr}")
+    finally:
+        srv.kill()
+        srv.wait()
+    with open(log) as f:
+        asked = f.read()
+    if "/api/PlacementData/get" not in asked:
+        fail(f"the game never asked the publisher for its placements:\n{asked}")
+    lines = [l for l in p.stdout.splitlines() if RESULT.match(l)]
+    files = replays(data)
+    if len(files) < 4 or len(lines) != len(files):
+        fail(f"expected a replay for each of the missions, got {lines} and {files}")
+    for line, file in zip(lines, files):
+        rc, out, err = replay(binary, data, file)
+        got = out.splitlines()
+        if rc != 0 or not got or no_wall(got[0]) != no_wall(line):
+            fail(f"{os.path.basename(file)} did not replay the same (exit {rc}):\n  run:    {line}\n{out}{err}")
+        print(f"ok: {got[0]}")
+
+
 def files(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
     autoplay(binary, folder, "5-6", 3)
@@ -182,5 +249,9 @@ if __name__ == "__main__":
     mode, binary, folder = sys.argv[1], sys.argv[2], sys.argv[3]
     if mode == "exact":
         exact(binary, folder, sys.argv[4], int(sys.argv[5]))
+    elif mode == "campaign":
+        campaign(binary, folder)
+    elif mode == "publisher":
+        publisher(binary, folder, sys.argv[4], sys.argv[5])
     else:
         files(binary, folder)

@@ -4,7 +4,9 @@
 root="$1"; h="$2"; seconds="$3"
 out="$root/build/fuzz"
 [ -f "$out/build.ninja" ] || { echo "no fuzz build (make fuzz makes one): skipped"; exit 77; }
-cmake --build "$out" --target "fuzz_$h" >/dev/null || { echo "the fuzz build failed"; exit 1; }
+# the harnesses run side by side: one ninja at a time in the shared build folder
+flock "$out/.ctest-build.lock" cmake --build "$out" --target "fuzz_$h" >/dev/null ||
+  { echo "the fuzz build failed"; exit 1; }
 mkdir -p "$out/corpus/$h" "$out/crashes"
 "$out/fuzz_$h" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
   -artifact_prefix="$out/crashes/${h}-" -print_final_stats=1 "$out/corpus/$h" > "$out/$h.ctest.log" 2>&1

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "game/common/gun_roster.h"
 #include "menu_fixture.h"
 #include "menus/Gun_Selection_manager.h"
 
@@ -40,6 +41,20 @@ TEST_F(GunScreen, OpeningShowsTheEquippedGunWithItsRatings) {
     EXPECT_GE(fill("MagCapS"), 0.6f);
     EXPECT_LE(fill("MagCapS"), 0.65f + 1e-4f);
     EXPECT_GE(fill("FireRateS"), 0.8f);
+}
+
+TEST_F(GunScreen, EveryGunOfTheTableHasItsButtonAndModel) {
+    open_guns(0, 0);
+    const game::GunRoster& roster = game::gun_roster();
+    int buttons = 0;
+    for (auto& o : world.objects())
+        if (auto* h = o->get_component<GunButton_Handler>()) {
+            ++buttons;
+            ASSERT_TRUE(roster.has(h->GunID)) << h->GunID;
+            EXPECT_EQ(h->GunName, roster.guns[h->GunID].name);
+        }
+    EXPECT_EQ(buttons, roster.size());
+    for (const game::RosterGun& g : roster.guns) EXPECT_NE(obj("GunModel_" + std::to_string(g.slot)), nullptr);
 }
 
 TEST_F(GunScreen, LockedGunOffersPurchaseAndNeverEquips) {

@@ -241,7 +241,7 @@ TEST_F(SettingsShop, RestoreBringsBackTheOffersOnAFreshProfile) {
     open_menu();
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("RestorePurchasesBTN", 3));
-    EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, Assault Pack: AK-47, Shotgun, M249, Knife");
+    EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, " + game::find_shop_product("OfferBTN2")->label);
     EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), 1);
     for (int g : {3, 5, 7, 11}) EXPECT_TRUE(profile::is_gun_unlocked(g)) << g;
     EXPECT_EQ(pref(profile::kPlayerCash), 500);  // a consumable used up stays used up
@@ -275,13 +275,14 @@ TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
     }
 }
 
-// Gyro aim is off on a fresh profile; the switch and the sensitivity slider store their
-// values at once, and a reopened menu shows what is stored.
+// Gyro aim is off on a fresh profile; the switch and the sensitivity slider (on the
+// settings' controls page) store their values at once, and a reopened menu shows what is stored.
 TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
     auto label = [&] { return obj("GyroAimBTN")->get_component_in_children<engine::Text>()->text; };
     ASSERT_TRUE(tap("SettingsBTN"));
+    ASSERT_TRUE(tap("ControlsBTN"));  // the settings' second page
     EXPECT_EQ(label(), "Off");
     EXPECT_EQ(pref(profile::kGyroAim, 0), 0);
     EXPECT_NEAR(slider("GyroSensitivitySlider")->value(), 0.5f, 1e-6f);  // 1 of 0.1..2
@@ -297,6 +298,7 @@ TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
     slider("GyroSensitivitySlider")->set_value(0.75f);
     open_menu();
     ASSERT_TRUE(tap("SettingsBTN"));
+    ASSERT_TRUE(tap("ControlsBTN"));  // the settings' second page
     EXPECT_EQ(label(), "On");
     EXPECT_NEAR(slider("GyroSensitivitySlider")->value(), 0.75f, 1e-6f);
     ASSERT_TRUE(tap("GyroAimBTN"));
@@ -311,6 +313,7 @@ TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
     open_menu();
     auto label = [&](const char* b) { return obj(b)->get_component_in_children<engine::Text>()->text; };
     ASSERT_TRUE(tap("SettingsBTN"));
+    ASSERT_TRUE(tap("ControlsBTN"));
     struct Case {
         const char* button;
         std::string_view key;

@@ -135,13 +135,17 @@ class Links {
 public:
     explicit Links(const char* cls) : cls_(cls) {}
 
-    template <class F>
-    Links& need(const char* field, F T::*m) {
+    // B: T or a base of it (the level intros keep their links in LevelIntro).
+    template <class F, class B>
+    Links& need(const char* field, F B::*m) {
+        static_assert(std::is_base_of_v<B, T>);
         checks_.push_back({field, false, [m](T& t) { return linked(t.*m) ? "" : "is not linked"; }});
         return *this;
     }
-    template <class F>
-    Links& found(const char* field, F T::*m) {
+    // B: T or a base of it (the level intros keep their links in LevelIntro).
+    template <class F, class B>
+    Links& found(const char* field, F B::*m) {
+        static_assert(std::is_base_of_v<B, T>);
         checks_.push_back({field, true, [m](T& t) { return linked(t.*m) ? "" : "is not linked"; }});
         return *this;
     }

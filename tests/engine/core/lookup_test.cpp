@@ -100,3 +100,12 @@ TEST(Lookup, RememberedMissEndsWhenSomethingFindableAppears) {
     }
     EXPECT_EQ(world.find_object_of_type<Late>(), lc);
 }
+
+// With no world there is nothing to act on: the call stops the program and says why, on
+// the terminal too when the log is not mirrored there (a normal run writes it to a file).
+TEST(WorldDeathTest, CurrentWithoutAWorldStopsWithAMessage) {
+    ASSERT_FALSE(engine::World::has_current());
+    engine::log::set_terminal(false);
+    EXPECT_DEATH(engine::World::current(), "no world exists");
+    engine::log::set_terminal(true);
+}

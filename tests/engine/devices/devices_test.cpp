@@ -207,6 +207,37 @@ TEST_F(DevicesTest, ControllerSticksTriggersAndButtons) {
     EXPECT_FALSE(held("Fire1"));
 }
 
+// The devices only name their controls: a rebinding moves what each drives, and while the
+// settings listen an uncaptured click is heard too (and a key drives nothing).
+TEST_F(DevicesTest, RebindingsReachTheDevicesAndListeningHearsAClick) {
+    ASSERT_TRUE(in.bindings().bind(Bindings::action_by_id("Jump"), "Pad Y"));
+    ASSERT_TRUE(in.bindings().bind(Bindings::action_by_id("Fire1"), "Mouse Middle"));
+    SDL_Event b{};
+    b.type = SDL_CONTROLLERBUTTONDOWN;
+    b.cbutton.button = SDL_CONTROLLER_BUTTON_Y;
+    send(b);
+    dev.set_captured(true);
+    mouse_button(SDL_BUTTON_MIDDLE, true);
+    mouse_button(SDL_BUTTON_LEFT, true);
+    frame();
+    EXPECT_TRUE(held("Jump"));
+    EXPECT_FALSE(held("ThrowGrenade"));
+    EXPECT_TRUE(held("Fire1"));
+    mouse_button(SDL_BUTTON_LEFT, false);
+    // Letting the mouse go lets go of what its buttons hold.
+    dev.set_captured(false);
+    frame();
+    EXPECT_FALSE(held("Fire1"));
+
+    in.listen_for_control(true);
+    mouse_button(SDL_BUTTON_RIGHT, true, 200, 200);
+    key(SDLK_j, true);
+    frame();
+    EXPECT_EQ(in.heard(), "Mouse Right");
+    EXPECT_FALSE(held("Aim"));
+    in.listen_for_control(false);
+}
+
 TEST_F(DevicesTest, FingersBecomeTouchesAndTheirMouseEchoIsIgnored) {
     SDL_Event e{};
     e.type = SDL_FINGERDOWN;

@@ -1,7 +1,7 @@
 // The OpenGL renderer under a real (virtual) display: pixels, batching, cameras, effects.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <set>

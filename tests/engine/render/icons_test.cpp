@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <stb_image_write.h>
+#include <stb/stb_image_write.h>
 
 #include "engine/core/log.h"
 #include "engine/render/icons.h"

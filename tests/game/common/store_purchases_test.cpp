@@ -132,8 +132,12 @@ TEST_F(StorePurchases, TheProductTableNamesEveryGrantWithAPrice) {
         const char* error;
     } cases[] = {
         {"no price", R"({"page": "cash", "operation": "CashBTN1", "label": "10,000 Cash"})", "packs[0]"},
-        {"a product left out", R"({"page": "cash", "operation": "CashBTN1", "label": "x", "price": "$1"})",
+        {"a product left out",
+         R"({"page": "cash", "operation": "CashBTN1", "label": "x", "price": "$1", "adds": "Player_Cash", "amount": 1})",
          "no entry for the product \"CashBTN2\""},
+        {"a gold pack adding cash",
+         R"({"page": "gold", "operation": "GoldBTN1", "label": "x", "price": "$1", "adds": "Player_Cash", "amount": 1})",
+         "field \"adds\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

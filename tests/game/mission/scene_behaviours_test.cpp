@@ -7,7 +7,7 @@
 #include "engine/core/world.h"
 #include "game/mission/CustomPlayerHandlerScipt.h"
 #include "game/mission/MissionData_Loader_Script.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/mission/SquadMemberSetter.h"
 
 using engine::GameObject;

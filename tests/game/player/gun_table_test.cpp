@@ -1,4 +1,4 @@
-// The gun table: the shipped data loads as fourteen slots, and a bad entry is refused
+// The gun table: the shipped data loads a slot per gun of the roster, and a bad entry is refused
 // with a message naming the file, the entry and the field.
 
 #include <cstdio>
@@ -10,13 +10,15 @@
 
 #include "content/player/gun_table.h"
 #include "game/common/data_path.h"
+#include "game/common/gun_roster.h"
 #include "game/common/table_reader.h"
 
 namespace {
 
 TEST(GunTable, ShippedTableHasTheRoster) {
     const content::GunTable t = content::load_gun_table(game::data_path("guns.json"));
-    ASSERT_EQ(t.guns.size(), 14u);
+    ASSERT_EQ(t.guns.size(), game::gun_roster().guns.size());
+    ASSERT_GE(t.guns.size(), 14u);
     int shotguns = 0, snipers = 0;
     for (const auto& g : t.guns) {
         shotguns += g.kind == content::GunKind::Gun && g.projectiles > 1;

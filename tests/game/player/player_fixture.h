@@ -55,9 +55,9 @@ protected:
     }
     engine::GameObject* floor() { return box("Floor", engine::Vec3(0, -0.5f, 0), engine::Vec3(200, 1, 200)); }
 
-    /// Owns guns 0..13 and equips `equipped`.
+    /// Owns every gun of the table and equips `equipped`.
     void own_all_guns(int equipped) {
-        for (int i = 0; i < content::kGunSlots; ++i) game::profile::unlock_gun(i);
+        for (int i = 0; i < static_cast<int>(content::gun_table().guns.size()); ++i) game::profile::unlock_gun(i);
         game::profile::set_int(game::profile::kEquippedWeaponID, equipped);
     }
 

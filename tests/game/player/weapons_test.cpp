@@ -4,6 +4,7 @@
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas.h"
+#include "game/common/gun_roster.h"
 #include "game/player/Thumper.h"
 #include "game/player/crossbow.h"
 #include "game/player/genericShooter.h"
@@ -12,6 +13,7 @@
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
 #include "content/player/gun_table.h"
+#include "game/common/gun_roster.h"
 #include "game/common/profile_keys.h"
 #include "player_fixture.h"
 #include "shell/Audio_Manager.h"
@@ -35,6 +37,13 @@ protected:
     }
     content::PlayerRig r;
 };
+
+TEST_F(Weapons, TheRigHasASlotForEveryGunOfTheTable) {
+    start_with(0);
+    ASSERT_EQ(static_cast<int>(r.weapons.size()), game::gun_roster().size());
+    EXPECT_EQ(r.selector->Weapons.size(), r.weapons.size());
+    for (int i = 0; i < game::gun_roster().size(); ++i) EXPECT_EQ(r.selector->Weapons[i].get(), r.weapons[i]->transform()) << i;
+}
 
 TEST_F(Weapons, HeldTriggerFiresAtTheFireClipRate) {
     start_with(3);

@@ -9,7 +9,8 @@
 #include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/common/layers_and_tags.h"
+#include "game/player/Player_manager_script.h"
 #include "game/player/playercontroller.h"
 #include "game/player/playerrotate.h"
 #include "game/zombies/EnmyMovement_Script.h"
@@ -27,7 +28,7 @@ struct MoveTest : ::testing::Test {
         ground->add_component<engine::BoxCollider>()->set_size(engine::Vec3(80, 1, 80));
         zw.world.system<engine::NavSystem>().rebuild();
         player = engine::GameObject::create("Player");
-        player->set_layer(content::kPlayerLayer);
+        player->set_layer(game::layers::kPlayer);
         player->set_tag("Player");
         player->transform()->set_position(engine::Vec3(0, 1, 0));
         player->add_component<engine::CapsuleCollider>();
@@ -292,7 +293,7 @@ TEST(MoveDeterminism, SameStartWalksTheSamePathWhateverCameBefore) {
         wall->add_component<engine::BoxCollider>()->set_size(engine::Vec3(9, 2, 1));
         zw.world.system<engine::NavSystem>().rebuild();
         engine::GameObject* player = engine::GameObject::create("Player");
-        player->set_layer(content::kPlayerLayer);
+        player->set_layer(game::layers::kPlayer);
         player->transform()->set_position(engine::Vec3(0, 1, 0));
         player->add_component<engine::CapsuleCollider>();
         player->add_component<engine::Rigidbody>()->set_is_kinematic(true);

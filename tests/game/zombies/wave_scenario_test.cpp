@@ -17,7 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/platform/prefs.h"
 #include "engine/ui/graphic.h"
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 #include "game/mission/Score_Script.h"
 #include "game/player/camerarotate.h"
 #include "game/player/genericShooter.h"

@@ -1,4 +1,4 @@
-#include "game/mission/Player_manager_script.h"
+#include "game/player/Player_manager_script.h"
 
 engine::Ref<Player_manager_script> Player_manager_script::PlayerInstance;
 

@@ -1,0 +1,25 @@
+# Builds the door probes of tests/static: the control must compile, every backend probe
+# must fail because its header is not found.
+string(REPLACE "," ";" names "${NAMES}")
+string(REPLACE "," ";" headers "${HEADERS}")
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target door_probe_ok
+                RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the control probe (a game and an engine header) does not compile:\n${log}")
+endif()
+set(open)
+foreach(name header IN ZIP_LISTS names headers)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target door_probe_${name}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  string(FIND "${log}" "${header}: No such file or directory" missing)
+  if(rc EQUAL 0)
+    list(APPEND open "${header} compiles above the engine")
+  elseif(missing LESS 0)
+    list(APPEND open "${header}: the probe failed for another reason:\n${log}")
+  endif()
+endforeach()
+if(open)
+  list(JOIN open "\n" open)
+  message(FATAL_ERROR "the engine door is open:\n${open}")
+endif()
+message("engine door in the build: ${NAMES} are out of reach")
