@@ -726,7 +726,7 @@ public:
             return;
         }
         RaycastHit hit;
-        const std::uint32_t world = ~((1u << game::layers::kEnemy) | (1u << kWeaponLayer) | (1u << kPlayerBodyLayer));
+        const std::uint32_t world = game::layers::kBulletMask & ~(1u << game::layers::kEnemy);
         if (Physics::raycast(t->position() + Vec3(0.0f, 0.1f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 4.0f, world))
             rs.add_decal(instance_id() % 3 == 0 ? DecalKind::BloodPool : DecalKind::Blood, hit.point, hit.normal,
                          0.7f + 0.5f * static_cast<float>(instance_id() % 5) / 4.0f, spin);
