@@ -3,7 +3,7 @@
 //                      decals.png, particles.png and OUT_DIR/index.txt
 // Every image is made from tileable noise, cells and shapes with a fixed seed per image,
 // so a build always writes the same bytes. Albedo is sRGB; normal maps hold tangent-space
-// normals (x along the columns, y down the rows) as RGB * 0.5 + 0.5.
+// normals as glTF has them (x along the columns, y up the image) in RGB * 0.5 + 0.5.
 
 #include <algorithm>
 #include <cmath>
@@ -133,7 +133,8 @@ bool save_normal(const Image& img, const std::string& path, float strength) {
         for (int x = 0; x < img.w; ++x) {
             const float dx = (img.height[img.at(x + 1, y)] - img.height[img.at(x - 1, y)]) * strength;
             const float dy = (img.height[img.at(x, y + 1)] - img.height[img.at(x, y - 1)]) * strength;
-            float nx = -dx, ny = -dy, nz = 1.0f;
+            // +Y up the image (glTF's convention): rows run down, so the slope's sign flips.
+            float nx = -dx, ny = dy, nz = 1.0f;
             const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
             nx /= len;
             ny /= len;
