@@ -41,6 +41,7 @@
 #include "menus/Progress_Backup.h"
 #include "menus/Settings_manager.h"
 #include "menus/Difficulty_Settings.h"
+#include "menus/Quality_Settings.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
@@ -686,13 +687,19 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->RestorePurchasesBTN =
         button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Restore purchases");
     st->RestorePurchasesText =
-        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", Type::Small);
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -160.0f), Vec2(260.0f, 28.0f), "", Type::Small);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     // Easy / Normal / Hard, at the top of the right-hand column.
     auto* diff = st->game_object()->add_component<Difficulty_Settings>();
     diff->DifficultyBTN =
         button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
     diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
+    // Graphics quality: one cycling button in the gyro row's right-hand column, under the
+    // restore message (which keeps one line).
+    auto* quality = st->game_object()->add_component<Quality_Settings>();
+    quality->QualityBTN =
+        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -198.0f), Vec2(240.0f, 48.0f), "Graphics: Medium");
+    quality->QualityText = quality->QualityBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;

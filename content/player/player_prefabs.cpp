@@ -24,6 +24,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/point_light.h"
+#include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
@@ -543,10 +545,14 @@ GameObject* build_firearm(const GunStats& s, const RigParts& p) {
 
     GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f) + view_offset(s),
                                Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
+    // The flash lights the street around the player while it shows.
+    auto* flash = muzzle->add_component<PointLight>();
+    flash->range = 7.0f;
+    flash->intensity = 3.0f;
     muzzle->set_active(false);
     GameObject* smoke = make("muzzlesmoke", t);
     smoke->transform()->set_local_position(muzzle->transform()->local_position());
-    particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f);
+    particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f)->look = ParticleLook::Smoke;
     GameObject* shell_pos = make("shellPos", t);
     shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));  // casings are bodies: kept where they were
     GameObject* mag = shape("clipShell", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.8f, s.size.z * 0.1f),
@@ -784,6 +790,30 @@ Prefab tracer_prefab() {
                   }};
 }
 
+namespace {
+// Leaves the hit's mark with the renderer once the impact stands where it landed: a bullet
+// hole on the surface (its up axis is the surface normal), or for a hit on flesh blood on
+// the ground below it.
+class ImpactDecal : public Behaviour {
+public:
+    bool blood = false;
+    void start() override {
+        Transform* t = transform();
+        RenderSystem& rs = RenderSystem::get();
+        const float spin = static_cast<float>(instance_id() % 360);
+        if (!blood) {
+            rs.add_decal(DecalKind::BulletHole, t->position(), t->up(), 0.16f, spin);
+            return;
+        }
+        RaycastHit hit;
+        const std::uint32_t world = game::layers::kBulletMask & ~(1u << game::layers::kEnemy);
+        if (Physics::raycast(t->position() + Vec3(0.0f, 0.1f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 4.0f, world))
+            rs.add_decal(instance_id() % 3 == 0 ? DecalKind::BloodPool : DecalKind::Blood, hit.point, hit.normal,
+                         0.7f + 0.5f * static_cast<float>(instance_id() % 5) / 4.0f, spin);
+    }
+};
+}  // namespace
+
 Prefab impact_prefab(const std::string& surface) {
     Vec3 colour(0.5f);
     if (surface == "concrete") colour = Vec3(0.6f, 0.6f, 0.58f);
@@ -796,9 +826,14 @@ Prefab impact_prefab(const std::string& surface) {
     return Prefab{"Impact_" + surface, [colour, decal, surface] {
                       GameObject* g = GameObject::create("Impact_" + surface);
                       particles(g, Vec4(colour, 1.0f), 8, 2.0f, 0.4f, 0.04f, 40.0f, 0.5f)->play_on_awake = true;
-                      if (decal)
-                          shape("mark", g->transform(), PrimitiveType::Box, Vec3(0.0f, 0.002f, 0.0f), Vec3(0.06f, 0.002f, 0.06f),
-                                colour * 0.3f);
+                      if (decal) g->add_component<ImpactDecal>()->blood = surface == "flesh";
+                      if (surface == "flesh") g->get_component<ParticleSystem>()->look = ParticleLook::Blood;
+                      if (surface == "metal") {
+                          auto* sp = g->get_component<ParticleSystem>();
+                          sp->look = ParticleLook::Spark;
+                          sp->additive = true;
+                      }
+                      if (surface == "concrete" || surface == "Untagged") g->get_component<ParticleSystem>()->look = ParticleLook::Smoke;
                       // The hit sounds where it lands; the voice goes after a second, the mark stays.
                       if (ClipRef hit = Sounds::get(surface == "flesh" ? "Flesh_Impact" : "Bullet_Impact")) {
                           GameObject* s = GameObject::create("ImpactSound", g->transform());
