@@ -8,7 +8,7 @@ run() {  # PNG LOG extra-args...
   local png="$1" log="$2"; shift 2
   rm -f "$png" "$log"
   rm -rf "$dir/data"
-  xvfb-run -a -s "-screen 0 1280x720x24" "$overrun" --size 1280x720 --frames 940 --screenshot "$png" \
+  xvfb-run -a -s "-screen 0 1280x720x24" "$overrun" --size 1280x720 --fps 20 --frames 320 --screenshot "$png" \
     --data-dir "$dir/data" --script "$script" --log "$log" "$@" >/dev/null 2>&1
 }
 run "$dir/zombies_gl.png" "$dir/zombies_gl.log"
