@@ -35,14 +35,18 @@ fuzz: bootstrap
 bench: build
 	@$(BUILD_DIR)/bench/overrun_bench
 
-# Every zombie kind as the game draws it, and the street mid-wave, into docs/ (on a
-# private X server).
+# Every zombie kind and every gun as the game draws them, the street mid-wave, the hero's
+# view and the gun screen, into docs/ (on a private X server).
 contact-sheet: build
 	@xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD_DIR)/tools/contactsheet/contact_sheet zombies docs/zombies_contact_sheet.png
 	@rm -rf build/contact_sheet_data
 	@xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/app/overrun --size 1280x720 --frames 940 \
 	  --screenshot docs/zombies_in_mission.png --data-dir build/contact_sheet_data \
 	  --script tests/scenarios/zombies_in_view.txt >/dev/null 2>&1
+	@xvfb-run -a -s "-screen 0 2400x1400x24" $(BUILD_DIR)/tools/contactsheet/contact_sheet guns docs/guns_contact_sheet.png
+	@rm -rf build/contact_sheet_data
+	@xvfb-run -a -s "-screen 0 1280x720x24" $(BUILD_DIR)/app/overrun --size 1280x720 \
+	  --data-dir build/contact_sheet_data --script tools/contactsheet/guns_in_view.txt >/dev/null 2>&1
 
 clean:
 	rm -rf build

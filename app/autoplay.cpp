@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -9,14 +10,18 @@
 #include "app/autoplay_bare.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_system.h"
 #include "game/bot/AutoplayBot.h"
+#include "game/bot/MenuWalker.h"
+#include "engine/platform/prefs.h"
 #include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
 #include "game/common/table_reader.h"
 #include "game/mission/Score_Script.h"
 #include "game/mission/mission_tables.h"
 #include "game/player/playercontroller.h"
+#include "game/zombies/EnmyMovement_Script.h"
 #include "game/zombies/Enmy_Stats_Script.h"
 #include "game/zombies/Zombie_Spawner.h"
 
@@ -58,6 +63,38 @@ bool failed_banner(const Score_Script& s) {
 
 // The range as typed, control bytes as \xNN and long ones cut, as the other options show it.
 std::string shown(const std::string& v) { return engine::log::escaped(v, 80); }
+
+// What the bot sees and where every zombie still alive stands when a mission does not
+// end: tells a bot that never looks at a zombie from a zombie that never comes.
+void log_stall(int mission, const game::bot::AutoplayBot& bot, playercontroller* pc, engine::World& world) {
+    const game::bot::BotView& v = bot.view();
+    engine::log::warning(engine::str("autoplay: mission ", mission, " did not end at ", v.time,
+                                     " s; the bot sees ", v.parts.size(), " parts from (", v.eye.x, ", ",
+                                     v.eye.y, ", ", v.eye.z, ") yaw ", v.yaw, " pitch ", v.pitch, " health ",
+                                     v.health, " magazine ", v.magazine, " playing ", v.playing, "; ",
+                                     bot.brain().describe()));
+    if (!pc) return;
+    for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false)) {
+        if (z->DEAD) continue;
+        const engine::Vec3 zp = z->transform()->position();
+        float yaw = 0.0f, pitch = 0.0f;
+        game::bot::BotBrain::direction_angles(v.eye, zp, yaw, pitch);
+        const engine::Vec3 d = zp - pc->transform()->position();
+        bool seen = false;
+        for (const auto& part : v.parts) seen = seen || part.body == z->game_object()->instance_id();
+        std::string walk;
+        if (auto* mv = z->get_component<EnmyMovement_Script>()) {
+            walk = engine::str(" search ", mv->PlayerinSearchRadius, " attack ", mv->PlayerinAttackRadius,
+                               " attacking ", mv->IsAttacking);
+            if (engine::NavMeshAgent* a = mv->NavAgent.get())
+                walk += engine::str(" on_mesh ", a->is_on_nav_mesh(), " path ", a->has_path(), " speed ",
+                                    a->speed, " remaining ", a->remaining_distance());
+        }
+        engine::log::warning(engine::str("autoplay:   zombie ", z->game_object()->name(), " at (", zp.x, ", ",
+                                         zp.y, ", ", zp.z, ") ", std::sqrt(d.x * d.x + d.z * d.z), " m, yaw ",
+                                         yaw, " pitch ", pitch, seen ? " seen" : " unseen", walk));
+    }
+}
 
 }  // namespace
 
@@ -105,22 +142,36 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         std::fprintf(stderr, "overrun: %s\n", e.what());
         return 1;
     }
-    // The bot arrives as a player does, through the menus' first-run set-up.
-    game::profile::menu_first_run_setup();
+    // A run of several missions is played as a player plays it: from the splash and the
+    // privacy screen on a new profile, each mission started from the menus after shopping in
+    // the gun screen (game/bot/MenuWalker.h), a lost one replayed through the end screen's
+    // Restart. A single mission is loaded directly, on a profile set up as the menus' first
+    // run sets it up.
+    const bool campaign = last > first;
+    const bool via_menus = campaign;
+    const bool fresh = !engine::Prefs::has_key(game::profile::kMissionId);
+    const char* first_scene = nullptr;
+    if (via_menus && first == 0 && fresh) {
+        first_scene = "Splash";
+    } else {
+        game::profile::menu_first_run_setup();
+        if (via_menus) {
+            game::profile::set_int(game::profile::kMissionId, first);
+            first_scene = "UI_Screen";
+        }
+    }
     if (opt.difficulty >= 0) game::profile::set_int(game::profile::kDifficulty, opt.difficulty);
 
     game::bot::BotTuning tuning;
     tuning.skip_run_ins = settings.skip_run_ins;
     tuning.idle = opt.idle;
     game::bot::AutoplayBot bot(tuning);
-    // In a run of several missions a lost one is played again from its fail screen, as a
-    // player would; a single mission is one try, and so is every idle one (standing still
-    // only has to show that it loses).
-    const bool campaign = last > first;
+    game::bot::MenuWalker walker;
+    // A lost mission is played again from its fail screen, as a player would; a single
+    // mission is one try, and so is every idle one (standing still only has to show that it
+    // loses).
     const int max_tries = opt.idle || !campaign ? 1 : std::max(settings.max_tries, 1);
     const double time_limit = opt.idle ? std::min(settings.mission_time_limit, 300.0) : settings.mission_time_limit;
-    bot.on_complete = game::bot::AutoplayBot::EndChoice::Next;
-    bot.on_failed = max_tries > 1 ? game::bot::AutoplayBot::EndChoice::Restart : game::bot::AutoplayBot::EndChoice::None;
 
     const double dt = 1.0 / std::max(opt.fps, 1);
     std::vector<double> frame_us;
@@ -131,6 +182,9 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     int total_won = 0, total_lost = 0, total_deaths = 0, total_kills = 0;
     long total_heads = 0;
     double snapshot_s = 0.0;  // of the loop, spent copying the world for the bare run
+    double step_s = 0.0, bot_s = 0.0;  // --bench: in missions, the world's steps and the bot's ticks
+    int spent_cash = 0;  // by the bot in the menus
+    double menus_wall_s = 0.0;
 
     auto step = [&] {
         const auto t0 = clock_type::now();
@@ -138,20 +192,70 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         const auto t1 = clock_type::now();
         if (opt.bench) frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         bot.tick(world);
+        if (opt.bench) {
+            step_s += std::chrono::duration<double>(t1 - t0).count();
+            bot_s += std::chrono::duration<double>(clock_type::now() - t1).count();
+        }
+    };
+    auto mission_scene = [&](int mission) {
+        return world.scenes().active_scene().build_index ==
+                   tables.catalogue[static_cast<std::size_t>(mission)].ConnectedSceneBuildID &&
+               game::profile::get_int(game::profile::kMissionId, -1) == mission;
+    };
+    // The menus until mission `mission` is in play; false when they never start it.
+    auto walk_menus = [&](int mission) {
+        const auto wall_start = clock_type::now();
+        const int cash_before = game::profile::get_int(game::profile::kPlayerCash, 0);
+        bool reached = false;
+        for (long frame = 0; frame < 120L * 60 && !world.quit_requested(); ++frame) {
+            world.step(dt);
+            if (mission_scene(mission)) {
+                reached = true;
+                break;
+            }
+            walker.tick(world);
+        }
+        spent_cash += std::max(cash_before - game::profile::get_int(game::profile::kPlayerCash, 0), 0);
+        if (opt.stats)
+            for (const std::string& line : walker.take_log()) std::fprintf(out, "menus: %s\n", line.c_str());
+        menus_wall_s += std::chrono::duration<double>(clock_type::now() - wall_start).count();
+        return reached;
     };
 
-    bool loaded = false;  // the scene of the next try is already loading (Next or Restart)
+    bool loaded = false;  // the scene of the next try is already loading (Restart)
+    if (first_scene && !world.scenes().load_scene(first_scene)) {
+        std::fprintf(stderr, "overrun: no scene named %s\n", first_scene);
+        return 1;
+    }
+    walker.new_visit(first - 1);
     int m = first, tries = 0;
     while (m <= last) {
         const int build_index = tables.catalogue[static_cast<std::size_t>(m)].ConnectedSceneBuildID;
         if (!loaded) {
-            game::profile::set_int(game::profile::kMissionId, m);
-            if (!world.scenes().load_scene(build_index)) {
-                std::fprintf(stderr, "overrun: mission %d: no scene with build index %d\n", m, build_index);
-                return 1;
+            if (via_menus) {
+                if (!walk_menus(m)) {
+                    std::fprintf(out, "mission %d: failed (the menus did not start it)\n", m);
+                    std::fflush(out);
+                    std::fprintf(stderr, "overrun: autoplay: the menus did not start mission %d\n", m);
+                    bot.release_controls();
+                    return 3;
+                }
+            } else {
+                game::profile::set_int(game::profile::kMissionId, m);
+                if (!world.scenes().load_scene(build_index)) {
+                    std::fprintf(stderr, "overrun: mission %d: no scene with build index %d\n", m, build_index);
+                    return 1;
+                }
+                step();  // the load applies at the end of this frame
             }
-            step();  // the load applies at the end of this frame
         }
+        // What the end screen's buttons are for: on to the menus (or straight on when there
+        // are no menus to pass), or this mission again.
+        using EndChoice = game::bot::AutoplayBot::EndChoice;
+        bot.on_complete = m < last ? (via_menus ? EndChoice::Home : EndChoice::Next) : EndChoice::None;
+        bot.on_failed = tries + 1 < max_tries ? EndChoice::Restart
+                        : via_menus && m < last ? EndChoice::Home
+                                                : EndChoice::None;
         loaded = false;
         ++tries;
         const int scene = world.scenes().active_scene().handle;
@@ -209,17 +313,27 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             if (r.ended) {
                 const bool replay = !r.won && tries < max_tries;
                 const bool next = r.won && m < last;
+                // Out of tries in a campaign: home to the menus, and on to the next mission.
+                const bool onward = !r.won && !replay && via_menus && m < last;
                 // The run's last mission, or a lost one not played again, stops at its end
                 // screen: the reward is paid by then, so the profile is the one the player keeps.
-                if (!replay && !next) {
+                if (!replay && !next && !onward) {
                     Score_Script* s = score.get();
                     const bool screen = s && ((s->MissionSuccessScreen && s->MissionSuccessScreen->active_self()) ||
                                               (s->MissionFailScreen && s->MissionFailScreen->active_self()));
                     if (!s || screen || now - ended_at > 10.0) break;
                     continue;
                 }
-                // The bot presses Next (won) or Restart (lost) once the end screen lets it.
+                // The bot presses Home, Next or Restart once the end screen lets it.
                 if (world.scenes().active_scene().handle != scene) {
+                    if (via_menus && !replay) {
+                        // A player would try again for ever; the run moves the profile on to
+                        // the next mission so that every mission is measured.
+                        if (onward) game::profile::set_int(game::profile::kMissionId, m + 1);
+                        walker.new_visit(m);
+                        loaded = false;
+                        break;
+                    }
                     const int want = next ? m + 1 : m;
                     loaded = game::profile::get_int(game::profile::kMissionId, -1) == want &&
                              world.scenes().active_scene().build_index ==
@@ -230,21 +344,20 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
             } else if (world.clock().unscaled_time() - play_start > time_limit) {
                 r.timeout = true;
                 r.game_s = now - start;
-                // Where the zombies still alive stand, to tell a stuck bot from a stuck zombie.
-                if (playercontroller* pc = player.get())
-                    for (auto* z : world.find_objects_of_type<Enmy_Stats_Script>(false))
-                        if (!z->DEAD) {
-                            const engine::Vec3 zp = z->transform()->position();
-                            const engine::Vec3 pp = pc->transform()->position();
-                            engine::log::warning(engine::str("autoplay: mission ", m, " timed out; a zombie at (", zp.x,
-                                                             ", ", zp.y, ", ", zp.z, "), the player at (", pp.x, ", ",
-                                                             pp.y, ", ", pp.z, ")"));
-                        }
+                log_stall(m, bot, player.get(), world);
+                // The time limit is the run's, not the game's: no end screen leads on, so the
+                // run itself returns to the menus for the next mission (or this one again).
+                if (via_menus && (tries < max_tries || m < last)) {
+                    if (tries >= max_tries) game::profile::set_int(game::profile::kMissionId, m + 1);
+                    world.scenes().load_scene("UI_Screen");
+                    walker.new_visit(m);
+                }
                 break;
             }
             if ((frame & 63) == 0 &&
                 std::chrono::duration<double>(clock_type::now() - wall_start).count() > settings.mission_wall_limit) {
                 wall_limit = true;
+                log_stall(m, bot, player.get(), world);
                 break;
             }
         }
@@ -304,10 +417,14 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
     }
     bot.release_controls();
     if (campaign || opt.stats) {
-        std::fprintf(out, "total: won=%d lost=%d deaths=%d kills=%d heads=%ld cash=%d gold=%d game_s=%.1f wall_s=%.2f\n",
+        // spent_cash: what the bot paid in the menus; menus_wall_s: wall time it took there.
+        std::fprintf(out,
+                     "total: won=%d lost=%d deaths=%d kills=%d heads=%ld cash=%d gold=%d spent_cash=%d game_s=%.1f "
+                     "menus_wall_s=%.2f wall_s=%.2f\n",
                      total_won, total_lost, total_deaths, total_kills, total_heads,
                      game::profile::get_int(game::profile::kPlayerCash, 0),
-                     game::profile::get_int(game::profile::kPlayerGold, 0), total_game_s, total_wall_s);
+                     game::profile::get_int(game::profile::kPlayerGold, 0), spent_cash, total_game_s, menus_wall_s,
+                     total_wall_s);
         std::fflush(out);
     }
 
@@ -328,9 +445,11 @@ int run_autoplay(const AppOptions& opt, engine::World& world, const AutoplaySett
         std::fprintf(out,
                      "{\"frames\": %ld, \"zombies_max\": %d, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, "
                      "\"bare_us_p50\": %.1f, \"bare_bodies\": %d, \"bare_agents\": %d, \"game_s\": %.1f, "
-                     "\"wall_s\": %.2f, \"speedup\": %.1f, \"realtime_factor\": %.1f}\n",
+                     "\"wall_s\": %.2f, \"speedup\": %.1f, \"realtime_factor\": %.1f, \"step_s\": %.2f, "
+                     "\"bot_s\": %.2f}\n",
                      frames, zombies_max, p50, p99, bare_p50, bodies, agents, total_game_s, total_wall_s,
-                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0, loop_s > 0 ? total_game_s / loop_s : 0.0);
+                     total_wall_s > 0 ? total_game_s / total_wall_s : 0.0, loop_s > 0 ? total_game_s / loop_s : 0.0,
+                     step_s, bot_s);
         std::fflush(out);
     }
     return 0;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +131,7 @@ bool plot_win_rate(const std::vector<MissionSummary>& ms, const fs::path& file) 
         }
     };
     series([](const MissionSummary& s) { return s.easy_tries ? double(s.easy_wins) / s.easy_tries : -1.0; }, kGreen);
+    series([](const MissionSummary& s) { return s.hard_tries ? double(s.hard_wins) / s.hard_tries : -1.0; }, kRed);
     series([](const MissionSummary& s) { return s.tries ? double(s.wins) / s.tries : -1.0; }, kBlue);
     return c.save(file);
 }
@@ -154,13 +156,15 @@ bool plot_duration(const std::vector<MissionSummary>& ms, const fs::path& file) 
     return c.save(file);
 }
 
-std::vector<TryResult> read_run(const fs::path& file) {
+std::vector<TryResult> read_run(const fs::path& file, std::vector<MenuLine>* menus = nullptr) {
     std::vector<TryResult> out;
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         TryResult t;
+        MenuLine l;
         if (parse_try_line(line, t)) out.push_back(t);
+        else if (menus && parse_menu_line(line, l)) menus->push_back(l);
     }
     return out;
 }
@@ -196,6 +200,72 @@ bool parse_try_line(const std::string& line, TryResult& t) {
     return true;
 }
 
+bool parse_menu_line(const std::string& line, MenuLine& t) {
+    char word[16] = {};
+    if (std::sscanf(line.c_str(), "menus: %15s", word) != 1) return false;
+    const std::string w = word;
+    t = MenuLine{};
+    if (w == "visit") t.kind = MenuLine::Kind::Visit;
+    else if (w == "bought") t.kind = MenuLine::Kind::Gun;
+    else if (w == "upgraded") t.kind = MenuLine::Kind::Upgrade;
+    else return false;
+    double v = 0;
+    if (!field(line, "after_mission", v)) return false;
+    t.after_mission = static_cast<int>(v);
+    if (field(line, "gun", v)) t.gun = static_cast<int>(v);
+    if (field(line, "wants", v)) t.wants = static_cast<int>(v);
+    if (field(line, "price", v)) t.price = static_cast<int>(v);
+    return true;
+}
+
+GunTimeline gun_timeline(const std::vector<std::vector<MenuLine>>& runs) {
+    GunTimeline out;
+    for (const auto& run : runs) {
+        int wanting_since = -1, levels = 0, up_cash = 0, gun_cash = 0, last_visit = -1;
+        bool bought_here = false;
+        for (const MenuLine& l : run) {
+            if (l.kind == MenuLine::Kind::Upgrade) {
+                ++levels;
+                up_cash += l.price;
+                continue;
+            }
+            if (l.kind == MenuLine::Kind::Gun) {
+                if (l.gun >= 0) {
+                    if (static_cast<std::size_t>(l.gun) >= out.guns.size()) out.guns.resize(static_cast<std::size_t>(l.gun) + 1);
+                    auto& g = out.guns[static_cast<std::size_t>(l.gun)];
+                    ++g.bought;
+                    g.after.push_back(l.after_mission);
+                }
+                gun_cash += l.price;
+                if (!bought_here) out.waits.push_back(wanting_since >= 0 ? l.after_mission - wanting_since : 0);
+                bought_here = true;
+                wanting_since = -1;
+                continue;
+            }
+            // A visit's line closes it: what it wants next starts a wait.
+            bought_here = false;
+            last_visit = l.after_mission;
+            if (l.wants < 0) wanting_since = -1;
+            else if (wanting_since < 0) wanting_since = l.after_mission;
+        }
+        // The last mission ends the run; a want older than 3 missions by then was never met.
+        if (wanting_since >= 0 && last_visit >= 0 && last_visit + 1 - wanting_since > 3) ++out.still_wanting;
+        out.upgrade_levels.push_back(levels);
+        out.upgrade_cash.push_back(up_cash);
+        out.gun_cash.push_back(gun_cash);
+    }
+    return out;
+}
+
+std::vector<std::string> check_gun_rules(const GunTimeline& t) {
+    std::vector<std::string> broken;
+    const int worst = t.waits.empty() ? 0 : *std::max_element(t.waits.begin(), t.waits.end());
+    if (worst > 3) broken.push_back("a new gun took " + std::to_string(worst) + " missions to afford (the rule is 1-3)");
+    if (t.still_wanting > 0)
+        broken.push_back(std::to_string(t.still_wanting) + " run(s) wanted a new gun for more than 3 missions and never bought it");
+    return broken;
+}
+
 void wilson(int wins, int n, double& lo, double& hi) {
     if (n <= 0) {
         lo = 0.0;
@@ -211,7 +281,8 @@ void wilson(int wins, int n, double& lo, double& hi) {
 
 std::vector<MissionSummary> summarise(const std::vector<std::vector<TryResult>>& normal,
                                       const std::vector<std::vector<TryResult>>& idle,
-                                      const std::vector<std::vector<TryResult>>& easy) {
+                                      const std::vector<std::vector<TryResult>>& easy,
+                                      const std::vector<std::vector<TryResult>>& hard) {
     std::vector<MissionSummary> out(kMissions);
     std::vector<std::vector<double>> dur(kMissions), kills(kMissions), heads(kMissions), cash(kMissions);
     std::vector<std::map<int, int>> guns(kMissions);
@@ -248,6 +319,12 @@ std::vector<MissionSummary> summarise(const std::vector<std::vector<TryResult>>&
             MissionSummary& s = out[static_cast<std::size_t>(t.mission)];
             ++s.easy_tries;
             if (t.won) ++s.easy_wins;
+        }
+    for (const auto& run : hard)
+        for (const TryResult& t : run) {
+            MissionSummary& s = out[static_cast<std::size_t>(t.mission)];
+            ++s.hard_tries;
+            if (t.won) ++s.hard_wins;
         }
     for (int m = 0; m < kMissions; ++m) {
         MissionSummary& s = out[static_cast<std::size_t>(m)];
@@ -332,7 +409,7 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
         pid_t pid = 0;
     };
     std::vector<Job> jobs;
-    for (const char* mode : {"normal", "idle", "easy"})
+    for (const char* mode : {"normal", "idle", "easy", "hard"})
         for (int s = 1; s <= opt.seeds; ++s) jobs.push_back({mode, s});
 
     const int cores = std::max(1u, std::thread::hardware_concurrency());
@@ -354,7 +431,7 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
                                          "--stats"};
         if (j.mode == "idle") args.push_back("--idle");
         args.push_back("--difficulty");
-        args.push_back(j.mode == "easy" ? "easy" : "normal");
+        args.push_back(j.mode == "easy" || j.mode == "hard" ? j.mode : "normal");
         std::vector<char*> av;
         for (auto& a : args) av.push_back(a.data());
         av.push_back(nullptr);
@@ -375,6 +452,7 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
         }
         ++running;
     };
+    const auto wall_start = std::chrono::steady_clock::now();
     progress(false);
     while (done < static_cast<int>(jobs.size())) {
         while (running < cores && next < jobs.size()) start(jobs[next++]);
@@ -397,14 +475,20 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
         progress(false);
     }
     progress(true);
+    const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
 
-    std::vector<std::vector<TryResult>> normal, idle, easy;
+    std::vector<std::vector<TryResult>> normal, idle, easy, hard;
+    std::vector<std::vector<MenuLine>> menus;
     for (const Job& j : jobs) {
-        auto run = read_run(dir / "runs" / (j.mode + "_" + std::to_string(j.seed) + ".txt"));
-        (j.mode == "normal" ? normal : j.mode == "idle" ? idle : easy).push_back(std::move(run));
+        std::vector<MenuLine> lines;
+        auto run = read_run(dir / "runs" / (j.mode + "_" + std::to_string(j.seed) + ".txt"), &lines);
+        if (j.mode == "normal") menus.push_back(std::move(lines));
+        (j.mode == "normal" ? normal : j.mode == "idle" ? idle : j.mode == "easy" ? easy : hard).push_back(std::move(run));
     }
-    const std::vector<MissionSummary> ms = summarise(normal, idle, easy);
+    const std::vector<MissionSummary> ms = summarise(normal, idle, easy, hard);
+    const GunTimeline guns = gun_timeline(menus);
     std::vector<std::string> broken = check_rules(ms);
+    for (auto& b : check_gun_rules(guns)) broken.push_back(std::move(b));
     if (failed) broken.push_back(std::to_string(failed) + " run(s) did not finish");
 
     const bool plots = plot_win_rate(ms, dir / "balance_win_rate.png") && plot_duration(ms, dir / "balance_duration.png");
@@ -413,8 +497,10 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
     std::ostringstream md;
     md << "# Balance report\n\n"
        << "Made by `overrun --balance-report DIR --seeds " << opt.seeds << "`: for each seed the bot plays the ten "
-       << "missions in a row from a fresh profile on Normal (a lost mission is played again, up to five tries), "
-       << "once more standing still (`--idle`: it only does what the tutorial's lessons ask) and once on Easy. "
+       << "missions in a row from a fresh profile on Normal, as a player does: splash, privacy screen, the tutorial, "
+       << "then each mission from the menus after shopping in the gun screen (a lost mission is played again "
+       << "through the end screen's Restart, up to five tries), once more standing still (`--idle`: it only does "
+       << "what the tutorial's lessons ask), once on Easy and once on Hard. "
        << "Times are game time. Win rate = won tries / tries.\n\n";
     md << "## Normal\n\n"
        << "| Mission | Win rate | Tries | Won in s (min / median / max) | Deaths | Timeouts | Kills | Head shots | "
@@ -430,23 +516,62 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
     }
     md << "\nKills and head shots are medians per try; cash is the median once the mission is behind the player; "
           "gun is the slot most tries had equipped.\n\n";
-    md << "## Standing still, and Easy\n\n"
-       << "| Mission | Idle: died | Idle: latest first blow (s after the first zombie) | Easy: win rate |\n"
-       << "|---|---|---|---|\n";
+    md << "## Standing still, Easy and Hard\n\n"
+       << "| Mission | Idle: died | Idle: latest first blow (s after the first zombie) | Easy: win rate | Hard: win rate |\n"
+       << "|---|---|---|---|---|\n";
     for (int m = 0; m < kMissions; ++m) {
         const MissionSummary& s = ms[static_cast<std::size_t>(m)];
-        std::snprintf(row, sizeof row, "| %d | %d of %d%s | %.1f | %s |\n", m, s.idle_deaths, s.idle_tries,
+        std::snprintf(row, sizeof row, "| %d | %d of %d%s | %.1f | %s | %s |\n", m, s.idle_deaths, s.idle_tries,
                       m == 0 ? " (the tutorial keeps the player alive)" : "", s.idle_first_blow_max,
-                      pct(s.easy_wins, s.easy_tries).c_str());
+                      pct(s.easy_wins, s.easy_tries).c_str(), pct(s.hard_wins, s.hard_tries).c_str());
+        md << row;
+    }
+    md << "\n## Guns and upgrades (Normal)\n\n"
+       << "The bot's buying policy: in the gun screen it judges a gun by its shown damage x fire-rate ratings (the "
+          "knife, with no magazine, is left alone), buys the best-rated gun it can afford with cash that beats its "
+          "best gun, declines a gun whose question asks for gold, carries its best gun, and with nothing better to "
+          "buy buys upgrade levels of that gun, cheapest first, keeping at least half the price of the next better "
+          "gun. It never spends gold and buys nothing in the shop (its packs cost real money), so every win here "
+          "is one without a gold purchase.\n\n"
+       << "| Gun | Runs that bought it | Bought after mission (min / median / max) |\n|---|---|---|\n";
+    for (std::size_t g = 0; g < guns.guns.size(); ++g) {
+        const auto& gun = guns.guns[g];
+        if (gun.bought == 0) continue;
+        std::vector<double> after(gun.after.begin(), gun.after.end());
+        std::snprintf(row, sizeof row, "| %zu | %d of %zu | %d / %.0f / %d |\n", g, gun.bought, menus.size(),
+                      *std::min_element(gun.after.begin(), gun.after.end()), median(after),
+                      *std::max_element(gun.after.begin(), gun.after.end()));
+        md << row;
+    }
+    {
+        std::map<int, int> waits;
+        for (int w : guns.waits) ++waits[w];
+        md << "\nMissions from first wanting a new gun (the cheapest better one) to buying one: ";
+        bool first = true;
+        for (auto [w, n] : waits) {
+            md << (first ? "" : ", ") << w << " missions: " << n << " purchases";
+            first = false;
+        }
+        if (waits.empty()) md << "none";
+        md << "; runs still wanting one after more than 3 missions: " << guns.still_wanting << ".\n\n";
+        std::vector<double> lv(guns.upgrade_levels.begin(), guns.upgrade_levels.end());
+        std::vector<double> uc(guns.upgrade_cash.begin(), guns.upgrade_cash.end());
+        std::vector<double> gc(guns.gun_cash.begin(), guns.gun_cash.end());
+        std::snprintf(row, sizeof row,
+                      "Per run (median): %.0f upgrade levels bought for %.0f cash; %.0f cash spent on guns.\n", median(lv),
+                      median(uc), median(gc));
         md << row;
     }
     md << "\n## Plots\n\n"
        << "![Win rate by mission](balance_win_rate.png)\n\n"
-       << "Win rate (%) against mission number: Normal in blue, Easy in green; the shaded boxes are the goals "
+       << "Win rate (%) against mission number: Normal in blue, Easy in green, Hard in red; the shaded boxes are the goals "
           "(mission 1 at 95% or more, mission 9 within 55-80%).\n\n"
        << "![Duration of won missions](balance_duration.png)\n\n"
        << "Seconds of game time of won missions: bars from the shortest to the longest, the median in red; the "
           "shaded band is 2-6 minutes.\n\n";
+    std::snprintf(row, sizeof row, "The %zu runs took %.0f s of wall time, %d at a time (one per core).\n\n",
+                  jobs.size(), wall_s, cores);
+    md << row;
     md << "## Rules\n\n";
     if (broken.empty()) md << "All hold on these runs.\n";
     for (const auto& r : broken) md << "- broken: " << r << "\n";
@@ -457,9 +582,11 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
     std::printf("balance report: %s\n", (dir / "balance.md").string().c_str());
     for (int m = 0; m < kMissions; ++m) {
         const MissionSummary& s = ms[static_cast<std::size_t>(m)];
-        std::printf("mission %d: win %s of %d tries, won in %.0f/%.0f/%.0f s, idle died %d/%d, easy %s\n", m,
-                    pct(s.wins, s.tries).c_str(), s.tries, s.dur_min, s.dur_median, s.dur_max, s.idle_deaths,
-                    s.idle_tries, pct(s.easy_wins, s.easy_tries).c_str());
+        std::printf("mission %d: win %s of %d tries, won in %.0f/%.0f/%.0f s, idle died %d/%d, easy %s, hard %s, "
+                    "cash %.0f, gun %d\n",
+                    m, pct(s.wins, s.tries).c_str(), s.tries, s.dur_min, s.dur_median, s.dur_max, s.idle_deaths,
+                    s.idle_tries, pct(s.easy_wins, s.easy_tries).c_str(), pct(s.hard_wins, s.hard_tries).c_str(),
+                    s.cash_median, s.gun);
     }
     for (const auto& r : broken) std::printf("broken: %s\n", r.c_str());
     return broken.empty() ? 0 : 1;

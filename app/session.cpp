@@ -215,8 +215,10 @@ void Session::print_bench(engine::World& world, std::chrono::steady_clock::durat
     };
     const double p50 = pick(0.5), p99 = pick(0.99);
     const double wall_s = std::chrono::duration<double>(wall).count();
-    std::printf("{\"frames\": %zu, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, \"game_s\": %.1f, \"wall_s\": %.2f}\n",
+    std::printf("{\"frames\": %zu, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, \"game_s\": %.1f, \"wall_s\": %.2f",
                 step_us_.size(), p50, p99, world.clock().time(), wall_s);
+    if (const double ms = content::street_level_load_ms(); ms >= 0.0) std::printf(", \"street_load_ms\": %.1f", ms);
+    std::printf("}\n");
     std::fflush(stdout);
 }
 

@@ -16,5 +16,7 @@ inline constexpr int kControllerBuildIndex = 4;
 /// Registers the scenes. A scene whose designer table is bad logs the table's message and
 /// stays empty rather than stopping the game.
 void register_scenes(engine::World& world);
+/// How long the first build of the street level took in this run (ms), -1 before one.
+double street_level_load_ms();
 
 }  // namespace content

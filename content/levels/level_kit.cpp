@@ -1,5 +1,6 @@
 #include "content/levels/level_kit.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "content/controller/cover_control.h"
@@ -39,7 +40,50 @@ namespace content::level {
 
 using namespace engine;
 
+Quality quality() {
+    const int q = game::profile::get_int(game::profile::kQuality, game::profile::kQualityDefault);
+    return static_cast<Quality>(std::clamp(q, 0, kQualityCount - 1));
+}
+
+MaterialRef textured(const char* name, const char* tex, float metres, Vec3 c) {
+    auto m = std::make_shared<Material>(name, Vec4(c, 1.0f));
+    RenderSettings preset;
+    apply_quality(preset, quality());
+    const int size = preset.texture_size;
+    TextureRef albedo = textures::asset(std::string(tex) + "_albedo.png", size);
+    if (!albedo) return m;  // a build without painted textures keeps the flat colour
+    m->texture = albedo;
+    m->normal_texture = textures::asset(std::string(tex) + "_normal.png", size);
+    m->world_uv = 1.0f / metres;
+    if (c != Vec3(1.0f)) {
+        // Tint so the painted texture averages the level's chosen colour.
+        const Vec4 mean = textures::mean_colour(*albedo);
+        for (int i = 0; i < 3; ++i) m->color[i] = std::clamp(c[i] / std::max(mean[i], 0.02f), 0.2f, 2.5f);
+    }
+    return m;
+}
+
 MaterialRef material(const char* name, Vec3 c, bool unlit) {
+    // Which painted texture each level material wears, and its tile size in metres.
+    struct Look {
+        const char* name;
+        const char* tex;
+        float metres;
+    };
+    static const Look kLooks[] = {
+        {"Ground", "ground", 4.0f},        {"Asphalt", "asphalt", 8.0f},       {"Pavement", "pavement", 2.0f},
+        {"Concrete", "concrete", 4.0f},    {"YardConcrete", "concrete", 4.0f}, {"BridgeDeck", "concrete", 4.0f},
+        {"Roof", "concrete", 4.0f},        {"WardPlaster", "concrete", 4.0f},  {"BrickRed", "brick", 2.0f},
+        {"BrickGrey", "brick", 2.0f},      {"Plaster", "concrete", 4.0f},      {"Soot", "brick", 2.0f},
+        {"Rust", "rust", 2.0f},            {"Charred", "rust", 2.0f},          {"Metal", "rust", 2.0f},
+        {"Rail", "rust", 1.0f},            {"GarageShutter", "rust", 2.0f},    {"CrateWood", "wood", 2.0f},
+        {"Sleeper", "wood", 2.0f},         {"WardDoor", "wood", 2.0f},         {"Sandbag", "cloth", 1.0f},
+        {"Rags", "cloth", 1.0f},           {"Olive", "cloth", 1.0f},           {"Ballast", "ground", 2.0f},
+        {"WardTiles", "pavement", 1.0f},
+    };
+    if (!unlit)
+        for (const Look& l : kLooks)
+            if (std::string_view(name) == l.name) return textured(name, l.tex, l.metres, c);
     auto m = std::make_shared<Material>(name, Vec4(c, 1.0f));
     m->unlit = unlit;
     return m;
@@ -78,6 +122,7 @@ float hash01(int i, int salt) {
 }
 
 GameObject* apply_lighting(const LevelLighting& t, Transform* parent) {
+    apply_quality(RenderSystem::get().settings, quality());
     GameObject* sun = GameObject::create("Sun", parent);
     sun->transform()->set_rotation(math::euler(t.sun_euler));
     auto* light = sun->add_component<Light>();

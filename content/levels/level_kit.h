@@ -23,6 +23,7 @@
 #include "engine/math/math.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/render_system.h"
 #include "game/common/layers_and_tags.h"
 
 class Audio_Manager;
@@ -47,7 +48,14 @@ class Button;
 
 namespace content::level {
 
+/// A level material. Known names (brick, concrete, asphalt, rust, wood, cloth...) get
+/// their painted textures laid on the world, tinted so that on average they keep `colour`.
 engine::MaterialRef material(const char* name, engine::Vec3 colour, bool unlit = false);
+/// A material with the painted texture `tex` (tools/texgen's name), one tile every
+/// `metres`, tinted towards `colour` (Vec3(1) keeps the painted colours).
+engine::MaterialRef textured(const char* name, const char* tex, float metres, engine::Vec3 colour);
+/// The profile's graphics quality.
+engine::Quality quality();
 
 /// A visible box; with `solid` it also gets a static collider (so bullets and zombies meet
 /// it and the navigation mesh goes round it).

@@ -32,6 +32,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -64,8 +65,8 @@ namespace {
 constexpr float kCeilingDropLanding = 0.5f;
 
 struct Materials {
-    MaterialRef ground, asphalt, marking, pavement, concrete, brick[4], window, roof, charred, rust, glass_dark,
-        wood, metal, lamp, sandbag, yard;
+    MaterialRef ground, asphalt, marking, pavement, kerb, concrete, brick[4], facade[4], shopfront[2], window, roof,
+        charred, rust, glass_dark, wood, metal, lamp, sandbag, yard;
 };
 
 MaterialRef mat(const char* name, Vec3 c, bool unlit = false) { return level::material(name, c, unlit); }
@@ -81,6 +82,14 @@ Materials make_materials() {
     m.brick[1] = mat("BrickGrey", Vec3(0.38f, 0.37f, 0.36f));
     m.brick[2] = mat("Plaster", Vec3(0.56f, 0.5f, 0.4f));
     m.brick[3] = mat("Soot", Vec3(0.25f, 0.23f, 0.22f));
+    // Building walls: two floors of windows a tile; the painted colours, lightly varied.
+    m.facade[0] = level::textured("FacadeBrick", "facade_brick", 6.4f, Vec3(1.0f));
+    m.facade[1] = level::textured("FacadePlaster", "facade_plaster", 6.4f, Vec3(1.0f));
+    m.facade[2] = level::textured("FacadeBrickDark", "facade_brick", 6.4f, Vec3(0.3f, 0.24f, 0.22f));
+    m.facade[3] = level::textured("FacadePlasterGrey", "facade_plaster", 6.4f, Vec3(0.42f, 0.42f, 0.41f));
+    m.shopfront[0] = level::textured("Shopfront", "shopfront", 6.4f, Vec3(1.0f));
+    m.shopfront[1] = level::textured("ShopfrontDark", "shopfront", 6.4f, Vec3(0.22f, 0.21f, 0.21f));
+    m.kerb = level::textured("Kerb", "concrete", 1.0f, Vec3(0.5f, 0.49f, 0.46f));
     m.window = mat("Window", Vec3(0.07f, 0.08f, 0.1f));
     m.roof = mat("Roof", Vec3(0.18f, 0.17f, 0.17f));
     m.charred = mat("Charred", Vec3(0.09f, 0.08f, 0.08f));
@@ -124,20 +133,24 @@ void building(Builder& b, Transform* parent, int index, float x0, float x1, floa
     const float h = t.min_height + (t.max_height - t.min_height) * hash01(index, 7);
     const float w = x1 - x0, d = z1 - z0;
     const Vec3 centre((x0 + x1) * 0.5f, h * 0.5f, (z0 + z1) * 0.5f);
-    GameObject* g = box(parent, "Building", centre, Vec3(w, h, d), b.m.brick[index % 4]);
+    const bool painted = b.m.facade[0]->texture != nullptr;
+    GameObject* g = box(parent, "Building", centre, Vec3(w, h, d), painted ? b.m.facade[index % 4] : b.m.brick[index % 4]);
     Transform* gt = g->transform();
     // Facade details in the block's unit space: window rows on the street side, a roof
     // ledge, a soot-dark ground floor with a boarded door.
     const float face = faces_south ? -0.5f : 0.5f;
     const int floors = std::max(2, static_cast<int>(h / 3.2f));
-    for (int f = 1; f < floors; ++f) {
+    // Painted walls carry their windows; flat ones get dark window bands.
+    for (int f = 1; f < floors && !painted; ++f) {
         const float y = -0.5f + (static_cast<float>(f) * 3.2f + 1.2f) / h;
         if (y > 0.45f) break;
         part(gt, "Windows", PrimitiveType::Box, Vec3(0.0f, y, face), Vec3(0.8f, 1.3f / h, 0.04f / d), b.m.window);
     }
     part(gt, "RoofLedge", PrimitiveType::Box, Vec3(0.0f, 0.5f, 0.0f), Vec3(1.02f, 0.4f / h, 1.02f), b.m.roof);
     part(gt, "GroundFloor", PrimitiveType::Box, Vec3(0.0f, -0.5f + 1.5f / h, face), Vec3(1.0f, 3.0f / h, 0.03f / d),
-         b.m.brick[3]);
+         painted ? b.m.shopfront[index % 2] : b.m.brick[3]);
+    // A cornice band between the ground floor and the floors above.
+    part(gt, "Cornice", PrimitiveType::Box, Vec3(0.0f, -0.5f + 3.1f / h, face), Vec3(1.0f, 0.22f / h, 0.12f / d), b.m.concrete);
     part(gt, "BoardedDoor", PrimitiveType::Box, Vec3(0.1f, -0.5f + 1.1f / h, face), Vec3(1.6f / w, 2.2f / h, 0.06f / d),
          b.m.wood);
 }
@@ -146,8 +159,14 @@ void street_lamp(Builder& b, Transform* parent, Vec3 at) {
     GameObject* pole = box(parent, "LampPost", at + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.18f, 6.0f, 0.18f), b.m.metal, true,
                            0.0f, game::tags::kMetal);
     part(pole->transform(), "LampArm", PrimitiveType::Box, Vec3(0.0f, 0.48f, 0.0f), Vec3(1.0f, 0.01f, 6.0f), b.m.metal);
-    part(pole->transform(), "LampHead", PrimitiveType::Sphere, Vec3(0.0f, 0.47f, 2.6f), Vec3(2.2f, 0.06f, 2.2f),
-         b.m.lamp);
+    GameObject* head = part(pole->transform(), "LampHead", PrimitiveType::Sphere, Vec3(0.0f, 0.47f, 2.6f),
+                            Vec3(2.2f, 0.06f, 2.2f), b.m.lamp);
+    // Warm sodium light on the road under it.
+    GameObject* glow = GameObject::create("LampLight", head->transform());
+    glow->transform()->set_position(head->transform()->position() + Vec3(0.0f, -0.4f, 0.0f));
+    auto* light = glow->add_component<PointLight>();
+    light->range = 11.0f;
+    light->intensity = 2.2f;
 }
 
 void build_avenue(Builder& b) {
@@ -166,18 +185,33 @@ void build_avenue(Builder& b) {
     box(e, "Road", Vec3(mid, 0.005f, 0.0f), Vec3(len, 0.01f, t.road_half_width * 2.0f), b.m.asphalt, false);
     for (float x = west + 2.0f; x < east; x += 8.0f)
         box(e, "RoadMarking", Vec3(x, 0.012f, 0.0f), Vec3(3.0f, 0.005f, 0.18f), b.m.marking, false);
+    for (float side : {-1.0f, 1.0f})
+        box(e, "RoadEdgeLine", Vec3(mid, 0.012f, side * (t.road_half_width - 0.5f)), Vec3(len, 0.005f, 0.12f), b.m.marking,
+            false);
     const float pz = t.road_half_width + t.pavement_width * 0.5f;
     box(e, "Pavement", Vec3(mid, 0.075f, pz), Vec3(len, 0.15f, t.pavement_width), b.m.pavement);
     box(e, "Pavement", Vec3(mid, 0.075f, -pz), Vec3(len, 0.15f, t.pavement_width), b.m.pavement);
+    // Kerb stones along both edges of the road, a little proud of the pavement.
+    for (float side : {-1.0f, 1.0f})
+        box(e, "Kerb", Vec3(mid, 0.085f, side * (t.road_half_width + 0.12f)), Vec3(len, 0.17f, 0.24f), b.m.kerb, false);
 
-    // South row: unbroken but for alleys; it closes the player's back.
+    // South row: unbroken but for alleys, each fenced at its mouth; it closes the player's
+    // back. Open alleys let the player out behind the row, where the ground ends and the
+    // zombies that follow wedge in the alley.
     int index = 0;
     for (float x = west; x < east; ++index) {
         const float w = 10.0f + 8.0f * hash01(index, 3);
         const float x1 = std::min(east, x + w);
-        building(b, e, index, x, x1 - (hash01(index, 5) > 0.7f ? 2.5f : 0.0f), -front - t.block_depth, -front, false);
+        const float alley = hash01(index, 5) > 0.7f ? 2.5f : 0.0f;
+        building(b, e, index, x, x1 - alley, -front - t.block_depth, -front, false);
+        if (alley > 0.0f)
+            box(e, "AlleyFence", Vec3(x1 - alley * 0.5f, 1.5f, -front - 0.3f), Vec3(alley, 3.0f, 0.1f),
+                b.m.metal, true, 0.0f, game::tags::kMetal);
         x = x1;
     }
+    // The avenue's two ends are closed too: past them the ground runs out.
+    for (float end_x : {west - 0.25f, east + 0.25f})
+        box(e, "StreetEnd", Vec3(end_x, 3.0f, 0.0f), Vec3(0.5f, 6.0f, front * 2.0f), b.m.concrete);
     // North row, cut where each yard opens (its side blocks are built with the yard).
     for (float x = west; x < east; ++index) {
         const float w = 10.0f + 8.0f * hash01(index, 3);

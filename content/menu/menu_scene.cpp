@@ -27,6 +27,7 @@
 #include "menus/Canves_Manager.h"
 #include "menus/Footer_manager.h"
 #include "content/player/gun_table.h"
+#include "content/player/gun_models.h"
 #include "menus/GunButton_Handler.h"
 #include "menus/Gun_Selection_manager.h"
 #include "menus/Gun_parts_Script.h"
@@ -40,6 +41,7 @@
 #include "menus/Progress_Backup.h"
 #include "menus/Settings_manager.h"
 #include "menus/Difficulty_Settings.h"
+#include "menus/Quality_Settings.h"
 #include "menus/Shop_manager.h"
 #include "menus/itemInfo_Script.h"
 #include "shell/Audio_Manager.h"
@@ -321,18 +323,30 @@ void build_gun_view(Canves_Manager* cm, Gun_Selection_manager* gs, const std::ve
             item->ItemPrice = p.ItemPrice;
             item->IS_Unlocked = k == 0;
             item->Ispaint = true;
-            item->PaintMat = std::make_shared<Material>(g.GunName + " " + p.ItemName, Vec4(p.Colour, 1.0f));
-            auto add_part = [&](const std::string& part, Vec3 pos, Vec3 size) {
-                GameObject* go = GameObject::create(part, variant->transform());
-                go->set_layer(kGunLayer);
-                go->transform()->set_local_position(pos);
-                go->transform()->set_local_scale(size);
-                go->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), item->PaintMat);
-                item->PaintParts.push_back(go);
-            };
-            add_part("Body", Vec3(0.0f), g.Size);
-            add_part("Grip", Vec3(0.0f, -g.Size.y * 0.9f, -g.Size.z * 0.25f),
-                     Vec3(g.Size.x * 0.9f, g.Size.y * 1.1f, std::min(0.08f, g.Size.z * 0.3f)));
+            // The weapon's own model when the build made it; its painted parts take the paint.
+            if (const engine::ModelRef gm = content::gun_model(g.GunID)) {
+                content::GunCopy copy =
+                    content::instantiate_gun(*gm, g.GunID, static_cast<int>(k), p.Colour, variant->transform(), kGunLayer);
+                // Turns about its middle; a pistol or knife is shown larger than life to fill the frame.
+                const float zoom = std::clamp(0.6f / std::max(g.Size.z, 0.05f), 1.0f, 2.6f);
+                copy.root->transform()->set_local_position(Vec3(0.0f, 0.0f, -g.Size.z * 0.1f * zoom));
+                copy.root->transform()->set_local_scale(Vec3(zoom));
+                item->PaintMat = copy.paint;
+                for (GameObject* part : copy.painted) item->PaintParts.push_back(part);
+            } else {
+                item->PaintMat = std::make_shared<Material>(g.GunName + " " + p.ItemName, Vec4(p.Colour, 1.0f));
+                auto add_part = [&](const std::string& part, Vec3 pos, Vec3 size) {
+                    GameObject* go = GameObject::create(part, variant->transform());
+                    go->set_layer(kGunLayer);
+                    go->transform()->set_local_position(pos);
+                    go->transform()->set_local_scale(size);
+                    go->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Box), item->PaintMat);
+                    item->PaintParts.push_back(go);
+                };
+                add_part("Body", Vec3(0.0f), g.Size);
+                add_part("Grip", Vec3(0.0f, -g.Size.y * 0.9f, -g.Size.z * 0.25f),
+                         Vec3(g.Size.x * 0.9f, g.Size.y * 1.1f, std::min(0.08f, g.Size.z * 0.3f)));
+            }
             variant->set_active(k == 0);
             parts->Paints.push_back(variant);
         }
@@ -673,13 +687,19 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     st->RestorePurchasesBTN =
         button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Restore purchases");
     st->RestorePurchasesText =
-        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -176.0f), Vec2(260.0f, 60.0f), "", Type::Small);
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -160.0f), Vec2(260.0f, 28.0f), "", Type::Small);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     // Easy / Normal / Hard, at the top of the right-hand column.
     auto* diff = st->game_object()->add_component<Difficulty_Settings>();
     diff->DifficultyBTN =
         button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
     diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
+    // Graphics quality: one cycling button in the gyro row's right-hand column, under the
+    // restore message (which keeps one line).
+    auto* quality = st->game_object()->add_component<Quality_Settings>();
+    quality->QualityBTN =
+        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -198.0f), Vec2(240.0f, 48.0f), "Graphics: Medium");
+    quality->QualityText = quality->QualityBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
     audio->SoundSlider = st->SoundSlider;

@@ -6,6 +6,7 @@
 #include "content/controller/controller_scene.h"
 #include "content/controller/pad_layout.h"
 #include "content/menu/menu_tables.h"
+#include "content/player/gun_models.h"
 #include "content/ui/ui_kit.h"
 
 #include "engine/anim/animator.h"
@@ -23,6 +24,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/point_light.h"
+#include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
@@ -408,16 +411,35 @@ const std::vector<PaintRow>* paints_of(const std::string& gun) {
     return nullptr;
 }
 
+// Where a model sits in its gun's frame. The table's poses were set for the plain shapes,
+// low and close for the weapon camera's narrow view; the model is lifted and pushed out so
+// it shows at rest and its sights meet the view's centre at the aim pose. The gun's poses,
+// and so its timing, stay the table's.
+Vec3 view_offset(const GunStats& s) {
+    const engine::ModelRef gm = gun_model(s.slot);
+    if (!gm) return Vec3(0.0f);
+    const int sight = gm->find_node("Sight");
+    if (sight < 0) return Vec3(-0.04f, 0.1f, 0.14f);
+    const Vec3 at = gm->nodes[static_cast<std::size_t>(sight)].position;
+    return Vec3(-s.aimposition.x - at.x, -s.aimposition.y - at.y, 0.12f);
+}
+
 GameObject* gun_body(const GunStats& s, Transform* parent) {
     GameObject* g = make("Gun_" + std::to_string(s.slot), parent, game::layers::kWeapon);
     g->transform()->set_local_position(s.normalposition);
     GameObject* model = make("model", g->transform());
-    // One painted body and grip per paint; the model wears the one bought in the menus.
-    auto painted = [&](Transform* t, Vec3 colour) {
+    // The weapon's own model when the build made it, else a painted body and grip.
+    const engine::ModelRef gm = gun_model(s.slot);
+    auto painted = [&](Transform* t, int k, Vec3 colour) {
+        if (gm) {
+            instantiate_gun(*gm, s.slot, k, colour, t, game::layers::kWeapon, true).root->transform()->set_local_position(view_offset(s));
+            return;
+        }
         shape("body", t, PrimitiveType::Box, Vec3(0.0f), s.size, colour);
         shape("grip", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.7f, -s.size.z * 0.25f),
               Vec3(s.size.x * 0.8f, s.size.y * 0.9f, s.size.x * 1.2f), colour * 0.7f);
     };
+    // One copy per paint; the model wears the one bought in the menus.
     const std::vector<PaintRow>* paints = paints_of(s.name);
     if (paints && !paints->empty()) {
         auto* parts = model->add_component<Gun_parts_Script>();
@@ -425,27 +447,81 @@ GameObject* gun_body(const GunStats& s, Transform* parent) {
         parts->IsGameGun = true;
         for (std::size_t k = 0; k < paints->size(); ++k) {
             GameObject* variant = make("Gun_" + std::to_string(s.slot) + "_Paint_" + std::to_string(k), model->transform());
-            painted(variant->transform(), (*paints)[k].Colour);
+            painted(variant->transform(), static_cast<int>(k), (*paints)[k].Colour);
             variant->set_active(k == 0);
             parts->Paints.push_back(variant);
         }
     } else {
-        painted(model->transform(), s.colour);
+        painted(model->transform(), 0, s.colour);
     }
+    if (gm) return g;
     if (s.kind == GunKind::Gun || s.kind == GunKind::Launcher)
         shape("barrel", model->transform(), PrimitiveType::Cylinder, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.6f),
               Vec3(s.size.x * 0.5f, s.size.z * 0.15f, s.size.x * 0.5f), Vec3(0.08f));
     if (s.sniper)
         shape("scope", model->transform(), PrimitiveType::Cylinder, Vec3(0.0f, s.size.y * 0.8f, 0.0f),
               Vec3(0.05f, 0.15f, 0.05f), Vec3(0.05f));
-    g->transform()->find("model/barrel");
     return g;
+}
+
+// Where each copy of the model sits below the gun (one per paint, or the one plain copy).
+std::vector<std::string> model_paths(const GunStats& s) {
+    const engine::ModelRef gm = gun_model(s.slot);
+    if (!gm) return {};
+    const std::string stem = "model/";
+    std::vector<std::string> out;
+    const std::vector<PaintRow>* paints = paints_of(s.name);
+    if (paints && !paints->empty()) {
+        for (std::size_t k = 0; k < paints->size(); ++k)
+            out.push_back(stem + "Gun_" + std::to_string(s.slot) + "_Paint_" + std::to_string(k) + "/" + gm->name);
+    } else {
+        out.push_back(stem + gm->name);
+    }
+    return out;
+}
+
+// The model's moving parts in a clip: `keys` gives (share of the clip, offset from rest,
+// turn in degrees) for each part that the model has.
+struct PartKey {
+    float at;
+    Vec3 offset;
+    Vec3 turn{0.0f};
+};
+void key_part(AnimationClip& c, const GunStats& s, const char* part, std::initializer_list<PartKey> keys) {
+    const engine::ModelRef gm = gun_model(s.slot);
+    if (!gm) return;
+    const int n = gm->find_node(part);
+    if (n < 0) return;
+    const Vec3 rest = gm->nodes[static_cast<std::size_t>(n)].position;
+    for (const std::string& base : model_paths(s)) {
+        auto& t = c.track(base + "/" + part);
+        for (const PartKey& k : keys) {
+            t.position_key(c.length * k.at, rest + k.offset);
+            t.euler_key(c.length * k.at, k.turn);
+        }
+    }
 }
 
 void add_gun_clips(ClipPlayer* cp, const GunStats& s) {
     cp->play_automatically = false;
-    cp->add_clip(model_clip("fire", s.fireClip, Vec3(0.0f, 0.005f, -0.03f), Vec3(-4.0f, 0.0f, 0.0f)));
-    cp->add_clip(model_clip("reload", s.reloadClip, Vec3(0.0f, -0.08f, 0.0f), Vec3(15.0f, 0.0f, 25.0f)));
+    auto fire = model_clip("fire", s.fireClip, Vec3(0.0f, 0.005f, -0.03f), Vec3(-4.0f, 0.0f, 0.0f));
+    auto reload = model_clip("reload", s.reloadClip, Vec3(0.0f, -0.08f, 0.0f), Vec3(15.0f, 0.0f, 25.0f));
+    // Fire: the slide and bolt run back and home, a pump is worked, a drum turns a chamber.
+    key_part(*fire, s, "Slide", {{0.0f, Vec3(0.0f)}, {0.25f, Vec3(0, 0, -0.03f)}, {0.7f, Vec3(0.0f)}});
+    key_part(*fire, s, "Bolt", {{0.0f, Vec3(0.0f)}, {0.3f, Vec3(0, 0, -0.045f)}, {0.75f, Vec3(0.0f)}});
+    key_part(*fire, s, "Pump", {{0.0f, Vec3(0.0f)}, {0.2f, Vec3(0.0f)}, {0.5f, Vec3(0, 0, -0.07f)}, {0.85f, Vec3(0.0f)}});
+    key_part(*fire, s, "Cylinder", {{0.0f, Vec3(0.0f)}, {0.6f, Vec3(0.0f), Vec3(0, 0, 60.0f)}, {1.0f, Vec3(0.0f), Vec3(0, 0, 60.0f)}});
+    key_part(*fire, s, "Arrow", {{0.0f, Vec3(0.0f)}, {0.15f, Vec3(0, 0, 0.4f)}, {0.16f, Vec3(0, -0.3f, 0.4f)}, {1.0f, Vec3(0, -0.3f, 0.4f)}});
+    // Reload: the magazine drops out and a fresh one goes in, then the slide or bolt is racked.
+    const PartKey out{0.3f, Vec3(0, -0.16f, -0.02f), Vec3(-10.0f, 0, 0)};
+    key_part(*reload, s, "Magazine", {{0.0f, Vec3(0.0f)}, {0.1f, Vec3(0.0f)}, out, {0.5f, out.offset, out.turn}, {0.7f, Vec3(0.0f)}, {1.0f, Vec3(0.0f)}});
+    key_part(*reload, s, "Slide", {{0.0f, Vec3(0.0f)}, {0.75f, Vec3(0.0f)}, {0.82f, Vec3(0, 0, -0.03f)}, {0.9f, Vec3(0.0f)}});
+    key_part(*reload, s, "Bolt", {{0.0f, Vec3(0.0f)}, {0.75f, Vec3(0.0f)}, {0.82f, Vec3(0, 0, -0.045f)}, {0.9f, Vec3(0.0f)}});
+    key_part(*reload, s, "Pump", {{0.0f, Vec3(0.0f)}, {0.7f, Vec3(0.0f)}, {0.8f, Vec3(0, 0, -0.07f)}, {0.9f, Vec3(0.0f)}});
+    key_part(*reload, s, "Cylinder", {{0.0f, Vec3(0.0f)}, {0.2f, Vec3(0.04f, 0, 0), Vec3(0, 0, -70.0f)}, {0.8f, Vec3(0.04f, 0, 0), Vec3(0, 0, -70.0f)}, {0.95f, Vec3(0.0f)}});
+    key_part(*reload, s, "Arrow", {{0.0f, Vec3(0, -0.3f, 0.4f)}, {0.4f, Vec3(0, -0.3f, 0.4f)}, {0.41f, Vec3(0, 0.06f, -0.1f)}, {0.8f, Vec3(0.0f)}, {1.0f, Vec3(0.0f)}});
+    cp->add_clip(fire);
+    cp->add_clip(reload);
     cp->add_clip(model_clip("ready", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
     cp->add_clip(model_clip("hide", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
     cp->add_clip(clip("idle", 2.0f, WrapMode::Loop));
@@ -467,16 +543,23 @@ GameObject* build_firearm(const GunStats& s, const RigParts& p) {
     auto* cp = g->add_component<ClipPlayer>();
     add_gun_clips(cp, s);
 
-    GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f),
+    GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f) + view_offset(s),
                                Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
+    // The flash lights the street around the player while it shows.
+    auto* flash = muzzle->add_component<PointLight>();
+    flash->range = 7.0f;
+    flash->intensity = 3.0f;
     muzzle->set_active(false);
     GameObject* smoke = make("muzzlesmoke", t);
     smoke->transform()->set_local_position(muzzle->transform()->local_position());
-    particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f);
+    particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f)->look = ParticleLook::Smoke;
     GameObject* shell_pos = make("shellPos", t);
-    shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));
+    shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));  // casings are bodies: kept where they were
     GameObject* mag = shape("clipShell", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.8f, s.size.z * 0.1f),
                             Vec3(s.size.x * 0.7f, s.size.y, s.size.x * 1.2f), Vec3(0.1f));
+    // A model shows its own magazine; the box stays as the shooter's handle on it.
+    if (gun_model(s.slot))
+        if (auto* r = mag->get_component<MeshRenderer>()) r->set_enabled(false);
 
     auto* gs = g->add_component<genericShooter>();
     gs->normalposition = s.normalposition;
@@ -597,6 +680,9 @@ GameObject* build_crossbow(const GunStats& s, const RigParts& p) {
     add_gun_clips(cp, s);
     GameObject* loaded = shape("arrow", t, PrimitiveType::Box, Vec3(0.0f, s.size.y * 0.6f, 0.1f),
                                Vec3(0.015f, 0.015f, 0.55f), Vec3(0.5f, 0.4f, 0.2f));
+    // A model shows its own loaded arrow.
+    if (gun_model(s.slot))
+        if (auto* r = loaded->get_component<MeshRenderer>()) r->set_enabled(false);
     // Arrows leave from just under the crosshair, not from the model, which sways and
     // shifts between its poses: see kArrowLaunchPitch.
     GameObject* pos = make("projectilePos", p.firer);
@@ -704,6 +790,30 @@ Prefab tracer_prefab() {
                   }};
 }
 
+namespace {
+// Leaves the hit's mark with the renderer once the impact stands where it landed: a bullet
+// hole on the surface (its up axis is the surface normal), or for a hit on flesh blood on
+// the ground below it.
+class ImpactDecal : public Behaviour {
+public:
+    bool blood = false;
+    void start() override {
+        Transform* t = transform();
+        RenderSystem& rs = RenderSystem::get();
+        const float spin = static_cast<float>(instance_id() % 360);
+        if (!blood) {
+            rs.add_decal(DecalKind::BulletHole, t->position(), t->up(), 0.16f, spin);
+            return;
+        }
+        RaycastHit hit;
+        const std::uint32_t world = game::layers::kBulletMask & ~(1u << game::layers::kEnemy);
+        if (Physics::raycast(t->position() + Vec3(0.0f, 0.1f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), hit, 4.0f, world))
+            rs.add_decal(instance_id() % 3 == 0 ? DecalKind::BloodPool : DecalKind::Blood, hit.point, hit.normal,
+                         0.7f + 0.5f * static_cast<float>(instance_id() % 5) / 4.0f, spin);
+    }
+};
+}  // namespace
+
 Prefab impact_prefab(const std::string& surface) {
     Vec3 colour(0.5f);
     if (surface == "concrete") colour = Vec3(0.6f, 0.6f, 0.58f);
@@ -716,9 +826,14 @@ Prefab impact_prefab(const std::string& surface) {
     return Prefab{"Impact_" + surface, [colour, decal, surface] {
                       GameObject* g = GameObject::create("Impact_" + surface);
                       particles(g, Vec4(colour, 1.0f), 8, 2.0f, 0.4f, 0.04f, 40.0f, 0.5f)->play_on_awake = true;
-                      if (decal)
-                          shape("mark", g->transform(), PrimitiveType::Box, Vec3(0.0f, 0.002f, 0.0f), Vec3(0.06f, 0.002f, 0.06f),
-                                colour * 0.3f);
+                      if (decal) g->add_component<ImpactDecal>()->blood = surface == "flesh";
+                      if (surface == "flesh") g->get_component<ParticleSystem>()->look = ParticleLook::Blood;
+                      if (surface == "metal") {
+                          auto* sp = g->get_component<ParticleSystem>();
+                          sp->look = ParticleLook::Spark;
+                          sp->additive = true;
+                      }
+                      if (surface == "concrete" || surface == "Untagged") g->get_component<ParticleSystem>()->look = ParticleLook::Smoke;
                       // The hit sounds where it lands; the voice goes after a second, the mark stays.
                       if (ClipRef hit = Sounds::get(surface == "flesh" ? "Flesh_Impact" : "Bullet_Impact")) {
                           GameObject* s = GameObject::create("ImpactSound", g->transform());

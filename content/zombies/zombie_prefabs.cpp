@@ -17,6 +17,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/point_light.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -150,6 +151,7 @@ engine::Prefab blood_prefab(const char* name, int burst, float lifetime) {
                               p->gravity = 1.0f;
                               p->spread = 60.0f;
                               p->lifetime = 0.6f;
+                              p->look = engine::ParticleLook::Blood;
                               p->play_on_awake = true;
                               go->add_component<SelfRemove>(lifetime);
                               return go;
@@ -617,7 +619,26 @@ engine::GameObject* exploding_barrel(engine::Vec3 position, engine::GameObject* 
                                       p->lifetime = 0.8f;
                                       p->color = engine::Vec4(1.0f, 0.6f, 0.1f, 1.0f);
                                       p->end_color = engine::Vec4(0.2f, 0.2f, 0.2f, 0.0f);
+                                      p->look = engine::ParticleLook::Fire;
                                       p->play_on_awake = true;
+                                      // The blast's flash, dying away, and smoke rising after it.
+                                      auto* flash = fx->add_component<engine::PointLight>();
+                                      flash->range = 14.0f;
+                                      flash->intensity = 6.0f;
+                                      flash->fade = 8.0f;
+                                      GameObject* smoke = GameObject::create("BlastSmoke", fx->transform());
+                                      auto* s = smoke->add_component<engine::ParticleSystem>();
+                                      s->burst = 24;
+                                      s->spread = 70.0f;
+                                      s->speed = 2.0f;
+                                      s->size = 0.9f;
+                                      s->end_size = 2.6f;
+                                      s->lifetime = 1.8f;
+                                      s->gravity = -0.08f;
+                                      s->color = engine::Vec4(0.25f, 0.23f, 0.22f, 0.8f);
+                                      s->end_color = engine::Vec4(0.45f, 0.45f, 0.46f, 0.0f);
+                                      s->look = engine::ParticleLook::Smoke;
+                                      s->play_on_awake = true;
                                       fx->add_component<SelfRemove>(2.0f);
                                       return fx;
                                   }};

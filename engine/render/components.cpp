@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
 
@@ -31,9 +32,14 @@ namespace engine {
 RENDER_REGISTERED(Camera)
 RENDER_REGISTERED(MeshRenderer)
 RENDER_REGISTERED(Light)
+RENDER_REGISTERED(PointLight)
 RENDER_REGISTERED(LineRenderer)
 RENDER_REGISTERED(ScreenEffect)
 #undef RENDER_REGISTERED
+
+void PointLight::update() {
+    if (fade > 0.0f && intensity > 0.0f) intensity = std::max(0.0f, intensity - fade * Time::delta_time());
+}
 
 void ParticleSystem::awake() {
     system_ = &World::current().system<RenderSystem>();
@@ -198,6 +204,8 @@ void RenderSystem::add(MeshRenderer* r) { reg_add(renderers_, r); }
 void RenderSystem::remove(MeshRenderer* r) { reg_remove(renderers_, r); }
 void RenderSystem::add(Light* l) { reg_add(lights_, l); }
 void RenderSystem::remove(Light* l) { reg_remove(lights_, l); }
+void RenderSystem::add(PointLight* l) { reg_add(point_lights_, l); }
+void RenderSystem::remove(PointLight* l) { reg_remove(point_lights_, l); }
 void RenderSystem::add(LineRenderer* l) { reg_add(lines_, l); }
 void RenderSystem::remove(LineRenderer* l) { reg_remove(lines_, l); }
 void RenderSystem::add(ParticleSystem* p) { reg_add(particles_, p); }
@@ -223,6 +231,74 @@ Light* RenderSystem::light() const {
     for (Light* l : lights_)
         if (l->is_active_and_enabled()) return l;
     return nullptr;
+}
+
+void RenderSystem::add_decal(DecalKind kind, Vec3 point, Vec3 normal, float size, float spin) {
+    const std::size_t cap = static_cast<std::size_t>(std::max(0, settings.max_decals));
+    if (cap == 0 || !(size > 0.0f)) return;
+    const float len = glm::length(normal);
+    if (!(len > 1e-6f)) return;
+    const Vec3 n = normal / len;
+    // The decal's quad lies on XZ facing +Y; turn +Y onto the normal, lift it off the
+    // surface so depth does not fight.
+    const Vec3 axis = glm::cross(math::up(), n);
+    Quat q = math::identity();
+    if (glm::length(axis) > 1e-6f) q = glm::angleAxis(std::acos(math::clamp(n.y, -1.0f, 1.0f)), glm::normalize(axis));
+    else if (n.y < 0.0f) q = glm::angleAxis(math::kPi, math::right());
+    q = q * glm::angleAxis(spin * math::kDeg2Rad, math::up());
+    Mat4 m = glm::translate(Mat4(1.0f), point + n * 0.012f) * glm::mat4_cast(q) * glm::scale(Mat4(1.0f), Vec3(size, 1.0f, size));
+    // Oldest first; at the cap the oldest goes (a short move, no allocation once reserved).
+    if (decals_.capacity() < cap) decals_.reserve(cap);
+    while (decals_.size() >= cap) decals_.erase(decals_.begin());
+    decals_.push_back({kind, m});
+}
+
+void RenderSystem::clear_decals() {
+    decals_.clear();
+}
+
+const char* quality_name(Quality q) {
+    switch (q) {
+    case Quality::Low: return "Low";
+    case Quality::Medium: return "Medium";
+    default: return "High";
+    }
+}
+
+void apply_quality(RenderSettings& s, Quality q) {
+    // Low keeps a small, near shadow (the fog hides its edge) and halves textures twice.
+    switch (q) {
+    case Quality::Low:
+        s.shadow_size = 512;
+        s.shadow_distance = 28.0f;
+        s.shadow_min_texels = 5.0f;
+        s.lod_distance = 8.0f;
+        s.texture_size = 256;
+        s.max_decals = 0;
+        s.draw_distance = 45.0f;
+        s.max_point_lights = 2;
+        break;
+    case Quality::Medium:
+        s.shadow_size = 1024;
+        s.shadow_distance = 40.0f;
+        s.shadow_min_texels = 3.0f;
+        s.lod_distance = 20.0f;
+        s.texture_size = 512;
+        s.max_decals = 48;
+        s.draw_distance = 70.0f;
+        s.max_point_lights = 4;
+        break;
+    case Quality::High:
+        s.shadow_size = 2048;
+        s.shadow_distance = 55.0f;
+        s.shadow_min_texels = 2.0f;
+        s.lod_distance = 35.0f;
+        s.texture_size = 1024;
+        s.max_decals = 128;
+        s.draw_distance = 0.0f;
+        s.max_point_lights = 8;
+        break;
+    }
 }
 
 RenderSystem& RenderSystem::get() { return World::current().system<RenderSystem>(); }

@@ -27,6 +27,8 @@
 #include <fstream>
 #include <unordered_map>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
@@ -35,6 +37,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/painter.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/text_shaper.h"
@@ -118,8 +121,14 @@ void main() {
 }
 )";
 
+// Lighting is done in linear light: texture and colour values are sRGB, converted on the
+// way in; the sum of sun (with its shadow), sky ambient and point lights goes through a
+// filmic tone map and back to sRGB. Fog mixes afterwards, in display space, so that far
+// surfaces meet the camera's background colour exactly. u_pass 1 is the shadow map's
+// depth pass (same vertex stage, so anything the vertex stage moves casts as it is drawn).
 const char* kWorldFs = R"(
 precision highp float;
+precision highp sampler2DShadow;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
@@ -127,12 +136,21 @@ in vec4 v_params;
 in vec3 v_local;
 in vec3 v_world;
 uniform sampler2D u_tex;
+uniform sampler2D u_normal_tex;
+uniform sampler2DShadow u_shadow;
+uniform mat4 u_shadow_mat;
+uniform vec4 u_shadow_params;  // on, filter radius (shadow-map uv), normal offset (m), fade start (m)
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_fog_color;
 uniform vec3 u_fog;  // start, end, on
 uniform vec3 u_cam_pos;
+uniform vec4 u_surface;  // world uv repeats a metre (0: mesh uv), has normal map, exposure, -
+uniform int u_pass;
+uniform int u_point_count;
+uniform vec4 u_point_pos[8];  // xyz, range
+uniform vec3 u_point_col[8];
 layout(location = 0) out vec4 o_color;
 float hash(vec3 p) {
     p = fract(p * 0.3183099 + 0.1);
@@ -148,8 +166,53 @@ float noise(vec3 x) {
                mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
                    mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
 }
+vec3 to_linear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+vec3 to_display(vec3 c) { return pow(max(c, vec3(0.0)), vec3(1.0 / 2.2)); }
+vec3 tone_map(vec3 x) {
+    // Narkowicz's fit of the ACES film curve.
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+// Box projection on the world: walls take (x or z, -y), floors and roofs (x, z).
+vec2 world_uv(vec3 n) {
+    vec3 p = v_world * u_surface.x;
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) return vec2(p.x, p.z);
+    if (a.x >= a.z) return vec2(n.x > 0.0 ? -p.z : p.z, -p.y);
+    return vec2(n.z > 0.0 ? p.x : -p.x, -p.y);
+}
+// Tangent frame from screen derivatives (no tangents in the vertex data).
+vec3 perturb(vec3 n, vec2 uv, vec3 m) {
+    vec3 dp1 = dFdx(v_world);
+    vec3 dp2 = dFdy(v_world);
+    vec2 duv1 = dFdx(uv);
+    vec2 duv2 = dFdy(uv);
+    vec3 dp2perp = cross(dp2, n);
+    vec3 dp1perp = cross(n, dp1);
+    vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    float len = max(dot(t, t), dot(b, b));
+    if (len < 1e-20) return n;
+    float inv = inversesqrt(len);
+    // b runs down the image (with v); the map's +Y runs up it.
+    return normalize(t * inv * m.x - b * inv * m.y + n * m.z);
+}
+float sun_shadow(vec3 n, float ndl) {
+    if (u_shadow_params.x < 0.5) return 1.0;
+    vec3 offset = n * u_shadow_params.z * (1.5 - ndl);
+    vec4 sc = u_shadow_mat * vec4(v_world + offset, 1.0);
+    vec3 c = sc.xyz;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float r = u_shadow_params.y;
+    // 3x3 taps on the hardware's 2x2 comparison filter: soft, even edges.
+    float s = 0.0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) s += texture(u_shadow, vec3(c.xy + vec2(float(i), float(j)) * r, c.z));
+    s *= (1.0 / 9.0);
+    // Fade out towards the map's far edge instead of ending in a line.
+    float d = length(v_world.xz - u_cam_pos.xz);
+    return mix(s, 1.0, clamp((d - u_shadow_params.w) / (u_shadow_params.w * 0.25 + 0.01), 0.0, 1.0));
+}
 void main() {
-    vec4 base = texture(u_tex, v_uv) * v_color;
     float progress = v_params.x;
     vec3 glow = vec3(0.0);
     if (progress < 0.999) {
@@ -159,10 +222,41 @@ void main() {
         if (n > progress) discard;
         if (n > progress - 0.06) glow = vec3(1.0, 0.45, 0.1);
     }
+    if (u_pass == 1) {
+        o_color = vec4(0.0);
+        return;
+    }
+    vec3 n = normalize(v_normal);
+    vec2 uv = u_surface.x > 0.0 ? world_uv(n) : v_uv;
+    vec4 base = texture(u_tex, uv) * v_color;
     vec3 rgb = base.rgb;
     if (v_params.y < 0.5) {
-        float d = max(dot(normalize(v_normal), -u_light_dir), 0.0);
-        rgb = base.rgb * (u_ambient + u_light_color * d);
+        if (!gl_FrontFacing) n = -n;
+        if (u_surface.y > 0.5) n = perturb(n, uv, texture(u_normal_tex, uv).xyz * 2.0 - 1.0);
+        vec3 albedo = to_linear(base.rgb);
+        vec3 l = -u_light_dir;
+        float ndl = max(dot(n, l), 0.0);
+        float sh = ndl > 0.0 ? sun_shadow(normalize(v_normal), ndl) : 1.0;
+        vec3 v = normalize(u_cam_pos - v_world);
+        vec3 h = normalize(l + v);
+        // Rough surfaces almost everywhere: a faint, broad highlight.
+        float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;
+        vec3 sun = to_linear(u_light_color);
+        // Sky from above, a darker bounce from below.
+        // (Authored ambient colours are display values; in linear light the sky needs about
+        // twice their weight to read as it did before shadows.)
+        vec3 amb = to_linear(u_ambient) * (1.5 + 0.6 * n.y);
+        vec3 lit = albedo * (amb + sun * ndl * sh) + sun * spec * sh;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= u_point_count) break;
+            vec3 d = u_point_pos[i].xyz - v_world;
+            float dist2 = dot(d, d);
+            float range = u_point_pos[i].w;
+            float f = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
+            float k = max(dot(n, d * inversesqrt(max(dist2, 1e-6))), 0.0);
+            lit += albedo * u_point_col[i] * (k * f * f / (1.0 + dist2 * 0.25));
+        }
+        rgb = to_display(tone_map(lit * u_surface.z));
     }
     rgb += glow;
     if (u_fog.z > 0.5) {
@@ -302,6 +396,8 @@ struct SpriteVertex {
 struct Item {
     const Mesh* mesh;
     const Texture* tex;
+    const Texture* normal;
+    float world_uv;
     int queue;
     bool transparent;
     int layer;
@@ -421,6 +517,7 @@ private:
         GLuint id = 0;
         std::uint64_t version = 0;
         std::uint64_t used = 0;
+        std::size_t bytes = 0;
     };
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
@@ -437,8 +534,14 @@ private:
     void check_errors();
 
     void gather();
+    void upload_instances(const std::vector<std::uint32_t>& order);
+    void ensure_shadow_map(int size);
+    void shadow_pass();
+    void set_point_lights(Vec3 cam_pos);
     void draw_camera(Camera& cam, int x, int y, int w, int h);
-    void draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end);
+    void draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end,
+                      bool depth_only = false);
+    double texture_mb() const;
     void draw_lines_and_particles(Camera& cam, const Mat4& viewproj);
     void post_and_compose(double t);
     void draw_overlays();
@@ -450,6 +553,8 @@ private:
     GLuint world_prog_ = 0, sprite_prog_ = 0, post_prog_ = 0;
     GLint u_viewproj_ = -1, u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_fog_color_ = -1, u_fog_ = -1,
           u_cam_pos_ = -1, u_tex_ = -1, u_joints_ = -1;
+    GLint u_normal_tex_ = -1, u_shadow_ = -1, u_shadow_mat_ = -1, u_shadow_params_ = -1, u_surface_ = -1, u_pass_ = -1,
+          u_point_count_ = -1, u_point_pos_ = -1, u_point_col_ = -1;
     GLint s_viewproj_ = -1, s_tex_ = -1, s_round_ = -1;
     GLint p_scene_ = -1, p_history_ = -1, p_ghost_ = -1, p_blood_ = -1, p_distort_ = -1, p_time_ = -1;
     GLuint instance_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, empty_vao_ = 0, joint_tex_ = 0;
@@ -465,6 +570,27 @@ private:
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTex> textures_;
     TextureRef white_;
+    // Sheets of 2x2 cells drawn by the renderer itself (built by tools/texgen).
+    TextureRef decal_sheet_, particle_sheet_;
+    MeshRef decal_quads_[4];
+    // The sun's shadow map: a depth texture compared in the shader.
+    GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
+    int shadow_size_ = 0;
+    bool shadow_on_ = false;
+    Mat4 shadow_mat_{1.0f};
+    float shadow_texel_ = 0.0f;
+    std::vector<std::uint32_t> shadow_order_;
+    std::vector<std::pair<float, const PointLight*>> point_scratch_;
+    float point_pos_[RenderSystem::kMaxPointLights * 4] = {};
+    float point_col_[RenderSystem::kMaxPointLights * 3] = {};
+    int point_count_ = 0;
+    struct ParticleRun {
+        const Texture* tex;
+        bool additive;
+        std::size_t first, count;
+    };
+    std::vector<ParticleRun> particle_runs_;
+    std::vector<const ParticleSystem*> particle_order_;
     TextShaper& shaper_ = TextShaper::shared();
     GlyphAtlas atlas_;
     FontFace face_ = FontFace::Body;
@@ -515,6 +641,15 @@ bool GlRenderer::init() {
     u_fog_ = glGetUniformLocation(world_prog_, "u_fog");
     u_cam_pos_ = glGetUniformLocation(world_prog_, "u_cam_pos");
     u_tex_ = glGetUniformLocation(world_prog_, "u_tex");
+    u_normal_tex_ = glGetUniformLocation(world_prog_, "u_normal_tex");
+    u_shadow_ = glGetUniformLocation(world_prog_, "u_shadow");
+    u_shadow_mat_ = glGetUniformLocation(world_prog_, "u_shadow_mat");
+    u_shadow_params_ = glGetUniformLocation(world_prog_, "u_shadow_params");
+    u_surface_ = glGetUniformLocation(world_prog_, "u_surface");
+    u_pass_ = glGetUniformLocation(world_prog_, "u_pass");
+    u_point_count_ = glGetUniformLocation(world_prog_, "u_point_count");
+    u_point_pos_ = glGetUniformLocation(world_prog_, "u_point_pos");
+    u_point_col_ = glGetUniformLocation(world_prog_, "u_point_col");
     u_joints_ = glGetUniformLocation(world_prog_, "u_joints");
     s_viewproj_ = glGetUniformLocation(sprite_prog_, "u_viewproj");
     s_tex_ = glGetUniformLocation(sprite_prog_, "u_tex");
@@ -541,6 +676,26 @@ bool GlRenderer::init() {
     glBindVertexArray(0);
     white_ = Texture::solid(Vec4(1.0f));
     atlas_.init();
+    // Missing sheets (a build without generated textures) fall back: plain quads for
+    // decals, round dots for particles.
+    for (auto [file, ref] : {std::pair{"decals.png", &decal_sheet_}, std::pair{"particles.png", &particle_sheet_}}) {
+        const std::string path = asset_dir() + "/textures/" + file;
+        if (std::filesystem::exists(path)) *ref = Texture::load(path);
+        if (*ref) (*ref)->mipmaps = true;
+        else log::warning(str("render: ", path, " is missing; effects are drawn plain"));
+    }
+    for (int k = 0; k < 4; ++k) {
+        // Flat on XZ facing +Y, one metre across, showing cell k (row-major from the top left).
+        const float u0 = 0.5f * static_cast<float>(k % 2), t0 = 0.5f * static_cast<float>(k / 2);
+        const float u1 = u0 + 0.5f, t1 = t0 + 0.5f;
+        // The vertex stage flips v (v_uv.y = 1 - uv.y): store 1 - t.
+        std::vector<Vertex> v = {{Vec3(-0.5f, 0, -0.5f), Vec3(0, 1, 0), Vec2(u0, 1 - t1)},
+                                 {Vec3(0.5f, 0, -0.5f), Vec3(0, 1, 0), Vec2(u1, 1 - t1)},
+                                 {Vec3(0.5f, 0, 0.5f), Vec3(0, 1, 0), Vec2(u1, 1 - t0)},
+                                 {Vec3(-0.5f, 0, 0.5f), Vec3(0, 1, 0), Vec2(u0, 1 - t0)}};
+        decal_quads_[k] = std::make_shared<Mesh>("Decal", std::move(v), std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3});
+    }
+    ensure_shadow_map(1);
     log::info(str("render: ", gles_ ? "" : "OpenGL ", ver, " on ", reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     return true;
 }
@@ -555,6 +710,10 @@ void GlRenderer::destroy() {
     meshes_.clear();
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
     textures_.clear();
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    shadow_fbo_ = shadow_tex_ = 0;
+    shadow_size_ = 0;
     free_target(scene_);
     free_target(final_);
     free_target(history_[0]);
@@ -626,7 +785,11 @@ GLuint GlRenderer::texture(const Texture* t) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t->pixels().data());
         GLint filter = t->linear_filter ? GL_LINEAR : GL_NEAREST;
-        if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+        g.bytes = static_cast<std::size_t>(t->width()) * static_cast<std::size_t>(t->height()) * 4u;
+        if (t->mipmaps) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            g.bytes = g.bytes * 4u / 3u;
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -711,6 +874,15 @@ void GlRenderer::ensure_targets() {
 
 void GlRenderer::gather() {
     items_.clear();
+    // Far meshes with a coarser stand-in draw it, in every pass (distance from the world camera).
+    const Camera* world_cam = nullptr;
+    for (const Camera* c : cams_)
+        if (!c->orthographic && c->clear_flags == ClearFlags::Color && c->fog) {
+            world_cam = c;
+            break;
+        }
+    const float lod_far = world_cam ? rs_.settings.lod_distance : 0.0f;
+    const Vec3 eye = world_cam ? world_cam->transform()->position() : Vec3(0.0f);
     joints_.clear();
     for (MeshRenderer* r : rs_.renderers()) {
         if (!r->is_active_and_enabled() || !r->mesh || !r->shared_material()) continue;
@@ -719,6 +891,8 @@ void GlRenderer::gather() {
         Item it;
         it.mesh = r->mesh.get();
         it.tex = mat.texture.get();
+        it.normal = mat.normal_texture.get();
+        it.world_uv = mat.world_uv;
         it.queue = mat.render_queue;
         it.transparent = mat.transparent();
         it.layer = r->game_object()->layer();
@@ -738,8 +912,30 @@ void GlRenderer::gather() {
         Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2])));
         it.radius = glm::length((hi - lo) * 0.5f) * std::max(s.x, std::max(s.y, s.z));
         if (it.joint_base >= 0.0f) it.radius *= 1.5f;  // a pose reaches past the bind pose's bounds
+        if (lod_far > 0.0f && it.mesh->lod && glm::length(it.centre - eye) > lod_far) it.mesh = it.mesh->lod.get();
         items_.push_back(it);
     }
+    // Decals: lit like the surface under them, blended over it, after the opaque world.
+    const Texture* sheet = decal_sheet_ ? decal_sheet_.get() : white_.get();
+    for (const RenderSystem::Decal& d : rs_.decals()) {
+        Item it;
+        it.mesh = decal_quads_[static_cast<int>(d.kind) & 3].get();
+        it.tex = sheet;
+        it.normal = nullptr;
+        it.world_uv = 0.0f;
+        it.queue = Material::kTransparentQueue - 1;
+        it.transparent = true;
+        it.layer = 0;
+        it.model = d.model;
+        it.color = decal_sheet_ ? Vec4(1.0f) : Vec4(0.1f, 0.05f, 0.05f, 0.8f);
+        it.progress = 1.0f;
+        it.unlit = 0.0f;
+        it.joint_base = -1.0f;
+        it.centre = Vec3(d.model[3]);
+        it.radius = glm::length(Vec3(d.model[0])) * 0.71f;
+        items_.push_back(it);
+    }
+    rs_.stats_.decals = static_cast<int>(rs_.decals().size());
     upload_joints();
 }
 
@@ -770,6 +966,172 @@ void GlRenderer::upload_joints() {
     glActiveTexture(GL_TEXTURE0);
 }
 
+void GlRenderer::upload_instances(const std::vector<std::uint32_t>& order) {
+    instances_.clear();
+    for (std::uint32_t i : order) {
+        const Item& it = items_[i];
+        InstanceData d;
+        std::memcpy(d.m, &it.model[0][0], sizeof d.m);
+        d.color[0] = it.color.r;
+        d.color[1] = it.color.g;
+        d.color[2] = it.color.b;
+        d.color[3] = it.color.a;
+        d.params[0] = it.progress;
+        d.params[1] = it.unlit;
+        d.params[2] = it.joint_base;
+        d.params[3] = 0.0f;
+        instances_.push_back(d);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    std::size_t bytes = instances_.size() * sizeof(InstanceData);
+    if (bytes > instance_capacity_) instance_capacity_ = std::max(bytes, instance_capacity_ * 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void GlRenderer::ensure_shadow_map(int size) {
+    if (size == shadow_size_ && shadow_tex_) return;
+    if (!shadow_tex_) glGenTextures(1, &shadow_tex_);
+    if (!shadow_fbo_) glGenFramebuffers(1, &shadow_fbo_);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        log::error("render: shadow frame buffer incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadow_size_ = size;
+}
+
+// The sun's depth from a square box that follows the world camera: centred a little ahead
+// of it, moved in whole texels so that edges do not crawl as the camera moves.
+void GlRenderer::shadow_pass() {
+    RenderStats& st = rs_.stats_;
+    const RenderSettings& set = rs_.settings;
+    shadow_on_ = false;
+    Light* light = rs_.light();
+    Camera* cam = nullptr;
+    for (Camera* c : cams_)
+        if (!c->orthographic && c->clear_flags == ClearFlags::Color && c->fog) {
+            cam = c;
+            break;
+        }
+    if (!light || !cam || set.shadow_size <= 0 || set.shadow_distance <= 0.0f || light->intensity <= 0.0f) return;
+    ensure_shadow_map(std::clamp(set.shadow_size, 64, 4096));
+    const Vec3 ldir = math::normalized(light->transform()->forward());
+    const Vec3 up = std::fabs(ldir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 view = glm::lookAtLH(Vec3(0.0f), ldir, up);
+    const float r = set.shadow_distance * 0.5f;
+    Vec3 fwd = cam->transform()->forward();
+    fwd.y = 0.0f;
+    fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : Vec3(0, 0, 1);
+    const Vec3 centre = cam->transform()->position() + fwd * (r * 0.6f);
+    Vec3 c = Vec3(view * Vec4(centre, 1.0f));
+    const float texel = 2.0f * r / static_cast<float>(shadow_size_);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = 150.0f;
+    const Mat4 proj = glm::orthoLH_NO(c.x - r, c.x + r, c.y - r, c.y + r, c.z - depth, c.z + depth);
+    const Mat4 vp = proj * view;
+    Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+    shadow_mat_ = bias * vp;
+    shadow_texel_ = 1.0f / static_cast<float>(shadow_size_);
+
+    shadow_order_.clear();
+    for (std::uint32_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if (it.transparent || it.unlit > 0.5f || it.progress <= 0.0f) continue;
+        if (!(cam->culling_mask & (1u << (it.layer & 31)))) continue;
+        // Parts smaller than a few texels would not show in the map anyway.
+        if (it.radius < texel * set.shadow_min_texels) continue;
+        const Vec3 p = Vec3(view * Vec4(it.centre, 1.0f));
+        if (std::fabs(p.x - c.x) > r + it.radius || std::fabs(p.y - c.y) > r + it.radius) continue;
+        shadow_order_.push_back(i);
+    }
+    std::sort(shadow_order_.begin(), shadow_order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Item& x = items_[a];
+        const Item& y = items_[b];
+        if (x.queue != y.queue) return x.queue < y.queue;
+        if (x.mesh->id() != y.mesh->id()) return x.mesh->id() < y.mesh->id();
+        return a < b;
+    });
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, shadow_size_, shadow_size_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    shadow_on_ = true;
+    if (shadow_order_.empty()) return;
+    upload_instances(shadow_order_);
+    glUseProgram(world_prog_);
+    glUniformMatrix4fv(u_viewproj_, 1, GL_FALSE, &vp[0][0]);
+    glUniform1i(u_pass_, 1);
+    glUniform1i(u_joints_, 7);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, joint_tex_);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    const int before = st.world_draw_calls;
+    const long tris = st.triangles;
+    draw_batches(shadow_order_, 0, shadow_order_.size(), true);
+    st.shadow_draw_calls = st.world_draw_calls - before;
+    st.shadow_triangles = st.triangles - tris;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUniform1i(u_pass_, 0);
+}
+
+// The nearest lights whose reach touches the camera's surroundings, brightest kept first.
+void GlRenderer::set_point_lights(Vec3 cam_pos) {
+    const int cap = std::clamp(rs_.settings.max_point_lights, 0, RenderSystem::kMaxPointLights);
+    point_scratch_.clear();
+    for (const PointLight* l : rs_.point_lights()) {
+        if (!l->is_active_and_enabled() || l->intensity <= 0.0f || l->range <= 0.0f) continue;
+        const Vec3 p = l->transform()->position();
+        const float d = glm::length(p - cam_pos) - l->range;
+        // Muzzle flashes and blasts are brief and bright: they win over lamps at the same distance.
+        point_scratch_.push_back({d - l->intensity * 2.0f, l});
+    }
+    const std::size_t n = std::min(point_scratch_.size(), static_cast<std::size_t>(cap));
+    std::partial_sort(point_scratch_.begin(), point_scratch_.begin() + static_cast<std::ptrdiff_t>(n),
+                      point_scratch_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    point_count_ = static_cast<int>(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const PointLight* l = point_scratch_[i].second;
+        const Vec3 p = l->transform()->position();
+        // Colours are sRGB like every other colour; the shader lights in linear.
+        const Vec3 c = Vec3(std::pow(l->color.r, 2.2f), std::pow(l->color.g, 2.2f), std::pow(l->color.b, 2.2f)) * l->intensity;
+        point_pos_[i * 4 + 0] = p.x;
+        point_pos_[i * 4 + 1] = p.y;
+        point_pos_[i * 4 + 2] = p.z;
+        point_pos_[i * 4 + 3] = l->range;
+        point_col_[i * 3 + 0] = c.r;
+        point_col_[i * 3 + 1] = c.g;
+        point_col_[i * 3 + 2] = c.b;
+    }
+    rs_.stats_.point_lights = point_count_;
+}
+
+double GlRenderer::texture_mb() const {
+    std::size_t bytes = 0;
+    for (const auto& [id, t] : textures_) bytes += t.bytes;
+    bytes += static_cast<std::size_t>(shadow_size_) * static_cast<std::size_t>(shadow_size_) * 4u;
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
 void GlRenderer::draw_frame() {
     w_ = std::max(1, window_.drawable_width());
     h_ = std::max(1, window_.drawable_height());
@@ -789,11 +1151,14 @@ void GlRenderer::draw_frame() {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    gather();
     cams_.clear();
     for (Camera* c : rs_.cameras())
         if (c->is_active_and_enabled()) cams_.push_back(c);
     std::stable_sort(cams_.begin(), cams_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    gather();
+    shadow_pass();
+    glBindFramebuffer(GL_FRAMEBUFFER, effects ? scene_.fbo : final_.fbo);
+    glViewport(0, 0, w_, h_);
     // Cameras draw inside the game's viewport: the whole target, or a landscape band of a
     // portrait one (the rest stays black).
     const Rect vp = game_viewport(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
@@ -817,6 +1182,9 @@ void GlRenderer::draw_frame() {
     glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     st.draw_calls = st.world_draw_calls + st.ui_draw_calls;
+    st.texture_mb = texture_mb();
+    // Four colour targets and two depth buffers the size of the window.
+    st.target_mb = static_cast<double>(target_w_) * static_cast<double>(target_h_) * 24.0 / (1024.0 * 1024.0);
     sweep_caches();
     // A call the context refuses (a desktop-only feature on GLES) shows here. Reading the
     // error can stall a phone's driver, so only the first frames and then now and then.
@@ -864,9 +1232,14 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     for (auto& p : planes) p /= glm::length(Vec3(p));
 
     order_.clear();
+    const float far = cam.fog ? rs_.settings.draw_distance : 0.0f;
     for (std::uint32_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];
         if (!(cam.culling_mask & (1u << (it.layer & 31)))) continue;
+        if (far > 0.0f && glm::length(it.centre - cam_pos) - it.radius > far) {
+            ++st.culled;
+            continue;
+        }
         bool inside = true;
         for (auto& p : planes)
             if (glm::dot(Vec3(p), it.centre) + p.w < -it.radius) {
@@ -891,34 +1264,14 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
         if (x.mesh->id() != y.mesh->id()) return x.mesh->id() < y.mesh->id();
         std::uint64_t tx = x.tex ? x.tex->id() : 0, ty = y.tex ? y.tex->id() : 0;
         if (tx != ty) return tx < ty;
+        std::uint64_t nx = x.normal ? x.normal->id() : 0, ny = y.normal ? y.normal->id() : 0;
+        if (nx != ny) return nx < ny;
+        if (x.world_uv != y.world_uv) return x.world_uv < y.world_uv;
         return a < b;
     });
 
     // One upload of every instance, in draw order.
-    instances_.clear();
-    for (std::uint32_t i : order_) {
-        const Item& it = items_[i];
-        InstanceData d;
-        std::memcpy(d.m, &it.model[0][0], sizeof d.m);
-        d.color[0] = it.color.r;
-        d.color[1] = it.color.g;
-        d.color[2] = it.color.b;
-        d.color[3] = it.color.a;
-        d.params[0] = it.progress;
-        d.params[1] = it.unlit;
-        d.params[2] = it.joint_base;
-        d.params[3] = 0.0f;
-        instances_.push_back(d);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    std::size_t bytes = instances_.size() * sizeof(InstanceData);
-    if (bytes > instance_capacity_) {
-        instance_capacity_ = std::max(bytes, instance_capacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    upload_instances(order_);
 
     glUseProgram(world_prog_);
     glUniformMatrix4fv(u_viewproj_, 1, GL_FALSE, &vp[0][0]);
@@ -932,6 +1285,21 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glUniform3f(u_fog_, rs_.settings.fog_start, rs_.settings.fog_end, rs_.settings.fog && cam.fog ? 1.0f : 0.0f);
     glUniform3fv(u_cam_pos_, 1, &cam_pos[0]);
     glUniform1i(u_tex_, 0);
+    glUniform1i(u_normal_tex_, 1);
+    glUniform1i(u_shadow_, 2);
+    glUniform1i(u_pass_, 0);
+    glUniformMatrix4fv(u_shadow_mat_, 1, GL_FALSE, &shadow_mat_[0][0]);
+    const float sd = rs_.settings.shadow_distance;
+    glUniform4f(u_shadow_params_, shadow_on_ ? 1.0f : 0.0f, shadow_texel_ * 1.25f,
+                sd / static_cast<float>(std::max(shadow_size_, 1)) * 1.5f, sd * 0.45f);
+    set_point_lights(cam_pos);
+    glUniform1i(u_point_count_, point_count_);
+    if (point_count_ > 0) {
+        glUniform4fv(u_point_pos_, point_count_, point_pos_);
+        glUniform3fv(u_point_col_, point_count_, point_col_);
+    }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     glUniform1i(u_joints_, 7);
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_2D, joint_tex_);
@@ -951,20 +1319,33 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glDepthMask(GL_TRUE);
     draw_batches(order_, 0, first_transparent);
 
+    // Decals (blended, below the transparent queue) lie on the opaque world, under the
+    // particles and the transparent objects.
+    std::size_t first_blended = first_transparent;
+    while (first_blended < order_.size() && items_[order_[first_blended]].queue < Material::kTransparentQueue)
+        ++first_blended;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    draw_batches(order_, first_transparent, first_blended);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
     draw_lines_and_particles(cam, vp);
 
     glUseProgram(world_prog_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    draw_batches(order_, first_transparent, order_.size());
+    draw_batches(order_, first_blended, order_.size());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     st.objects += static_cast<int>(order_.size());
 }
 
-void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end) {
+void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end,
+                              bool depth_only) {
     RenderStats& st = rs_.stats_;
     std::size_t i = begin;
     while (i < end) {
@@ -972,10 +1353,20 @@ void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size
         std::size_t j = i + 1;
         while (j < end) {
             const Item& o = items_[order[j]];
-            if (o.mesh != head.mesh || o.tex != head.tex || o.queue != head.queue) break;
+            // Depth needs only the mesh: every material of it goes in one draw.
+            if (o.mesh != head.mesh) break;
+            if (!depth_only && (o.tex != head.tex || o.queue != head.queue || o.normal != head.normal ||
+                                o.world_uv != head.world_uv))
+                break;
             ++j;
         }
         GpuMesh& g = mesh(*head.mesh);
+        if (!depth_only) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, texture(head.normal));
+            glActiveTexture(GL_TEXTURE0);
+            glUniform4f(u_surface_, head.world_uv, head.normal ? 1.0f : 0.0f, rs_.settings.exposure, 0.0f);
+        }
         glBindTexture(GL_TEXTURE_2D, texture(head.tex));
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
@@ -1052,20 +1443,65 @@ void GlRenderer::draw_lines_and_particles(Camera& cam, const Mat4& viewproj) {
     }
     upload_and_draw(0);
 
+    // Particles: grouped by sheet and blending so that a frame full of effects stays a
+    // few draws. A look other than Round takes its cell of the particle sheet.
     sprites_.clear();
+    particle_runs_.clear();
+    particle_order_.clear();
     for (ParticleSystem* p : rs_.particle_systems()) {
         if (!p->is_active_and_enabled() || p->particles().empty()) continue;
         if (!(cam.culling_mask & (1u << (p->game_object()->layer() & 31)))) continue;
+        particle_order_.push_back(p);
+    }
+    auto sheet_of = [&](const ParticleSystem* p) -> const Texture* {
+        return p->look == ParticleLook::Round || !particle_sheet_ ? nullptr : particle_sheet_.get();
+    };
+    std::stable_sort(particle_order_.begin(), particle_order_.end(), [&](const ParticleSystem* a, const ParticleSystem* b) {
+        if (a->additive != b->additive) return !a->additive;
+        return sheet_of(a) < sheet_of(b);
+    });
+    for (const ParticleSystem* p : particle_order_) {
+        const Texture* tex = sheet_of(p);
+        if (particle_runs_.empty() || particle_runs_.back().tex != tex || particle_runs_.back().additive != p->additive)
+            particle_runs_.push_back({tex, p->additive, sprites_.size(), 0});
+        const int cell = static_cast<int>(p->look) - 1;
+        const float u0 = tex ? 0.5f * static_cast<float>(cell % 2) : 0.0f, v0 = tex ? 0.5f * static_cast<float>(cell / 2) : 0.0f;
+        const float cw = tex ? 0.5f : 1.0f;
         float end_size = p->end_size < 0 ? p->size : p->end_size;
+        const std::size_t before = sprites_.size();
         for (const auto& q : p->particles()) {
             float t = q.lifetime > 0 ? q.age / q.lifetime : 1.0f;
-            float s = math::lerp_unclamped(p->size, end_size, t) * 0.5f;
+            float sz = math::lerp_unclamped(p->size, end_size, t) * 0.5f;
             Vec4 c = p->color + (p->end_color - p->color) * t;
-            Vec3 r = right * s, u = up * s;
-            quad(q.position - r - u, q.position + r - u, q.position + r + u, q.position - r + u, c, c);
+            Vec3 r = right * sz, u = up * sz;
+            Vec3 a = q.position - r - u, b = q.position + r - u, cc = q.position + r + u, d = q.position - r + u;
+            // Bottom edge takes the cell's lower rows (image rows run downwards).
+            SpriteVertex va{a.x, a.y, a.z, u0, v0 + cw, c.r, c.g, c.b, c.a};
+            SpriteVertex vb{b.x, b.y, b.z, u0 + cw, v0 + cw, c.r, c.g, c.b, c.a};
+            SpriteVertex vc{cc.x, cc.y, cc.z, u0 + cw, v0, c.r, c.g, c.b, c.a};
+            SpriteVertex vd{d.x, d.y, d.z, u0, v0, c.r, c.g, c.b, c.a};
+            sprites_.insert(sprites_.end(), {va, vb, vc, va, vc, vd});
         }
+        particle_runs_.back().count += sprites_.size() - before;
     }
-    upload_and_draw(1);
+    if (!sprites_.empty()) {
+        glBindVertexArray(sprite_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+        std::size_t bytes = sprites_.size() * sizeof(SpriteVertex);
+        if (bytes > sprite_capacity_) sprite_capacity_ = std::max(bytes, sprite_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprite_capacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sprites_.data());
+        for (const ParticleRun& run : particle_runs_) {
+            if (!run.count) continue;
+            glBlendFunc(GL_SRC_ALPHA, run.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glUniform1i(s_round_, run.tex ? 0 : 1);
+            glBindTexture(GL_TEXTURE_2D, texture(run.tex ? run.tex : white_.get()));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+            ++st.world_draw_calls;
+        }
+        glBindVertexArray(0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

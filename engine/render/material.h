@@ -27,12 +27,16 @@ public:
     std::string name;
     Vec4 color{1.0f};  // linear RGBA, 0..1
     TextureRef texture;
+    /// Above 0, the textures are laid on the world box-wise at this many repeats a metre
+    /// (level geometry of any size shares one material); 0 uses the mesh's UVs.
+    float world_uv = 0.0f;
     int render_queue = kOpaqueQueue;
     /// Ignores the light and fog (effects, glowing parts).
     bool unlit = false;
     // Metallic-roughness surface of imported models: `texture` is the base colour (times
     // `color`); the normal map and the occlusion-roughness-metal map (R, G, B) ride along
-    // for the lighting.
+    // for the lighting. Normal maps follow glTF: RGB = XYZ * 0.5 + 0.5, +X along the
+    // columns, +Y up the image; null draws the surface flat.
     TextureRef normal_texture;
     TextureRef orm_texture;
     float metallic = 0.0f;

@@ -100,9 +100,18 @@ MeshRef Mesh::primitive(PrimitiveType t) {
     if (slot) return slot;
     switch (t) {
         case PrimitiveType::Box: slot = make_box(); break;
-        case PrimitiveType::Sphere: slot = make_sphere(); break;
-        case PrimitiveType::Capsule: slot = make_capsule(); break;
-        case PrimitiveType::Cylinder: slot = make_cylinder(); break;
+        case PrimitiveType::Sphere:
+            slot = make_sphere();
+            slot->lod = make_sphere(0.5f, 10, 6);
+            break;
+        case PrimitiveType::Capsule:
+            slot = make_capsule();
+            slot->lod = make_capsule(0.5f, 2.0f, 8);
+            break;
+        case PrimitiveType::Cylinder:
+            slot = make_cylinder();
+            slot->lod = make_cylinder(0.5f, 2.0f, 10);
+            break;
         case PrimitiveType::Plane: slot = make_plane(); break;
         case PrimitiveType::Quad: slot = make_quad(); break;
     }

@@ -42,6 +42,9 @@ public:
     /// Flat on XY facing -Z (towards a camera looking down +Z).
     static std::shared_ptr<Mesh> make_quad(float size = 1.0f);
 
+    /// A coarser stand-in drawn beyond RenderSettings::lod_distance (null: none).
+    std::shared_ptr<Mesh> lod;
+
     const std::string& name() const { return name_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }

@@ -12,6 +12,10 @@ namespace engine {
 
 class RenderSystem;
 
+/// What each particle looks like: a soft round dot, or a cell of the renderer's particle
+/// sheet (textures/particles.png).
+enum class ParticleLook { Round, Smoke, Spark, Blood, Fire };
+
 class ParticleSystem : public Behaviour {
 public:
     float lifetime = 1.0f;     // seconds
@@ -28,6 +32,9 @@ public:
     bool loop = false;
     bool play_on_awake = false;
     int max_particles = 256;
+    ParticleLook look = ParticleLook::Round;
+    /// Adds light instead of covering (sparks, fire).
+    bool additive = false;
 
     void awake() override;
     void update() override;

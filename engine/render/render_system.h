@@ -21,6 +21,7 @@ namespace engine {
 class Camera;
 class MeshRenderer;
 class Light;
+class PointLight;
 class LineRenderer;
 class ParticleSystem;
 class Overlay;
@@ -33,7 +34,31 @@ struct RenderSettings {
     Vec3 fog_color{0.5f, 0.55f, 0.6f};
     float fog_start = 30.0f;  // metres
     float fog_end = 150.0f;
+    /// Sun shadow map: texels a side (0: no shadows) and how far from the camera it reaches.
+    int shadow_size = 2048;
+    float shadow_distance = 45.0f;  // metres
+    /// Casters smaller than this many shadow-map texels across are left out.
+    float shadow_min_texels = 2.0f;
+    /// Objects farther than this from a fogged camera are not drawn (0: no limit).
+    float draw_distance = 0.0f;
+    /// Meshes with a coarser stand-in use it beyond this distance from the world camera (0: never).
+    float lod_distance = 0.0f;
+    int max_decals = 96;
+    int max_point_lights = 4;  // at most kMaxPointLights
+    float exposure = 1.15f;
+    /// Largest side of the level material textures loaded from now on.
+    int texture_size = 1024;
 };
+
+/// What phone players pick between: each preset sets shadow size and reach, texture size,
+/// decal count, draw distance and point lights.
+enum class Quality { Low, Medium, High };
+constexpr int kQualityCount = 3;
+const char* quality_name(Quality q);
+void apply_quality(RenderSettings& s, Quality q);
+
+/// Marks left on walls and ground; cells of the renderer's decal sheet (textures/decals.png).
+enum class DecalKind { BulletHole, Blood, BloodPool, Scorch };
 
 struct RenderStats {
     int cameras = 0;
@@ -44,6 +69,12 @@ struct RenderStats {
     int culled = 0;
     long triangles = 0;
     int ui_draw_calls = 0;
+    int shadow_draw_calls = 0;  // part of world_draw_calls
+    long shadow_triangles = 0;  // part of triangles
+    int point_lights = 0;       // lighting the last world view
+    int decals = 0;
+    double texture_mb = 0.0;    // GPU textures with their mip chains, the shadow map included
+    double target_mb = 0.0;     // the window-sized render targets
     double cpu_ms = 0.0;  // time spent in the render phase
 };
 
@@ -86,6 +117,18 @@ public:
     float effect_amount(ScreenEffectKind k) const;
     Light* light() const;
 
+    static constexpr int kMaxPointLights = 8;
+    /// A decal at `point` on a surface facing `normal`, `size` metres across; the oldest
+    /// goes once settings.max_decals are down. `spin` (degrees) turns it on the surface.
+    void add_decal(DecalKind kind, Vec3 point, Vec3 normal, float size, float spin = 0.0f);
+    void clear_decals();
+    struct Decal {
+        DecalKind kind;
+        Mat4 model;
+    };
+    /// Oldest first.
+    const std::vector<Decal>& decals() const { return decals_; }
+
     void add_overlay(Overlay* o);
     void remove_overlay(Overlay* o);
 
@@ -96,6 +139,8 @@ public:
     void remove(MeshRenderer* r);
     void add(Light* l);
     void remove(Light* l);
+    void add(PointLight* l);
+    void remove(PointLight* l);
     void add(LineRenderer* l);
     void remove(LineRenderer* l);
     void add(ParticleSystem* p);
@@ -105,6 +150,7 @@ public:
 
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
+    const std::vector<PointLight*>& point_lights() const { return point_lights_; }
     const std::vector<LineRenderer*>& lines() const { return lines_; }
     const std::vector<ParticleSystem*>& particle_systems() const { return particles_; }
     const std::vector<Overlay*>& overlays() const { return overlays_; }
@@ -128,6 +174,8 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<Light*> lights_;
+    std::vector<PointLight*> point_lights_;
+    std::vector<Decal> decals_;
     std::vector<LineRenderer*> lines_;
     std::vector<ParticleSystem*> particles_;
     std::vector<ScreenEffect*> effects_;

@@ -180,6 +180,65 @@ TextureRef named(const std::string& name) {
     auto it = by_name().find(name);
     return it == by_name().end() ? nullptr : it->second;
 }
+TextureRef asset(const std::string& file, int max_size) {
+    static std::map<std::pair<std::string, int>, TextureRef> cache;
+    const auto key = std::make_pair(file, max_size);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    TextureRef full;
+    if (auto it = cache.find({file, 0}); it != cache.end()) full = it->second;
+    if (!full) {
+        full = Texture::load(asset_dir() + "/textures/" + file);
+        if (!full) {
+            cache[key] = nullptr;
+            return nullptr;
+        }
+        full->repeat = true;
+        full->mipmaps = true;
+        cache[{file, 0}] = full;
+    }
+    int w = full->width(), h = full->height();
+    if (max_size <= 0 || (w <= max_size && h <= max_size)) {
+        cache[key] = full;
+        return full;
+    }
+    // Box-filter halvings of the full image.
+    std::vector<std::uint8_t> px = full->pixels();
+    while ((w > max_size || h > max_size) && w > 1 && h > 1) {
+        const int nw = w / 2, nh = h / 2;
+        std::vector<std::uint8_t> half(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4u);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int xx, int yy) {
+                        return static_cast<int>(px[(static_cast<std::size_t>(yy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(xx)) * 4u + static_cast<std::size_t>(c)]);
+                    };
+                    const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                    half[(static_cast<std::size_t>(y) * static_cast<std::size_t>(nw) + static_cast<std::size_t>(x)) * 4u + static_cast<std::size_t>(c)] =
+                        static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+        px = std::move(half);
+        w = nw;
+        h = nh;
+    }
+    auto t = std::make_shared<Texture>(w, h, std::move(px), full->name());
+    t->repeat = true;
+    t->mipmaps = true;
+    cache[key] = t;
+    return t;
+}
+
+Vec4 mean_colour(const Texture& t) {
+    const auto& px = t.pixels();
+    double sum[4] = {0, 0, 0, 0};
+    const std::size_t n = px.size() / 4;
+    if (!n) return Vec4(1.0f);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c) sum[c] += px[i * 4 + static_cast<std::size_t>(c)];
+    const double k = 1.0 / (255.0 * static_cast<double>(n));
+    return Vec4(static_cast<float>(sum[0] * k), static_cast<float>(sum[1] * k), static_cast<float>(sum[2] * k),
+                static_cast<float>(sum[3] * k));
+}
+
 }  // namespace textures
 
 namespace sprites {

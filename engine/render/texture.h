@@ -64,6 +64,11 @@ unsigned handle(const TextureRef& t);
 TextureRef get(unsigned handle);
 void put(const std::string& name, const TextureRef& t);  // null removes
 TextureRef named(const std::string& name);
+/// A built texture file (asset_dir()/textures/<file>), halved until no side exceeds
+/// `max_size`, tiling and mip-mapped; loaded once per size. Null (one warning) if missing.
+TextureRef asset(const std::string& file, int max_size);
+/// Mean colour of a texture's pixels (sRGB, 0..1).
+Vec4 mean_colour(const Texture& t);
 }  // namespace textures
 
 /// Small procedural images for the UI, by name: "white", "circle", "ring", "rounded",

@@ -34,6 +34,7 @@ public:
 
     const BotView& view() const { return view_; }
     const BotCommand& last_command() const { return command_; }
+    const BotBrain& brain() const { return brain_; }
     BotEyes& eyes() { return eyes_; }
     /// Counts of what the bot did, for reports and tests.
     struct Stats {

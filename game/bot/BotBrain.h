@@ -45,6 +45,8 @@ struct BotTuning {
     float search_time = 4.0f;       // seconds of walking per search
     float leash = 14.0f;            // metres: how far from its start the bot walks of its own accord
     float scan_pitch_high = 12.0f;  // degrees: every other sweep looks up (walkways, roofs)
+    float scan_pitch_hurt = -30.0f;  // degrees: hurt with nothing in view, look down (a dog at the feet)
+    float look_down_time = 3.0f;     // seconds after a hurt that the scan keeps looking down
     /// A player who puts the phone down: only what a lesson asks for (the tutorial holds the
     /// game until it is done), nothing else: no look, no walk, no fire, no heal.
     bool idle = false;
@@ -87,10 +89,33 @@ public:
     static void direction_angles(engine::Vec3 eye, engine::Vec3 p, float& yaw, float& pitch);
 
     const BotTuning& tuning() const { return tuning_; }
+    /// The bot's memory in one line (target, learnt turn limits, scan), for a stalled run's log.
+    std::string describe() const;
 
 private:
+    // The steps of a frame, in order.
+    bool do_lesson_or_wait(const BotView& v, BotCommand& c);  // true: nothing else this frame
+    void begin_frame(const BotView& v);                       // a new body, the post, hurts, limits
+    void learn_turn_limits(const BotView& v);
+    void heal_when_low(const BotView& v, BotCommand& c);
+    void engage(const BotView& v, const SeenPart& target, BotCommand& c);  // aim, fire, moves
+    void look_for_zombies(const BotView& v, BotCommand& c);  // nothing in view: memory, scan, search
+    void finish_frame(const BotView& v, BotCommand& c);      // buttons a thumb reaches, the leash
+
     void steer(const BotView& v, float yaw, float pitch, float max_speed, BotCommand& c) const;
     void choose_moves(const BotView& v, const SeenPart& target, BotCommand& c);
+    void walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw, BotCommand& c) const;
+    void scan(const BotView& v, BotCommand& c);
+    void plan_search(const BotView& v);
+    void unstick_search(const BotView& v);
+    void keep_to_post(const BotView& v, BotCommand& c) const;
+    /// Sets the stick to walk along world direction (wx, wz), when longer than `min_length`.
+    static void walk_towards(const BotView& v, float wx, float wz, float min_length, BotCommand& c);
+    /// Degrees of view turn per unit of look-pad input now ("Aim" held last frame turns
+    /// the view at aim sensitivity).
+    float view_sensitivity(const BotView& v) const;
+    /// The yaw lies beyond the turn limits learnt so far.
+    bool outside_turn_range(float yaw) const;
 
     BotTuning tuning_;
     // The body whose play the memory below belongs to. Its post, the view's turn limits and
@@ -107,22 +132,24 @@ private:
     float last_heal_ = -1e9f, last_grenade_ = -1e9f;
     float retreat_until_ = -1e9f;
     float retreat_x_ = 0.0f, retreat_z_ = 0.0f;  // world direction of the retreat
-    int magazine_seen_max_ = 0;
-    bool aiming_ = false;
+    int magazine_seen_max_ = 0;  // the fullest magazine seen: the gun's size, as a player learns it
+    bool aiming_ = false;        // "Aim" was held last frame, so the view turns at aim sensitivity
+    int last_health_ = -1;
+    float hurt_at_ = -1e9f;  // when the health number last fell
     // The view's turn limits, learnt where a turn stopped following the pad; relative to the
-    // yaw of the first frame in play.
+    // yaw of the first frame in play. The limits always hold every yaw the view was seen at.
     bool have_base_ = false;
     float base_yaw_ = 0.0f;
     float limit_lo_ = -1e9f, limit_hi_ = 1e9f;
+    float seen_lo_ = 0.0f, seen_hi_ = 0.0f;
     float turn_stuck_ = 0.0f;
-    float last_look_x_ = 0.0f;
+    float last_turn_asked_ = 0.0f;  // degrees of turn the pad asked for last frame
     engine::Vec3 start_{0.0f};  // where play began: the post the bot keeps to
     bool high_sweep_ = false;
-    void keep_to_post(const BotView& v, BotCommand& c) const;  // "Aim" was held last frame, so the view turns at aim sensitivity
     float last_target_x_ = 0.0f, last_target_z_ = 0.0f;  // where a zombie was last seen
     float search_until_ = -1e9f;
     float stuck_x_ = 0.0f, stuck_z_ = 0.0f, stuck_since_ = 0.0f, stuck_side_ = 1.0f;  // a search walk that stalls
-    float search_x_ = 0.0f, search_z_ = 1.0f;  // the fullest magazine seen: the gun's size, as a player learns it
+    float search_x_ = 0.0f, search_z_ = 1.0f;
 };
 
 }  // namespace game::bot

@@ -50,6 +50,8 @@ inline constexpr std::string_view kSounds = "Sounds_";                      // f
 inline constexpr std::string_view kHaptics = "Haptics_";                    // int, 1 rumble on hits and blasts
 inline constexpr std::string_view kDifficulty = "Game_Difficulty";          // int, 0 Easy 1 Normal 2 Hard
 inline constexpr int kDifficultyDefault = 1;
+inline constexpr std::string_view kQuality = "Graphics_Quality";  // int, 0 Low 1 Medium 2 High
+inline constexpr int kQualityDefault = 1;
 
 // ---- hints
 inline constexpr std::string_view kInsulinTutorial = "insulinTutorial";  // int

@@ -1,5 +1,6 @@
 #include "game/player/genericShooter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/random.h"
@@ -12,8 +13,8 @@
 #include "game/player/playercontroller.h"
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
-#include "game/player/weaponselector.h"
 #include "game/player/weapon_slot.h"
+#include "game/player/weaponselector.h"
 
 using namespace engine;
 
@@ -215,10 +216,16 @@ void genericShooter::update() {
 
 void genericShooter::fire() {
     Transform* t = transform();
-    if (clip_playing() || !rotation_settled(t->local_rotation())) {
+    // Another clip (the draw, a reload) holds the trigger; the fire clip only until the shot
+    // timer says the next is due.
+    const bool other_clip = clip_playing() && !myanimation->is_playing(fireAnim);
+    const double now = Time::time();
+    if (other_clip || !shot_timer_.ready(now) || !rotation_settled(t->local_rotation())) {
         set_head_firing(false);
         return;
     }
+    const float length = myanimation ? myanimation->clip_length(fireAnim) : 0.0f;
+    shot_timer_.fired(now, Time::delta_time(), length / std::max(fireAnimSpeed, 1e-3f));
     Vec3 p = t->local_position();
     p.z += Random::range(-0.05f, -0.01f);
     t->set_local_position(p);

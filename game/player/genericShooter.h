@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
+#include "game/player/weapon_slot.h"
 
 class raycastfire;
 class playercontroller;
@@ -119,6 +120,7 @@ private:
     // Muzzle flash and casings run on timers instead of per-shot coroutines, so a held
     // trigger does not allocate.
     double muzzle_hide_at_ = -1.0;
+    weapon_slot::ShotTimer shot_timer_;
     struct PendingShell {
         double at = 0.0;
         engine::Ref<engine::GameObject> made;  // created, pushed one frame later

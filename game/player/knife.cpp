@@ -1,5 +1,7 @@
 #include "game/player/knife.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -124,15 +126,24 @@ void knife::update() {
 }
 
 void knife::fire() {
-    if (clip_playing()) return;
+    // Another clip (a switch, the draw) holds the swing; a swing only until the next is due.
+    const double now = Time::time();
+    const bool swinging = !last_swing_.empty() && myanimation && myanimation->is_playing(last_swing_);
+    if (clip_playing() && !(swinging && swing_timer_.ready(now))) return;
     if (fireAudioSource && !fireSounds.empty()) {
         fireAudioSource->clip = fireSounds[static_cast<std::size_t>(Random::range(0, static_cast<int>(fireSounds.size())))];
         fireAudioSource->pitch = 0.98f + Random::range(0.0f, 0.0999f);
         fireAudioSource->play();
     }
     const std::vector<std::string>& swings = isA ? fireAnimsA : fireAnimsB;
-    if (myanimation && !swings.empty())
-        myanimation->play(swings[static_cast<std::size_t>(Random::range(0, static_cast<int>(swings.size())))]);
+    if (myanimation && !swings.empty()) {
+        last_swing_ = swings[static_cast<std::size_t>(Random::range(0, static_cast<int>(swings.size())))];
+        swing_timer_.fired(
+            now, Time::delta_time(),
+            myanimation->clip_length(last_swing_) / std::max(myanimation->speed(last_swing_), 1e-3f));
+        myanimation->stop(last_swing_);
+        myanimation->play(last_swing_);
+    }
     strike_at_ = Time::time() + 0.3;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
+#include "game/player/weapon_slot.h"
 
 class raycastfire;
 class weaponselector;
@@ -74,4 +75,6 @@ private:
     bool clip_playing() const { return myanimation && myanimation->is_playing(); }
     bool first_draw_ = true;
     double strike_at_ = -1.0;  // a swing's melee ray, on a timer so swings do not allocate
+    std::string last_swing_;
+    weapon_slot::ShotTimer swing_timer_;
 };

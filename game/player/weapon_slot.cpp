@@ -36,6 +36,7 @@ void play_fire(ClipPlayer* clips, const ClipRef& sound, const std::string& anim,
     player_links::play_sound("Gun_Fire", sound, false);
     if (clips && !anim.empty()) {
         clips->set_speed(anim, speed);
+        clips->stop(anim);
         clips->play(anim);
     }
 }

@@ -50,7 +50,22 @@ void ease_zoom(engine::Camera* weapon_camera, float field, float weapon_field, f
 /// Loaded rounds in the ammo text, `other` (reserve or magazine size) in the clip text.
 void show_ammo(weaponselector* inventory, int loaded, int other);
 
-/// The shot's sound and its clip at the slot's fire speed.
+/// When the next shot may start: one shot per fire clip (its length over its speed). The
+/// time a shot was due before the frame that fired it counts towards the next, so a held
+/// trigger fires at the clip's own rate instead of rounding each shot up to whole frames
+/// (at 60 fps a 0.1 s clip would fire every 7th frame, and every fire-rate level short of a
+/// whole frame would change nothing). A trigger let go for longer than a frame carries nothing.
+struct ShotTimer {
+    double next_at = -1e300;
+    bool ready(double now) const { return now >= next_at - 1e-6; }
+    void fired(double now, double frame, double period) {
+        const bool due_within_frame = next_at > now - frame - 1e-9 && next_at <= now + 1e-6;
+        next_at = (due_within_frame ? next_at : now) + period;
+    }
+};
+
+/// The shot's sound and its clip at the slot's fire speed, started over (a shot due before
+/// the last frame of the previous clip ends restarts it).
 void play_fire(engine::ClipPlayer* clips, const engine::ClipRef& sound, const std::string& anim, float speed);
 
 /// While a reload runs the player can neither climb nor switch weapons.

@@ -140,7 +140,7 @@ void EnmyMovement_Script::update() {
     const bool runner = AnimBool(kIsRunner);
     const bool s = PlayerinSearchRadius, a = PlayerinAttackRadius, w = PlayerinWalkingRadius;
 
-    if (!(s && a)) aside_time_ = 0.0f;
+    WatchAside();
     if (!s && !a && !w && !runner) {
         if (Anim) Anim->set_float(kMoveAmount, 1.0f), Anim->set_float(kCrawlMoveAmount, 1.0f);
         DoGait(Gait::Run);
@@ -197,12 +197,19 @@ void EnmyMovement_Script::WatchProgress() {
     }
     stuck_time_ += engine::Time::delta_time();
     if (stuck_time_ < kStuckSeconds) return;
+    stuck_time_ = 0.0f;
+    // No path joins it to the player: a new one would end where this one does.
+    if (auto* nav = engine::World::current().find_system<engine::NavSystem>()) {
+        std::vector<engine::Vec3> corners;
+        if (!nav->calculate_path(transform()->position(), PlayerOBJ->position(), corners) &&
+            MoveInFront(false))
+            return;
+    }
     // Drop the old path: the crowd or a corner may have pinned it.
     NavAgent->reset_path();
     NavAgent->set_destination(PlayerOBJ->position());
     asked_target_ = PlayerOBJ->position();
     asked_dest_ = NavAgent->destination();
-    stuck_time_ = 0.0f;
 }
 
 void EnmyMovement_Script::RunnerStep() {
@@ -235,7 +242,6 @@ void EnmyMovement_Script::Attack() {
     stuck_time_ = 0.0f;
     MoveTo(transform()->position());
     TurnToPlayer();
-    KeepInFront();
     if (IsAttacking || AnimBool(kDead)) return;
     start_coroutine(AttackSequence(AnimBool(kIsCrawling)));
 }
@@ -259,51 +265,113 @@ engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
     invoke("AttackAgain", AttackDelay);
 }
 
-bool EnmyMovement_Script::OutsideTurnArc(engine::Vec3 here, engine::Vec3& front) const {
-    const playerrotate* look = player_look_.get();
-    if (!look || PlayerGone() || look->maximumX - look->minimumX >= 360.0f) return false;
-    constexpr float kDeg = 57.2957795f;
+namespace {
+EnmyMovement_Script::StallObserver g_stall_observer = nullptr;
+void* g_stall_observer_user = nullptr;
+constexpr float kDeg = 57.2957795f;
+
+// The player's turn arc: the yaw its limits are measured from and the limits, degrees.
+bool turn_arc(const playerrotate* look, float& base_yaw, float& lo, float& hi) {
+    if (!look || look->maximumX - look->minimumX >= 360.0f) return false;
     const engine::Transform* lt = look->transform();
     const engine::Quat base = lt->parent() ? lt->parent()->rotation() * look->originalRotation : look->originalRotation;
     const engine::Vec3 f = base * engine::math::forward();
-    const float base_yaw = std::atan2(f.x, f.z) * kDeg;
-    const engine::Vec3 p = PlayerOBJ->position();
-    const float dx = here.x - p.x, dz = here.z - p.z;
-    if (dx * dx + dz * dz < 1e-4f) return false;
-    float rel = std::atan2(dx, dz) * kDeg - base_yaw;
-    while (rel > 180.0f) rel -= 360.0f;
-    while (rel < -180.0f) rel += 360.0f;
-    // The sight covers the arc and a little beside it.
-    constexpr float kBeside = 10.0f, kInward = 15.0f, kFrontDistance = 2.0f;
-    const float lo = look->minimumX, hi = look->maximumX;
-    if (rel >= lo - kBeside && rel <= hi + kBeside) return false;
-    float to = std::clamp(rel, lo, hi);
-    to = hi - lo > 2.0f * kInward ? std::clamp(to, lo + kInward, hi - kInward) : 0.5f * (lo + hi);
-    const float yaw = (base_yaw + to) / kDeg;
-    front = engine::Vec3(p.x + std::sin(yaw) * kFrontDistance, here.y, p.z + std::cos(yaw) * kFrontDistance);
+    base_yaw = std::atan2(f.x, f.z) * kDeg;
+    lo = look->minimumX;
+    hi = look->maximumX;
     return true;
 }
 
-void EnmyMovement_Script::KeepInFront() {
-    if (!NavAgent || AnimBool(kDead)) return;
+float relative_yaw(engine::Vec3 from, engine::Vec3 to, float base_yaw) {
+    float rel = std::atan2(to.x - from.x, to.z - from.z) * kDeg - base_yaw;
+    while (rel > 180.0f) rel -= 360.0f;
+    while (rel < -180.0f) rel += 360.0f;
+    return rel;
+}
+}  // namespace
+
+bool EnmyMovement_Script::stall_rule_enabled = true;
+
+void EnmyMovement_Script::set_stall_observer(StallObserver f, void* user) {
+    g_stall_observer = f;
+    g_stall_observer_user = user;
+}
+
+bool EnmyMovement_Script::OutsideTurnArc(engine::Vec3 here) const {
+    float base_yaw = 0.0f, lo = 0.0f, hi = 0.0f;
+    if (PlayerGone() || !turn_arc(player_look_.get(), base_yaw, lo, hi)) return false;
+    const engine::Vec3 p = PlayerOBJ->position();
+    const float dx = here.x - p.x, dz = here.z - p.z;
+    if (dx * dx + dz * dz < 1e-4f) return false;
+    // The sight covers the arc and a little beside it.
+    constexpr float kBeside = 10.0f;
+    const float rel = relative_yaw(p, here, base_yaw);
+    return rel < lo - kBeside || rel > hi + kBeside;
+}
+
+bool EnmyMovement_Script::FrontSpot(engine::Vec3& out) const {
+    float base_yaw = 0.0f, lo = 0.0f, hi = 0.0f;
+    if (PlayerGone() || !turn_arc(player_look_.get(), base_yaw, lo, hi)) return false;
+    auto* nav = engine::World::current().find_system<engine::NavSystem>();
+    if (!nav) return false;
+    const engine::Vec3 p = PlayerOBJ->position();
+    const engine::Vec3 here = transform()->position();
+    // Towards the side it stands on, a little inside the arc; then the arc's middle.
+    constexpr float kInward = 15.0f, kMinDistance = 1.5f;
+    float side = std::clamp(relative_yaw(p, here, base_yaw), lo, hi);
+    side = hi - lo > 2.0f * kInward ? std::clamp(side, lo + kInward, hi - kInward) : 0.5f * (lo + hi);
+    std::vector<engine::Vec3> corners;
+    for (float rel : {side, 0.5f * (side + 0.5f * (lo + hi)), 0.5f * (lo + hi)}) {
+        const float yaw = (base_yaw + rel) / kDeg;
+        for (float d : {2.0f, 4.0f, 6.0f}) {
+            engine::Vec3 spot;
+            if (!nav->sample_position(engine::Vec3(p.x + std::sin(yaw) * d, p.y, p.z + std::cos(yaw) * d),
+                                      1.0f, spot))
+                continue;
+            // Not into the player, not on something above or below its floor, inside the
+            // arc, and joined to the player by a path: from there it comes in again.
+            const float dx = spot.x - p.x, dz = spot.z - p.z;
+            if (dx * dx + dz * dz < kMinDistance * kMinDistance || std::fabs(spot.y - p.y) > 1.0f) continue;
+            const float at = relative_yaw(p, spot, base_yaw);
+            if (at < lo || at > hi) continue;
+            if (!nav->calculate_path(spot, p, corners)) continue;
+            out = spot;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool EnmyMovement_Script::MoveInFront(bool aside) {
+    if (!stall_rule_enabled || !NavAgent) return false;
     FindPlayerParts();
-    engine::Vec3 front;
-    if (!OutsideTurnArc(transform()->position(), front)) {
+    engine::Vec3 spot;
+    if (!FrontSpot(spot)) return false;
+    if (g_stall_observer)
+        g_stall_observer(StallMove{this, transform()->position(), spot, aside}, g_stall_observer_user);
+    if (!NavAgent->warp(spot)) return false;
+    asked_ = false;
+    stuck_time_ = 0.0f;
+    aside_time_ = 0.0f;
+    return true;
+}
+
+void EnmyMovement_Script::WatchAside() {
+    // Counted while it stays close and out of the arc: a zombie pinned at the edge of its
+    // attack sphere steps in and out of it every few frames.
+    if (!NavAgent || AnimBool(kDead) || !PlayerinSearchRadius) {
+        aside_time_ = 0.0f;
+        return;
+    }
+    FindPlayerParts();
+    if (!OutsideTurnArc(transform()->position())) {
         aside_time_ = 0.0f;
         return;
     }
     aside_time_ += engine::Time::delta_time();
     if (aside_time_ < kAsideSeconds) return;
     aside_time_ = 0.0f;
-    // The mesh may not come close in front (a raised post): further out until the spot is in the arc.
-    const engine::Vec3 p = PlayerOBJ->position();
-    const engine::Vec3 dir = front - engine::Vec3(p.x, front.y, p.z);
-    for (float k : {1.0f, 2.0f, 3.0f}) {
-        if (!NavAgent->warp(engine::Vec3(p.x, front.y, p.z) + dir * k)) continue;
-        asked_ = false;
-        engine::Vec3 again;
-        if (!OutsideTurnArc(transform()->position(), again)) break;
-    }
+    MoveInFront(true);
 }
 
 Audio_Manager* EnmyMovement_Script::AudioManager() {

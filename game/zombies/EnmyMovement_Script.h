@@ -89,19 +89,40 @@ private:
     engine::Coroutine AttackSequence(bool crawl);
     engine::Coroutine HitShake();
 
-    // A zombie in reach beside or behind the player, where the mission's turn arc never lets
-    // the player face it, cannot be shot, and alone it does not outdo the player's
-    // regeneration: the wave would never end. After kAsideSeconds there it is put back on
-    // the mesh in front of the player, from where it comes in again.
+    // A zombie close to the player beside or behind it, where the mission's turn arc never
+    // lets the player face it, cannot be shot, and alone it does not outdo the player's
+    // regeneration: the wave would never end. After kAsideSeconds within the search sphere
+    // there it is put back on the mesh in front of the player, from where it comes in again.
     static constexpr float kAsideSeconds = 8.0f;
-    void KeepInFront();
-    bool OutsideTurnArc(engine::Vec3 here, engine::Vec3& front) const;
+    void WatchAside();
+    bool OutsideTurnArc(engine::Vec3 here) const;
     float aside_time_ = 0.0f;
-    // A zombie walking to the player that gets no nearer for kStuckSeconds asks for a new path.
+    // A zombie walking to the player that gets no nearer for kStuckSeconds asks for a new
+    // path; one that no path joins to the player (a corner of the mesh it was pushed into)
+    // is put in front of the player instead.
     static constexpr float kStuckSeconds = 6.0f;
     void WatchProgress();
     float best_distance_ = 0.0f;
     float stuck_time_ = 0.0f;
+
+public:
+    /// What the stall rule did, for the referee in the tests: the zombie, where it stood and
+    /// where it was put. Called right before the move.
+    struct StallMove {
+        EnmyMovement_Script* zombie = nullptr;
+        engine::Vec3 from{0.0f}, to{0.0f};
+        bool aside = false;  // the turn-arc rule (else the no-path one)
+    };
+    using StallObserver = void (*)(const StallMove&, void* user);
+    static void set_stall_observer(StallObserver f, void* user);
+    /// Off: neither stall rule moves a zombie (the referee's comparison runs).
+    static bool stall_rule_enabled;
+    /// A spot on the mesh in front of the player, within its turn arc, at least a step
+    /// away, from which a path joins the player. False when there is none.
+    bool FrontSpot(engine::Vec3& out) const;
+
+private:
+    bool MoveInFront(bool aside);
 
     // The player's damage and look components, looked up once per player object.
     void FindPlayerParts();

@@ -113,6 +113,53 @@ TEST(BalanceReport, RulesHoldOnAGentleCurveAndBreakWhereTheRunsShowIt) {
     EXPECT_EQ(rules(two, idle2), std::vector<std::string>{});
 }
 
+// The bot's menu lines: how long it waited for each new gun, from the visit it first wanted
+// one to the visit it bought one, and a run that never got the gun it wanted.
+TEST(BalanceReport, GunWaitsCountMissionsFromFirstWantingToBuying) {
+    auto lines = [](std::initializer_list<const char*> ls) {
+        std::vector<app::MenuLine> out;
+        for (const char* l : ls) {
+            app::MenuLine m;
+            EXPECT_TRUE(app::parse_menu_line(l, m)) << l;
+            out.push_back(m);
+        }
+        return out;
+    };
+    app::MenuLine dummy;
+    EXPECT_FALSE(app::parse_menu_line("mission 3: won kills=1", dummy));
+    EXPECT_FALSE(app::parse_menu_line("menus: bought gun=3", dummy)) << "no mission";
+
+    const auto paced = lines({"menus: visit after_mission=0 gun=2 wants=3 cash=1000",
+                              "menus: visit after_mission=1 gun=2 wants=3 cash=2000",
+                              "menus: upgraded after_mission=2 gun=2 stat=damage price=400 cash_left=3100",
+                              "menus: visit after_mission=2 gun=2 wants=3 cash=3100",
+                              "menus: bought after_mission=3 gun=3 price=4000 cash_left=50",
+                              "menus: visit after_mission=3 gun=3 wants=4 cash=50",
+                              "menus: bought after_mission=5 gun=4 price=5500 cash_left=800",
+                              "menus: visit after_mission=5 gun=4 wants=-1 cash=800",
+                              "menus: visit after_mission=8 gun=4 wants=-1 cash=9000"});
+    const auto slow = lines({"menus: visit after_mission=0 gun=2 wants=3 cash=1000",
+                             "menus: visit after_mission=3 gun=2 wants=3 cash=3000",
+                             "menus: bought after_mission=4 gun=3 price=4000 cash_left=50",
+                             "menus: visit after_mission=4 gun=3 wants=4 cash=50",
+                             "menus: visit after_mission=8 gun=3 wants=4 cash=5000"});
+    const app::GunTimeline t = app::gun_timeline({paced});
+    EXPECT_EQ(t.waits, (std::vector<int>{3, 2}));
+    EXPECT_EQ(t.still_wanting, 0);
+    ASSERT_GE(t.guns.size(), 5u);
+    EXPECT_EQ(t.guns[3].after, std::vector<int>{3});
+    EXPECT_EQ(t.upgrade_levels, std::vector<int>{1});
+    EXPECT_EQ(t.gun_cash, std::vector<int>{9500});
+    EXPECT_EQ(app::check_gun_rules(t), std::vector<std::string>{});
+
+    const app::GunTimeline s = app::gun_timeline({paced, slow});
+    EXPECT_EQ(s.waits, (std::vector<int>{3, 2, 4}));
+    EXPECT_EQ(s.still_wanting, 1) << "wanted gun 4 from mission 4 to the end";
+    const auto broken = app::check_gun_rules(s);
+    EXPECT_TRUE(mentions(broken, "took 4 missions")) << broken.size();
+    EXPECT_TRUE(mentions(broken, "never bought it"));
+}
+
 TEST(BalanceReport, WilsonIntervalOfSmallAndLargeSamples) {
     double lo = 0, hi = 0;
     app::wilson(2, 2, lo, hi);

@@ -144,14 +144,14 @@ def refused(binary, folder, path, want):
 
 def campaign(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
-    lines = autoplay(binary, folder, "5-6", 7)
-    second = [f for f in replays(folder) if "mission6" in f]
+    lines = autoplay(binary, folder, "1-2", 7)
+    second = [f for f in replays(folder) if "mission2" in f]
     if len(second) != 1:
-        fail(f"expected one replay of mission 6, found {replays(folder)}")
+        fail(f"expected one replay of mission 2, found {replays(folder)}")
     rc, out, err = replay(binary, folder, second[0])
     got = out.splitlines()
     if rc != 0 or not got or no_wall(got[0]) != no_wall(lines[-1]):
-        fail(f"mission 6 after mission 5 in one process did not replay the same (exit {rc}):\n"
+        fail(f"mission 2 after mission 1 in one process did not replay the same (exit {rc}):\n"
              f"  run:    {lines[-1]}\n{out}{err}")
     print(f"ok: {got[0]}")
 
@@ -204,15 +204,17 @@ def publisher(binary, folder, server, fixtures):
 
 def files(binary, folder):
     shutil.rmtree(folder, ignore_errors=True)
-    autoplay(binary, folder, "5-6", 3)
+    autoplay(binary, folder, "1-2", 3)
     first = replays(folder)
-    if [re.search(r"mission(\d)", f).group(1) for f in first] != ["5", "6"]:
-        fail(f"expected replays of missions 5 and 6, found {first}")
+    # One file per try: mission 1 may take several before mission 2.
+    missions = [re.search(r"mission(\d)", f).group(1) for f in first]
+    if not missions or missions[0] != "1" or missions[-1] != "2" or set(missions) != {"1", "2"}:
+        fail(f"expected replays of missions 1 and 2, found {first}")
     rc, out, err = replay(binary, folder, first[0])
     if rc != 0:
-        fail(f"mission 5 (the first of a two-mission run) did not replay the same:\n{out}{err}")
+        fail(f"mission 1 (the first of a two-mission run) did not replay the same:\n{out}{err}")
 
-    with open(first[1], "rb") as f:
+    with open(first[-1], "rb") as f:
         data = f.read()
     bad = os.path.join(folder, "bad")
     os.makedirs(bad)
@@ -236,11 +238,11 @@ def files(binary, folder):
     refused(binary, folder, write("notes.replay", b"mission 6 was fun\n"), "is not a replay file")
     refused(binary, folder, os.path.join(bad, "absent.replay"), "cannot read")
 
-    # The newest ten stay: nine more missions make eleven, and the oldest goes.
+    # The newest ten stay: nine more missions make eleven or more, and the oldest go.
     for seed in range(1, 10):
         autoplay(binary, folder, "9", seed)
     kept = replays(folder)
-    if len(kept) != 10 or first[0] in kept or first[1] not in kept:
+    if len(kept) != 10 or first[0] in kept or first[-1] not in kept:
         fail(f"expected the newest ten replays, found {len(kept)}: {kept}")
     print("ok: files")
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "content/levels/street_level_table.h"
 #include "content/scenes.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/clip_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -523,6 +525,41 @@ TEST_F(StreetLevelTest, TheCarriedGunWearsItsBoughtPaintAndTheEndFooterOpensTheT
     ASSERT_NE(body, nullptr);
     EXPECT_NEAR(body->shared_material()->color.r, 0.85f, 1e-4f);  // the table's Arctic
     EXPECT_EQ(store->get_int("M9 PistolPaints", -1), 2);
+    // It is the pistol's model: its painted slide wears the Arctic paint's own texture, and
+    // the metal parts keep theirs.
+    engine::Transform* slide = parts->Paints[2]->transform()->find("gun_0/Slide");
+    ASSERT_NE(slide, nullptr) << "the mission pistol is not its model";
+    auto* slide_r = slide->game_object()->get_component<engine::MeshRenderer>();
+    ASSERT_NE(slide_r, nullptr);
+    EXPECT_EQ(slide_r->shared_material()->name, "0_paint2");
+    EXPECT_NEAR(slide_r->shared_material()->color.b, 0.9f, 1e-4f);
+    EXPECT_NE(slide_r->shared_material()->texture, nullptr);
+    auto* barrel_r = parts->Paints[2]->transform()->find("gun_0/Metal")->game_object()->get_component<engine::MeshRenderer>();
+    EXPECT_EQ(barrel_r->shared_material()->name, "0_metal");
+    EXPECT_EQ(parts->Paints[1]->transform()->find("gun_0/Slide")->game_object()->get_component<engine::MeshRenderer>()
+                  ->shared_material()->name, "0_paint1");
+    // Firing runs the slide back and home; a reload drops the magazine out and brings it back.
+    auto* cp = pistol->get_component<engine::ClipPlayer>();
+    ASSERT_NE(cp, nullptr);
+    const float rest_z = slide->local_position().z;
+    engine::Transform* mag = parts->Paints[2]->transform()->find("gun_0/Magazine");
+    ASSERT_NE(mag, nullptr);
+    const float rest_y = mag->local_position().y;
+    float back = 0.0f, drop = 0.0f;
+    ASSERT_TRUE(cp->play("fire"));
+    for (int f = 0; f < 30; ++f) {
+        w.run_frames(1);
+        back = std::max(back, rest_z - slide->local_position().z);
+    }
+    EXPECT_GT(back, 0.02f) << "the slide did not move on firing";
+    EXPECT_NEAR(slide->local_position().z, rest_z, 1e-3f);
+    ASSERT_TRUE(cp->play("reload"));
+    for (int f = 0; f < 120; ++f) {
+        w.run_frames(1);
+        drop = std::max(drop, rest_y - mag->local_position().y);
+    }
+    EXPECT_GT(drop, 0.1f) << "the magazine did not come out on reloading";
+    EXPECT_NEAR(mag->local_position().y, rest_y, 1e-3f);
 
     // The mission ends; the footer's buttons open the table's addresses.
     auto* score = w.find_object_of_type<Score_Script>();

@@ -6,6 +6,10 @@
 #include "game/common/gun_roster.h"
 #include "menu_fixture.h"
 #include "menus/Gun_Selection_manager.h"
+#include "menus/Gun_parts_Script.h"
+#include "menus/itemInfo_Script.h"
+#include "engine/core/transform.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace profile = game::profile;
 
@@ -288,4 +292,42 @@ TEST_F(GunScreen, ABarFollowsOnlyTheLastGunShown) {
     EXPECT_NEAR(fill("MagCapS"), 0.1f, 0.051f);
     EXPECT_NEAR(fill("FireRateS"), 0.1f, 0.051f);
     EXPECT_GE(fill("DamageS"), 0.99f);
+}
+
+// The showcase holds each weapon's own model once per paint; a paint's copy wears that
+// paint's colour and texture on its painted parts, which the paint's fade-in drives.
+TEST_F(GunScreen, ShowcaseModelsWearEachPaintOnTheirPaintedParts) {
+    open_guns(500, 0);
+    ASSERT_TRUE(tap("PaintBTN"));
+    ASSERT_TRUE(tap("RightSkinBTN"));
+    world.run_frames(40);
+    EXPECT_NE(obj("GunModel_0_Paint_1")->transform()->find("gun_0/Slide"), nullptr) << "the pistol has no slide";
+    for (int gun = 0; gun < game::gun_roster().size(); ++gun) {
+        const std::string id = std::to_string(gun);
+        auto* paints = obj("GunModel_" + id)->get_component<Gun_parts_Script>();
+        ASSERT_NE(paints, nullptr);
+        ASSERT_FALSE(paints->Paints.empty());
+        for (std::size_t k = 0; k < paints->Paints.size(); ++k) {
+            engine::GameObject* variant = paints->Paints[k].get();
+            ASSERT_NE(variant, nullptr);
+            engine::Transform* model = variant->transform()->find("gun_" + id);
+            ASSERT_NE(model, nullptr) << "gun " << gun << " shows no model";
+            auto* item = variant->get_component<itemInfo_Script>();
+            ASSERT_NE(item, nullptr);
+            ASSERT_FALSE(item->PaintParts.empty()) << gun;
+            EXPECT_EQ(item->PaintMat->name, id + "_paint" + std::to_string(k));
+            EXPECT_NE(item->PaintMat->texture, nullptr) << gun << " paint " << k;
+            for (auto& part : item->PaintParts) {
+                ASSERT_TRUE(part);
+                EXPECT_EQ(part->layer(), obj("GunModel_" + id)->layer());
+                if (variant->active_in_hierarchy()) {  // shown: its parts draw in this paint
+                    EXPECT_EQ(part->get_component<engine::MeshRenderer>()->shared_material(), item->PaintMat);
+                }
+            }
+        }
+    }
+    // The shown paint (Desert Camo) has faded in; its colour is the catalogue's.
+    auto* shown = obj("GunModel_0_Paint_1")->get_component<itemInfo_Script>();
+    EXPECT_NEAR(shown->PaintMat->color.r, 0.62f, 1e-4f);
+    EXPECT_GE(shown->PaintMat->get_float("_Progress", 0.0f), 1.0f);
 }

@@ -68,13 +68,15 @@ TEST_F(UpgradePanel, ABoughtLevelMovesItsBarAndTheQuestionNamesIt) {
     world.run_frames(40);
     const float before = fill("MagCapS");
     EXPECT_NEAR(before, 0.4f, 0.051f);
+    const auto& prices = up::upgrade_table().row(up::Stat::MagCap).prices;
     ASSERT_TRUE(tap("UpgradeMagCapBTN"));
-    EXPECT_EQ(text_of("BuyText"), "Do you want to Upgrade Magazine of M9 Pistol \n to level 1 (Cash = 250 ) ?");
+    EXPECT_EQ(text_of("BuyText"), "Do you want to Upgrade Magazine of M9 Pistol \n to level 1 (Cash = " +
+                                      std::to_string(prices[0]) + " ) ?");
     ASSERT_TRUE(tap("YesBTN"));
     buy("UpgradeMagCapBTN");
     buy("UpgradeMagCapBTN");
     EXPECT_EQ(pref("0MagCapLevel"), 3);
-    EXPECT_EQ(pref(profile::kPlayerCash), 5000 - 250 - 500 - 1000);
+    EXPECT_EQ(pref(profile::kPlayerCash), 5000 - prices[0] - prices[1] - prices[2]);
     world.run_frames(40);
     EXPECT_EQ(text_of("MagCapT"), "52%");
     EXPECT_GE(fill("MagCapS"), 0.52f);

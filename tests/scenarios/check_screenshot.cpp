@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -87,6 +89,35 @@ int letterboxed(const char* path) {
 
 }  // namespace
 
+// Shadowed ground: in the band of street below the horizon and above the heads-up
+// controls, a share of the ground lies in shade, well darker than the sunlit ground
+// around it (texture detail alone stays within a narrow range of the lit level).
+int shadowed_ground(const char* path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(path, &w, &h, &n, 3);
+    if (!px) {
+        std::fprintf(stderr, "%s: not a readable PNG\n", path);
+        return 1;
+    }
+    std::vector<int> lum;
+    for (int y = h * 62 / 100; y < h * 76 / 100; ++y)
+        for (int x = w * 30 / 100; x < w * 62 / 100; ++x) {
+            const unsigned char* p = px + 3 * (static_cast<long>(y) * w + x);
+            lum.push_back(p[0] * 3 + p[1] * 6 + p[2]);
+        }
+    stbi_image_free(px);
+    std::sort(lum.begin(), lum.end());
+    const int lit = lum[lum.size() * 9 / 10];
+    long shade = 0;
+    for (int l : lum)
+        if (l * 10 < lit * 6) ++shade;
+    const double share = static_cast<double>(shade) / static_cast<double>(lum.size());
+    std::printf("%s: lit ground %d, %.1f %% of the ground in shade\n", path, lit / 10, share * 100.0);
+    const bool ok = lit > 400 && share > 0.08;
+    if (!ok) std::fprintf(stderr, "%s shows no shadowed ground\n", path);
+    return ok ? 0 : 1;
+}
+
 // An icon whose file is missing is drawn as magenta and black squares: they show.
 int shows_placeholders(const char* path) {
     int w = 0, h = 0, n = 0;
@@ -106,6 +137,7 @@ int shows_placeholders(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--same") == 0) return same_picture(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--shadowed-ground") == 0) return shadowed_ground(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--placeholders") == 0) return shows_placeholders(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--letterbox") == 0) return letterboxed(argv[2]);
     if (argc != 2) {

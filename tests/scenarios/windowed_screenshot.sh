@@ -12,7 +12,7 @@ run() {  # PNG LOG extra-args...
   rm -f "$png" "$log"
   rm -rf "$dir/data_windowed"
   xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --frames 240 --screenshot "$png" --scene Demo_Yard \
-    --data-dir "$dir/data_windowed" --script "$script" --log "$log" "$@" >/dev/null 2>&1
+    --data-dir "$dir/data_windowed" --script "${run_script:-$script}" --log "$log" "$@" >/dev/null 2>&1
 }
 run "$out" "$dir/in_play_gl.log"
 # Mesa would hand out ES 3.2; pin it to 3.0, what the game asks for and phones have.
@@ -23,6 +23,18 @@ if grep -h "render: GL error\|render: shader\|render: program" "$dir/in_play_gl.
 "$checker" "$out"
 "$checker" "$gles_out"
 "$checker" --same "$out" "$gles_out"
+# Mid-wave on each graphics preset (the runs above are Medium, the profile's default): lit
+# and shadowed ground, on the phone's context.
+for preset in 0 1 2; do
+  preset_script="$dir/in_play_preset_$preset.txt"
+  { echo "set_pref_int Graphics_Quality $preset"; cat "$script"; } > "$preset_script"
+  preset_out="${out%.png}_preset_$preset.png"
+  if [ "$preset" = 1 ]; then preset_out="$gles_out"; else
+    MESA_GLES_VERSION_OVERRIDE=3.0 run_script="$preset_script" run "$preset_out" "$dir/in_play_preset_$preset.log" --gles
+    "$checker" "$preset_out"
+  fi
+  "$checker" --shadowed-ground "$preset_out"
+done
 # A portrait window (on the phone's context, with a notch's insets) is letterboxed.
 portrait_out="${out%.png}_portrait.png"
 MESA_GLES_VERSION_OVERRIDE=3.0 run "$portrait_out" "$dir/in_play_portrait.log" --platform android --size 540x960 \

@@ -1,11 +1,15 @@
 // contact_sheet zombies FILE: every zombie kind of data/zombies.json, built from its
 // prefab as a mission builds it, in three poses (standing, walking, striking), drawn by
 // the game's renderer into one PNG.
+// contact_sheet guns FILE: every weapon's model, in its factory paint and in one of the
+// paints the menus sell.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "content/player/gun_models.h"
+#include "content/player/gun_table.h"
 #include "content/zombies/zombie_kinds.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/anim/animator.h"
@@ -106,12 +110,76 @@ int sheet_zombies(const std::string& file) {
     return 0;
 }
 
+int sheet_guns(const std::string& file) {
+    const auto& guns = content::gun_table().guns;
+    constexpr int kCellW = 320, kCellH = 200, kCols = 7;
+    const int n = static_cast<int>(guns.size());
+    const int gun_rows = (n + kCols - 1) / kCols, rows = gun_rows * 2;
+    const int w = kCols * kCellW, h = rows * kCellH;
+    Window window;
+    WindowOptions o;
+    o.title = "contact sheet";
+    o.width = w;
+    o.height = h;
+    o.vsync = false;
+    o.resizable = false;
+    if (!window.open(o)) {
+        std::fprintf(stderr, "contact_sheet: no display (run it under xvfb-run)\n");
+        return 1;
+    }
+    World world;
+    auto& rs = world.system<RenderSystem>();
+    if (!rs.attach(&window)) {
+        std::fprintf(stderr, "contact_sheet: no OpenGL renderer\n");
+        return 1;
+    }
+    rs.settings.ambient = Vec3(0.45f, 0.47f, 0.52f);
+    auto* sun = GameObject::create("Sun");
+    sun->transform()->set_euler_angles(Vec3(40, -60, 0));
+    sun->add_component<Light>()->intensity = 1.2f;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            const int i = (r % gun_rows) * kCols + c;
+            if (i >= n) continue;
+            const content::GunStats& s = guns[static_cast<std::size_t>(i)];
+            const engine::ModelRef m = content::gun_model(s.slot);
+            if (!m) {
+                std::fprintf(stderr, "contact_sheet: no model for gun %d\n", s.slot);
+                return 1;
+            }
+            const bool painted = r >= gun_rows;
+            const int paint = painted ? 1 + s.slot % 3 : 0;
+            const Vec3 at(static_cast<float>(c) * 100.0f, 0, static_cast<float>(r) * 100.0f);
+            GameObject* holder = GameObject::create("Gun");
+            holder->transform()->set_position(at);
+            content::instantiate_gun(*m, s.slot, paint, s.colour, holder->transform(), 0);
+            const float reach = std::max(s.size.z * 0.95f, 0.3f);
+            const Vec3 centre = at + Vec3(0, -s.size.y * 0.1f, s.size.z * 0.1f);
+            auto* cam_go = GameObject::create("Camera");
+            const float side = painted ? -1.0f : 1.0f;
+            cam_go->transform()->set_position(centre + Vec3(side * reach * 1.7f, reach * 0.4f, reach * 0.3f));
+            cam_go->transform()->look_at(centre);
+            auto* cam = cam_go->add_component<Camera>();
+            cam->field_of_view = 32.0f;
+            cam->near_clip = 0.02f;
+            cam->background = painted ? Vec4(0.3f, 0.33f, 0.38f, 1) : Vec4(0.36f, 0.38f, 0.42f, 1);
+            cam->rect = ViewRect{static_cast<float>(c) / kCols, static_cast<float>(rows - 1 - r) / static_cast<float>(rows),
+                                 1.0f / kCols, 1.0f / static_cast<float>(rows)};
+            cam->depth = static_cast<float>(r * kCols + c);
+        }
+    world.run_frames(2);
+    rs.draw_frame();
+    if (!rs.save_screenshot(file)) return 1;
+    std::printf("contact_sheet: %s (%d weapons, factory and a sold paint)\n", file.c_str(), n);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) != "zombies") {
-        std::fprintf(stderr, "usage: contact_sheet zombies FILE.png\n");
-        return 2;
-    }
-    return sheet_zombies(argv[2]);
+    const std::string what = argc == 3 ? argv[1] : "";
+    if (what == "zombies") return sheet_zombies(argv[2]);
+    if (what == "guns") return sheet_guns(argv[2]);
+    std::fprintf(stderr, "usage: contact_sheet zombies|guns FILE.png\n");
+    return 2;
 }

@@ -12,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
 #include "engine/render/skinned_mesh_renderer.h"
@@ -387,6 +388,79 @@ TEST_F(GlRender, LowMemoryDropsOnlyWhatTheFrameDidNotDraw) {
     frame();
     EXPECT_EQ(rs->gpu_textures(), textures);
     EXPECT_GT(px[(static_cast<std::size_t>(ph / 2) * pw + pw / 2) * 4 + 1], 200) << "the sphere draws again";
+}
+
+// A camera looking straight down on a floor; a slab floats 2 m up and the sun, 30 degrees
+// off the vertical, throws its shadow beside it.
+TEST_F(GlRender, SunShadowFallsWhereTheSlabBlocksTheSunAndGoesWithTheSetting) {
+    Camera* cam = camera(Vec3(0, 14, 0));
+    cam->transform()->set_euler_angles(Vec3(90, 0, 0));
+    GameObject* sun = GameObject::create("sun");
+    sun->transform()->set_euler_angles(Vec3(60, 0, 0));  // down and towards +z
+    sun->add_component<Light>();
+    solid(PrimitiveType::Box, Vec3(0, -0.5f, 0), Vec3(40, 1, 40), Vec4(0.8f, 0.8f, 0.8f, 1));
+    solid(PrimitiveType::Box, Vec3(0, 2, 0), Vec3(2, 0.2f, 2), Vec4(0.8f, 0.8f, 0.8f, 1));
+    rs->settings.shadow_distance = 30.0f;
+    auto lum_at = [&](Vec3 p) {
+        const Vec3 v = cam->world_to_viewport_point(p);
+        return luminance(at_frac(v.x, 1.0f - v.y));
+    };
+    // The shadow spans z from 0.15 to 2.15 m; the slab hides the floor up to z = 1.
+    const Vec3 shade(0, 0, 1.6f), open(0, 0, -4.0f);
+    rs->settings.shadow_size = 1024;
+    frame();
+    EXPECT_GT(lum_at(open), 0.3f);
+    EXPECT_LT(lum_at(shade), lum_at(open) * 0.6f) << "the slab's shadow";
+    // Soft edge: across the shadow's far edge (z = 2.15) the floor brightens over texels,
+    // with a value between the two on the way.
+    bool between = false;
+    for (float z = 1.9f; z <= 2.4f; z += 0.01f) {
+        const float l = lum_at(Vec3(0, 0, z));
+        if (l > lum_at(shade) * 1.15f && l < lum_at(open) * 0.9f) between = true;
+    }
+    EXPECT_TRUE(between) << "a graded edge, not a hard step";
+    rs->settings.shadow_size = 0;
+    frame();
+    EXPECT_NEAR(lum_at(shade), lum_at(open), 0.03f) << "no shadow map, no shadow";
+}
+
+TEST_F(GlRender, PointLightsLightTheirSurroundingsUpToTheirRangeAndCount) {
+    Camera* cam = camera(Vec3(0, 14, 0));
+    cam->transform()->set_euler_angles(Vec3(90, 0, 0));
+    rs->settings.ambient = Vec3(0.05f);
+    solid(PrimitiveType::Box, Vec3(0, -0.5f, 0), Vec3(40, 1, 40), Vec4(0.8f, 0.8f, 0.8f, 1));
+    GameObject* lamp = GameObject::create("lamp");
+    lamp->transform()->set_position(Vec3(0, 1, 0));
+    auto* pl = lamp->add_component<PointLight>();
+    pl->range = 5.0f;
+    pl->intensity = 3.0f;
+    auto lum_at = [&](Vec3 p) {
+        const Vec3 v = cam->world_to_viewport_point(p);
+        return luminance(at_frac(v.x, 1.0f - v.y));
+    };
+    frame();
+    const float dark = lum_at(Vec3(8, 0, 0));
+    EXPECT_GT(lum_at(Vec3(0, 0, 0)), dark + 0.25f) << "lit under the lamp";
+    EXPECT_NEAR(lum_at(Vec3(6, 0, 0)), dark, 0.02f) << "nothing beyond its range";
+    EXPECT_EQ(rs->stats().point_lights, 1);
+    rs->settings.max_point_lights = 0;
+    frame();
+    EXPECT_NEAR(lum_at(Vec3(0, 0, 0)), dark, 0.02f) << "a preset without point lights";
+}
+
+TEST_F(GlRender, DecalsMarkTheSurfaceUnderThem) {
+    Camera* cam = camera(Vec3(0, 6, 0));
+    cam->transform()->set_euler_angles(Vec3(90, 0, 0));
+    GameObject::create("sun")->add_component<Light>();
+    solid(PrimitiveType::Box, Vec3(0, -0.5f, 0), Vec3(40, 1, 40), Vec4(0.9f, 0.9f, 0.9f, 1));
+    frame();
+    const Vec3 before = at_frac(0.5f, 0.5f);
+    rs->add_decal(DecalKind::Blood, Vec3(0), Vec3(0, 1, 0), 2.0f);
+    frame();
+    const Vec3 after = at_frac(0.5f, 0.5f);
+    EXPECT_EQ(rs->stats().decals, 1);
+    EXPECT_LT(luminance(after), luminance(before) * 0.7f) << "dark blood over the pale floor";
+    EXPECT_GT(after.r, after.g * 1.5f) << "red";
 }
 
 // Two renderers share one skinned quad whose only bone each moves to another side: the

@@ -150,3 +150,42 @@ TEST(RenderSystem, HeadlessKeepsStateAndEffectsReadAsFlags) {
     EXPECT_TRUE(rs.renderers().empty());
     EXPECT_EQ(cap.count(log::Level::Error), 0);
 }
+
+TEST(Decals, KeepTheNewestUpToTheCapOldestFirst) {
+    World w;
+    RenderSystem& rs = w.system<RenderSystem>();
+    rs.settings.max_decals = 3;
+    for (int i = 0; i < 5; ++i) rs.add_decal(DecalKind::BulletHole, Vec3(static_cast<float>(i), 0, 0), Vec3(0, 0, -1), 0.2f);
+    ASSERT_EQ(rs.decals().size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(rs.decals()[static_cast<std::size_t>(i)].model[3].x, static_cast<float>(i + 2), 1e-4f);
+    // Lying on the wall: the quad's up axis is the normal, lifted off the surface a little.
+    const Mat4& m = rs.decals().back().model;
+    EXPECT_NEAR(glm::dot(glm::normalize(Vec3(m[1])), Vec3(0, 0, -1)), 1.0f, 1e-4f);
+    EXPECT_LT(m[3].z, 0.0f);
+    EXPECT_GT(m[3].z, -0.05f);
+    // No normal, no size, or a cap of 0: nothing is added.
+    rs.add_decal(DecalKind::Blood, Vec3(0), Vec3(0), 1.0f);
+    rs.add_decal(DecalKind::Blood, Vec3(0), Vec3(0, 1, 0), 0.0f);
+    EXPECT_EQ(rs.decals().size(), 3u);
+    rs.settings.max_decals = 0;
+    rs.add_decal(DecalKind::Blood, Vec3(0), Vec3(0, 1, 0), 1.0f);
+    EXPECT_EQ(rs.decals().size(), 3u);
+    rs.clear_decals();
+    EXPECT_TRUE(rs.decals().empty());
+}
+
+TEST(Quality, PresetsRiseFromLowToHigh) {
+    RenderSettings s[kQualityCount];
+    for (int q = 0; q < kQualityCount; ++q) apply_quality(s[q], static_cast<Quality>(q));
+    auto reach = [](float d) { return d <= 0.0f ? 1e9f : d; };  // 0: no limit
+    for (int q = 1; q < kQualityCount; ++q) {
+        EXPECT_GT(s[q].shadow_size, s[q - 1].shadow_size);
+        EXPECT_GT(s[q].texture_size, s[q - 1].texture_size);
+        EXPECT_GT(s[q].max_decals, s[q - 1].max_decals);
+        EXPECT_GT(reach(s[q].draw_distance), reach(s[q - 1].draw_distance));
+        EXPECT_GE(s[q].max_point_lights, s[q - 1].max_point_lights);
+    }
+    EXPECT_GT(s[0].shadow_size, 0) << "every preset keeps the sun's shadow";
+    EXPECT_LE(s[2].max_point_lights, RenderSystem::kMaxPointLights);
+    EXPECT_STREQ(quality_name(Quality::Low), "Low");
+}

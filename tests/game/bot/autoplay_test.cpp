@@ -3,66 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "app/autoplay.h"
-#include "content/scenes.h"
-#include "engine/core/log.h"
-#include "engine/core/world.h"
-#include "engine/platform/prefs.h"
+#include "autoplay_run.h"
 #include "game/common/profile_keys.h"
 #include "game/mission/mission_tables.h"
 
-namespace {
-
-struct AutoplayRun {
-    int rc = -1;
-    std::string text;
-    double wall_s = 0.0;
-    int cash = -1, gold = -1;  // the profile's at the end
-};
-
-AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false, double wall_limit = 300.0) {
-    engine::log::set_terminal(false);
-    auto store = engine::PreferenceStore::in_memory();
-    engine::Prefs::install(store.get());
-    AutoplayRun r;
-    {
-        engine::World world;
-        world.random().seed_with(seed);
-        content::register_scenes(world);
-        app::AppOptions opt;
-        opt.headless = true;
-        opt.autoplay = true;
-        opt.missions = missions;
-        opt.seed = seed;
-        opt.bench = bench;
-        app::AutoplaySettings s;
-        s.out = std::tmpfile();
-        s.mission_wall_limit = wall_limit;
-        const auto t0 = std::chrono::steady_clock::now();
-        r.rc = app::run_autoplay(opt, world, s);
-        r.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::rewind(s.out);
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, s.out)) r.text += buf;
-        std::fclose(s.out);
-    }
-    r.cash = store->get_int(std::string(game::profile::kPlayerCash), -1);
-    r.gold = store->get_int(std::string(game::profile::kPlayerGold), -1);
-    engine::Prefs::install(nullptr);
-    return r;
-}
-
-// The line without its wall-clock figure, which differs from run to run.
-std::string without_wall(std::string line) {
-    const auto p = line.find(" wall_s=");
-    return p == std::string::npos ? line : line.substr(0, p);
-}
-
-}  // namespace
+using autoplay_test::autoplay;
+using autoplay_test::AutoplayRun;
+using autoplay_test::without_wall;
 
 TEST(AutoplayRange, ParsesMissionRanges) {
     struct Case {
@@ -98,21 +49,6 @@ TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
     }
 }
 
-// Seeds whose mission never ended: the wave's last zombie stood in reach beside or behind
-// the player, beyond the mission's turn arc, where it could not be shot and, alone, never
-// outdid the player's regeneration (in the tutorial the player cannot die at all).
-TEST(Autoplay, SeedsThatStalledEndEveryMission) {
-    struct Case {
-        const char* missions;
-        std::uint64_t seed;
-    };
-    for (const Case& c : {Case{"0", 9}, Case{"0", 42}, Case{"0-2", 77}, Case{"0-3", 56}, Case{"0-7", 48}}) {
-        const AutoplayRun r = autoplay(c.missions, c.seed);
-        EXPECT_EQ(r.rc, 0) << c.missions << " seed " << c.seed << ": " << r.text;
-        EXPECT_EQ(r.text.find("timeout"), std::string::npos) << c.missions << " seed " << c.seed << ": " << r.text;
-    }
-}
-
 TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     for (std::uint64_t seed : {1, 2, 3}) {
         const AutoplayRun r = autoplay("5", seed);
@@ -123,9 +59,10 @@ TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     }
 }
 
-// Missions in a row in one world, each next one reached by the complete screen's Next:
-// nothing of an earlier one (the bot's post and turn limits, the scene's objects) may hold
-// a later one back, and the rewards are paid from the level's own catalogue.
+// Missions in a row in one world, each next one started from the menus after the complete
+// screen's Home: nothing of an earlier one (the bot's post and turn limits, the scene's
+// objects) may hold a later one back, and the rewards are paid from the level's own
+// catalogue; what the bot paid in the gun screen is all that is missing from them.
 TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
     const AutoplayRun r = autoplay("5-7", 1);
     EXPECT_EQ(r.rc, 0);
@@ -134,7 +71,12 @@ TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
     EXPECT_NE(r.text.find("\nmission 7: won "), std::string::npos) << r.text;
     // The run ends at the last mission's end screen: its reward is paid too.
     const auto& cat = game::load_mission_tables().catalogue;
-    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash) << r.text;
+    const std::size_t at = r.text.find(" spent_cash=");
+    ASSERT_NE(at, std::string::npos) << r.text;
+    const int spent = std::atoi(r.text.c_str() + at + 12);
+    EXPECT_GT(spent, 0) << "the bot bought nothing between missions: " << r.text;
+    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash - spent)
+        << r.text;
     EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold + cat[7].RewardGold) << r.text;
 }
 

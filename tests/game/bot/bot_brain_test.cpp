@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/bot/BotBrain.h"
@@ -269,5 +270,63 @@ TEST(BotBrain, ANewPlayerBodyStartsItsMemoryAfresh) {
         brain.think(first);
         const BotCommand c = brain.think(lone_zombie_ahead(2));
         EXPECT_LT(c.move_z, 0.1f) << "keeps to its post within one mission";
+    }
+}
+
+// Turn limits are learnt where a real turn stops, never from the small corrections made
+// while on target (the view barely moves then): a limit learnt at the aim point would send
+// the bot walking after every zombie it could simply turn to.
+TEST(BotBrain, LearnsTurnLimitsOnlyWhereARealTurnStops) {
+    BotBrain brain;
+    BotView v = playing_view();
+    add_zombie(v, 1, 0.05f, 10);  // a fraction of a degree to the right: tiny corrections
+    for (int i = 0; i < 120; ++i) {
+        v.time += v.dt;
+        brain.think(v);  // the view stays at yaw 0
+    }
+    BotView w = v;
+    w.parts.clear();
+    add_zombie(w, 2, 4, 10);  // 22 degrees to the right, in reach of a turn
+    BotCommand c = brain.think(w);
+    EXPECT_TRUE(c.has_target);
+    EXPECT_EQ(c.move_x, 0.0f) << "no walk for a zombie the view can turn to";
+    EXPECT_EQ(c.move_z, 0.0f);
+
+    // A turn right that stops at 60 degrees: that is a limit. Of a nearer zombie beyond it
+    // and a farther one inside, the one inside is aimed at.
+    BotBrain limited;
+    BotView u = playing_view();
+    add_zombie(u, 3, 10, 0.5f);  // 87 degrees right
+    for (int i = 0; i < 60; ++i) {
+        u.time += u.dt;
+        u.yaw = std::min(60.0f, u.yaw + 5.0f);  // the view follows to 60, then stays
+        limited.think(u);
+    }
+    add_zombie(u, 4, 6, 10);  // 31 degrees right, farther
+    u.time += u.dt;
+    c = limited.think(u);
+    EXPECT_EQ(c.target_body, 4u);
+}
+
+// Bitten with nothing in view, the scan looks down, where a dog at the feet is; unhurt it
+// keeps to its usual sweeps, at or above the horizon's lowest.
+TEST(BotBrain, LooksDownWhenHurtByNothingInView) {
+    for (bool hurt : {false, true}) {
+        BotBrain brain;
+        BotView v = playing_view();
+        v.time = 20.0f;
+        brain.think(v);
+        if (hurt) v.health -= 5;
+        float pitch = 0.0f;
+        for (int i = 0; i < 90; ++i) {
+            v.time += v.dt;
+            const BotCommand c = brain.think(v);
+            pitch += c.look_y * v.look_sensitivity;  // the view follows the pad
+            v.pitch = pitch;
+        }
+        if (hurt)
+            EXPECT_LT(v.pitch, -20.0f);
+        else
+            EXPECT_GT(v.pitch, brain.tuning().scan_pitch - 1.0f);
     }
 }

@@ -1,20 +1,21 @@
 // Guns, the crossbow and the knife on the real rig: fire rate, poses, magazines,
 // reloads and the empty click.
 
+#include "content/player/gun_table.h"
 #include "engine/anim/clip_player.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/canvas.h"
 #include "game/common/gun_roster.h"
+#include "game/common/gun_upgrades.h"
+#include "game/common/profile_keys.h"
 #include "game/player/Thumper.h"
 #include "game/player/crossbow.h"
 #include "game/player/genericShooter.h"
+#include "game/player/knife.h"
 #include "game/player/playercontroller.h"
 #include "game/player/raycastfire.h"
 #include "game/player/throwgrenade.h"
 #include "game/player/weaponselector.h"
-#include "content/player/gun_table.h"
-#include "game/common/gun_roster.h"
-#include "game/common/profile_keys.h"
 #include "player_fixture.h"
 #include "shell/Audio_Manager.h"
 
@@ -34,6 +35,48 @@ protected:
     genericShooter* gun(int slot) { return r.weapons[slot]->get_component<genericShooter>(); }
     void wait_idle(genericShooter* g) {
         for (int i = 0; i < 600 && g->myanimation->is_playing(); ++i) frames(1);
+    }
+    // Shots (or knife swings) a second of a held trigger on the mission rig's weapon, over
+    // one magazine or four seconds, at a frame rate, with that many fire-rate levels bought.
+    double held_shots_per_second(int slot, int level, double fps) {
+        own_all_guns(slot);
+        game::profile::set_int(game::upgrades::level_key(slot, game::upgrades::Stat::FireRate), level);
+        content::PlayerRig rig = this->rig();
+        genericShooter* g = rig.weapons[slot]->get_component<genericShooter>();
+        knife* k = rig.weapons[slot]->get_component<knife>();
+        ClipPlayer* clips = rig.weapons[slot]->get_component<ClipPlayer>();
+        w().run_frames(static_cast<int>(3.0 * fps), 1.0 / fps);  // the draw and its reload
+        hold("Fire1");
+        std::vector<double> shots;
+        int ammo = g ? g->currentammo : 0;
+        std::vector<float> swing_time;  // per swing clip, last frame's time into it (-1: not playing)
+        if (k)
+            for (const auto* list : {&k->fireAnimsA, &k->fireAnimsB})
+                for (std::size_t i = 0; i < list->size(); ++i) swing_time.push_back(-1.0f);
+        for (int i = 0; i < static_cast<int>(4.0 * fps) && (!g || g->currentammo > 1); ++i) {
+            w().run_frames(1, 1.0 / fps);
+            bool shot = false;
+            if (g) {
+                shot = g->currentammo < ammo;
+                ammo = g->currentammo;
+            } else {
+                // A swing starts when a swing clip starts playing or starts over.
+                std::size_t n = 0;
+                for (const auto* list : {&k->fireAnimsA, &k->fireAnimsB})
+                    for (const std::string& name : *list) {
+                        const float t = clips->is_playing(name) ? clips->time(name) : -1.0f;
+                        shot = shot || (t >= 0.0f && (swing_time[n] < 0.0f || t < swing_time[n]));
+                        swing_time[n++] = t;
+                    }
+            }
+            if (shot) shots.push_back(w().clock().time());
+        }
+        let_go("Fire1");
+        w().destroy(rig.root);
+        if (rig.hud) w().destroy(rig.hud);
+        w().run_frames(1, 1.0 / fps);
+        if (shots.size() < 3) return 0.0;
+        return static_cast<double>(shots.size() - 1) / (shots.back() - shots.front());
     }
     content::PlayerRig r;
 };
@@ -85,13 +128,34 @@ TEST_F(Weapons, UpgradedGunHasItsLevelsInPlay) {
     EXPECT_EQ(gun(4)->clipSize, content::gun_table().slot(4).magazine);
     const float interval = g->myanimation->clip_length(g->fireAnim) / g->fireAnimSpeed;
     EXPECT_NEAR(interval, base.fireClip / base.fireAnimSpeed / 1.4f, 1e-4f);
-    // At 60 frames per second the table's AK-47 fires every 7th frame (18 rounds in 2 s);
-    // five levels of fire rate make it every 6th (20).
+    // The table's AK-47 fires 10 rounds a second; five levels of fire rate make it 14.
     const int before = g->currentammo;
     hold("Fire1");
     seconds(2.0f);
     let_go("Fire1");
-    EXPECT_GE(before - g->currentammo, 20);
+    EXPECT_NEAR(before - g->currentammo, 28, 1);
+}
+
+// Every fire-rate level counts at any frame rate: the time a shot was due before the frame
+// that fired it counts towards the next, so the rate is not rounded up to whole frames.
+TEST_F(Weapons, EveryFireRateLevelRaisesShotsPerSecondAtAnyFrameRate) {
+    floor();
+    const content::GunTable& table = content::gun_table();
+    for (int slot : {0, 2, 3, 7, 9, 11}) {
+        const content::GunStats& base = table.slot(slot);
+        for (double fps : {30.0, 60.0, 120.0}) {
+            double last = 0.0;
+            for (int level = 0; level <= game::upgrades::kMaxLevel; ++level) {
+                SCOPED_TRACE(base.name + " level " + std::to_string(level) + " at " + std::to_string(fps) +
+                             " fps");
+                const double stated = base.fireAnimSpeed / game::upgrades::fire_clip(base.fireClip, level);
+                const double got = held_shots_per_second(slot, level, fps);
+                EXPECT_NEAR(got, stated, stated * 0.02);
+                EXPECT_GT(got, last) << "a level bought must fire faster";
+                last = got;
+            }
+        }
+    }
 }
 
 TEST_F(Weapons, NoShotWhileRotatingBackFromTheRunPose) {
