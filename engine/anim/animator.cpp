@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/anim/anim_internal.h"
 #include "engine/core/game_object.h"
@@ -71,6 +72,17 @@ const AnimatorState* AnimatorController::state(std::string_view name) const {
     return i < 0 ? nullptr : &states[static_cast<std::size_t>(i)];
 }
 
+// [SECTION] interned parameter names
+
+AnimatorParameterId::AnimatorParameterId(std::string_view name) : name_(name) {
+    static std::mutex lock;
+    static std::vector<std::string> names;
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) it = names.insert(names.end(), std::string(name));
+    key_ = static_cast<int>(it - names.begin());
+}
+
 // [SECTION] set-up
 
 std::uint32_t Animator::string_to_hash(std::string_view s) {
@@ -88,6 +100,7 @@ void Animator::set_controller(AnimatorControllerRef c) {
     by_source_.clear();
     group_start_.clear();
     values_.clear();
+    std::fill(by_key_.begin(), by_key_.end(), -2);
     current_ = next_ = active_transition_ = -1;
     head_ = PlayHead{};
     next_head_ = PlayHead{};
@@ -114,7 +127,9 @@ void Animator::set_controller(AnimatorControllerRef c) {
         for (const auto& cond : t.conditions) {
             int p = ctl.parameter_index(cond.parameter);
             if (p < 0) ok = false;
-            c.conditions.push_back({cond.mode, p, cond.threshold});
+            const AnimatorParameterType type =
+                p < 0 ? AnimatorParameterType::Float : ctl.parameters[static_cast<std::size_t>(p)].type;
+            c.conditions.push_back({cond.mode, p, type, cond.threshold});
         }
         if (!ok) {
             log::warning(str("animation: animator on '", who, "' skips the transition ",
@@ -143,15 +158,27 @@ void Animator::set_controller(AnimatorControllerRef c) {
 
 // [SECTION] parameters
 
+Animator::Value* Animator::fitting(int i, AnimatorParameterType want) const {
+    if (i < 0) return nullptr;
+    AnimatorParameterType have = controller_->parameters[static_cast<std::size_t>(i)].type;
+    // Bools and triggers are both flags; anything else must match.
+    bool fits = have == want || ((have == AnimatorParameterType::Bool || have == AnimatorParameterType::Trigger) &&
+                                 (want == AnimatorParameterType::Bool || want == AnimatorParameterType::Trigger));
+    return fits ? &values_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+Animator::Value* Animator::param(const AnimatorParameterId& id, AnimatorParameterType want, bool set) const {
+    const auto k = static_cast<std::size_t>(id.key());
+    if (k >= by_key_.size()) by_key_.resize(k + 1, -2);  // once per name this animator meets
+    int& slot = by_key_[k];
+    if (slot == -2) slot = controller_ ? controller_->parameter_index(id.name()) : -1;
+    if (Value* v = fitting(slot, want)) return v;
+    return param(id.name(), want, set);  // the warning
+}
+
 Animator::Value* Animator::param(std::string_view name, AnimatorParameterType want, bool set) const {
     int i = controller_ ? controller_->parameter_index(name) : -1;
-    if (i >= 0) {
-        AnimatorParameterType have = controller_->parameters[static_cast<std::size_t>(i)].type;
-        // Bools and triggers are both flags; anything else must match.
-        bool fits = have == want || ((have == AnimatorParameterType::Bool || have == AnimatorParameterType::Trigger) &&
-                                     (want == AnimatorParameterType::Bool || want == AnimatorParameterType::Trigger));
-        if (fits) return &values_[static_cast<std::size_t>(i)];
-    }
+    if (Value* v = fitting(i, want)) return v;
     if (std::find(warned_names_.begin(), warned_names_.end(), name) == warned_names_.end()) {
         warned_names_.emplace_back(name);
         log::warning(str("animation: animator on '", game_object() ? game_object()->name() : std::string("?"),
@@ -205,6 +232,22 @@ bool Animator::is_trigger_set(std::string_view name) const {
     const Value* p = param(name, AnimatorParameterType::Trigger, false);
     return p && p->b;
 }
+void Animator::set_bool(const AnimatorParameterId& id, bool v) {
+    if (Value* p = param(id, AnimatorParameterType::Bool, true)) p->b = v;
+}
+bool Animator::get_bool(const AnimatorParameterId& id) const {
+    const Value* p = param(id, AnimatorParameterType::Bool, false);
+    return p && p->b;
+}
+void Animator::set_float(const AnimatorParameterId& id, float v) {
+    if (Value* p = param(id, AnimatorParameterType::Float, true)) {
+        p->f = v;
+        p->velocity = 0.0f;
+    }
+}
+void Animator::set_trigger(const AnimatorParameterId& id) {
+    if (Value* p = param(id, AnimatorParameterType::Trigger, true)) p->b = true;
+}
 bool Animator::has_parameter(std::string_view name) const {
     return controller_ && controller_->parameter_index(name) >= 0;
 }
@@ -238,7 +281,7 @@ void Animator::play(std::string_view state, float normalised_time) {
 bool Animator::conditions_hold(const Transition& t) const {
     for (const auto& c : t.conditions) {
         const Value& v = values_[static_cast<std::size_t>(c.param)];
-        const AnimatorParameterType type = controller_->parameters[static_cast<std::size_t>(c.param)].type;
+        const AnimatorParameterType type = c.type;
         const float x = type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
         bool ok = false;
         switch (c.mode) {
@@ -322,7 +365,7 @@ void Animator::tick(double now) {
                 if (t.from == -1 && t.to == current_ && !t.to_self) continue;
                 if (!exit_passed(t, before, after) || !conditions_hold(t)) continue;
                 for (const auto& c : t.conditions)
-                    if (controller_->parameters[static_cast<std::size_t>(c.param)].type == AnimatorParameterType::Trigger)
+                    if (c.type == AnimatorParameterType::Trigger)
                         values_[static_cast<std::size_t>(c.param)].b = false;
                 enter(next_head_, t.to, t.offset);
                 if (t.duration <= 0.0f) {

@@ -104,6 +104,19 @@ public:
 
 using AnimatorControllerRef = std::shared_ptr<const AnimatorController>;
 
+/// A parameter name interned once, so a caller that keeps one (a static) sets and reads
+/// the parameter without a string search: each animator resolves it on first use.
+class AnimatorParameterId {
+public:
+    explicit AnimatorParameterId(std::string_view name);
+    const std::string& name() const { return name_; }
+    int key() const { return key_; }
+
+private:
+    std::string name_;
+    int key_;
+};
+
 class Animator : public Animated {
 public:
     float speed = 1.0f;  // multiplies every state's speed; 0 holds the pose
@@ -124,6 +137,12 @@ public:
     void reset_trigger(std::string_view name);
     bool is_trigger_set(std::string_view name) const;
     bool has_parameter(std::string_view name) const;
+
+    // The same by interned name; an unknown name warns once like the calls above.
+    void set_bool(const AnimatorParameterId& id, bool v);
+    bool get_bool(const AnimatorParameterId& id) const;
+    void set_float(const AnimatorParameterId& id, float v);
+    void set_trigger(const AnimatorParameterId& id);
 
     /// Jumps to `state` at `normalised_time`, cutting any transition.
     void play(std::string_view state, float normalised_time = 0.0f);
@@ -158,6 +177,7 @@ private:
     struct Condition {
         ConditionMode mode;
         int param;
+        AnimatorParameterType type;  // copied so steps never reach into the controller
         float threshold;
     };
     struct Transition {
@@ -176,6 +196,8 @@ private:
     };
 
     Value* param(std::string_view name, AnimatorParameterType want, bool set) const;
+    Value* param(const AnimatorParameterId& id, AnimatorParameterType want, bool set) const;
+    Value* fitting(int index, AnimatorParameterType want) const;
     void enter(PlayHead& h, int state, float normalised);
     bool conditions_hold(const Transition& t) const;
     bool exit_passed(const Transition& t, double before, double after) const;
@@ -197,6 +219,8 @@ private:
     PlayHead head_, next_head_;
     double synced_at_ = 0.0;
     mutable std::vector<std::string> warned_names_;
+    // Interned key -> this controller's parameter index (-1 none, -2 not looked up yet).
+    mutable std::vector<int> by_key_;
 };
 
 }  // namespace engine

@@ -21,6 +21,9 @@
 namespace {
 constexpr float kRepathDistance = 0.5f;     // metres the target may move before a new path
 constexpr std::uint64_t kRepathFrames = 30;  // and a fresh one at least this often
+// Read and set every frame by every zombie: interned once.
+const engine::AnimatorParameterId kIsRunner{"IsRunner"}, kIsCrawling{"IsCrawling"}, kDead{"DEAD"},
+    kMoveAmount{"MoveAmount"}, kCrawlMoveAmount{"CrawlMoveAmount"};
 }  // namespace
 
 EnmyMovement_Script::EnmyMovement_Script() {
@@ -108,7 +111,7 @@ void EnmyMovement_Script::MoveTo(engine::Vec3 target) {
     asked_dest_ = NavAgent->destination();
 }
 
-bool EnmyMovement_Script::AnimBool(const char* name) const { return Anim && Anim->get_bool(name); }
+bool EnmyMovement_Script::AnimBool(const engine::AnimatorParameterId& name) const { return Anim && Anim->get_bool(name); }
 
 void EnmyMovement_Script::Idle() {
     if (NavAgent) {
@@ -116,8 +119,8 @@ void EnmyMovement_Script::Idle() {
         MoveTo(transform()->position());
     }
     if (Anim) {
-        Anim->set_float("CrawlMoveAmount", 0.0f);
-        Anim->set_float("MoveAmount", 0.0f);
+        Anim->set_float(kCrawlMoveAmount, 0.0f);
+        Anim->set_float(kMoveAmount, 0.0f);
     }
 }
 
@@ -133,25 +136,25 @@ void EnmyMovement_Script::update() {
 
     if (offsetY != engine::Vec3(0.0f)) t->set_position(here + offsetY);
 
-    if (AnimBool("IsRunner")) RunnerStep();
-    const bool runner = AnimBool("IsRunner");
+    if (AnimBool(kIsRunner)) RunnerStep();
+    const bool runner = AnimBool(kIsRunner);
     const bool s = PlayerinSearchRadius, a = PlayerinAttackRadius, w = PlayerinWalkingRadius;
 
     WatchAside();
     if (!s && !a && !w && !runner) {
-        if (Anim) Anim->set_float("MoveAmount", 1.0f), Anim->set_float("CrawlMoveAmount", 1.0f);
+        if (Anim) Anim->set_float(kMoveAmount, 1.0f), Anim->set_float(kCrawlMoveAmount, 1.0f);
         DoGait(Gait::Run);
     } else if (!s && !a && w && !runner) {
-        if (Anim) Anim->set_float("MoveAmount", 0.5f), Anim->set_float("CrawlMoveAmount", 1.0f);
+        if (Anim) Anim->set_float(kMoveAmount, 0.5f), Anim->set_float(kCrawlMoveAmount, 1.0f);
         DoGait(Gait::Walk);
     } else if (s && !a && !runner) {
-        if (Anim) Anim->set_float("MoveAmount", 1.0f), Anim->set_float("CrawlMoveAmount", 1.0f);
+        if (Anim) Anim->set_float(kMoveAmount, 1.0f), Anim->set_float(kCrawlMoveAmount, 1.0f);
         DoGait(Gait::Chase);
     } else if (s && a) {
         if (Anim) {
-            Anim->set_float("MoveAmount", 0.0f);
-            Anim->set_float("CrawlMoveAmount", 0.0f);
-            Anim->set_bool("IsRunner", false);
+            Anim->set_float(kMoveAmount, 0.0f);
+            Anim->set_float(kCrawlMoveAmount, 0.0f);
+            Anim->set_bool(kIsRunner, false);
         }
         Attack();
     }
@@ -159,9 +162,9 @@ void EnmyMovement_Script::update() {
 }
 
 void EnmyMovement_Script::DoGait(Gait g) {
-    const bool crawling = AnimBool("IsCrawling");
-    const char* param = crawling ? "CrawlMoveAmount" : "MoveAmount";
-    if (AnimBool("DEAD") || PlayerGone()) {
+    const bool crawling = AnimBool(kIsCrawling);
+    const engine::AnimatorParameterId& param = crawling ? kCrawlMoveAmount : kMoveAmount;
+    if (AnimBool(kDead) || PlayerGone()) {
         if (NavAgent) {
             NavAgent->speed = WalkingSpeed;
             MoveTo(transform()->position());
@@ -210,7 +213,7 @@ void EnmyMovement_Script::WatchProgress() {
 }
 
 void EnmyMovement_Script::RunnerStep() {
-    if (AnimBool("DEAD") || PlayerGone()) {
+    if (AnimBool(kDead) || PlayerGone()) {
         if (NavAgent) {
             NavAgent->speed = 0.0f;
             MoveTo(transform()->position());
@@ -239,8 +242,8 @@ void EnmyMovement_Script::Attack() {
     stuck_time_ = 0.0f;
     MoveTo(transform()->position());
     TurnToPlayer();
-    if (IsAttacking || AnimBool("DEAD")) return;
-    start_coroutine(AttackSequence(AnimBool("IsCrawling")));
+    if (IsAttacking || AnimBool(kDead)) return;
+    start_coroutine(AttackSequence(AnimBool(kIsCrawling)));
 }
 
 engine::Coroutine EnmyMovement_Script::AttackSequence(bool crawl) {
@@ -356,7 +359,7 @@ bool EnmyMovement_Script::MoveInFront(bool aside) {
 void EnmyMovement_Script::WatchAside() {
     // Counted while it stays close and out of the arc: a zombie pinned at the edge of its
     // attack sphere steps in and out of it every few frames.
-    if (!NavAgent || AnimBool("DEAD") || !PlayerinSearchRadius) {
+    if (!NavAgent || AnimBool(kDead) || !PlayerinSearchRadius) {
         aside_time_ = 0.0f;
         return;
     }

@@ -21,6 +21,7 @@
 
 namespace engine {
 class Animator;
+class AnimatorParameterId;
 class NavMeshAgent;
 }  // namespace engine
 
@@ -76,7 +77,7 @@ private:
     void TurnToPlayer();
     void Idle();
     bool PlayerGone() const { return !PlayerOBJ; }
-    bool AnimBool(const char* name) const;
+    bool AnimBool(const engine::AnimatorParameterId& name) const;
     // Navigation requests go through here: a new path only when the target moved more
     // than half a metre, someone else changed the destination, or every half second
     // (staggered per zombie). Re-planning every frame floods the crowd's path queue.

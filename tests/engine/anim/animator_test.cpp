@@ -263,6 +263,48 @@ TEST_F(AnimatorTest, UnknownParametersWarnOnceAndReadAsDefaults) {
     EXPECT_EQ(cap.count("'MoveAmount'"), 1);
 }
 
+TEST_F(AnimatorTest, InternedNamesResolvePerControllerAndWarnLikeNames) {
+    static const engine::AnimatorParameterId kRun{"IsRunner"}, kMove{"MoveAmount"}, kGone{"NoSuchParameter"};
+    // The same names at other indices in each controller: a kept index would hit the wrong value.
+    auto first = std::make_shared<AnimatorController>();
+    first->add_bool("IsRunner").add_float("MoveAmount");
+    first->add_state("Idle", 1.0f, true);
+    first->add_state("Run", 1.0f, true);
+    first->add_transition("Idle", "Run").when(ConditionMode::If, "IsRunner");
+    auto second = std::make_shared<AnimatorController>();
+    second->add_float("MoveAmount").add_int("Pad").add_bool("IsRunner");
+    second->add_state("Idle", 1.0f, true);
+    second->add_state("Walk", 1.0f, true);
+    second->add_transition("Idle", "Walk").when(ConditionMode::Greater, "MoveAmount", 0.5f);
+
+    Animator* a = make(first);
+    a->set_float(kMove, 0.75f);
+    EXPECT_FALSE(a->get_bool(kRun));
+    w.step(1.0 / 60.0);
+    EXPECT_TRUE(a->current_state_info().is_name("Idle"));
+    a->set_bool(kRun, true);
+    w.step(1.0 / 60.0);
+    EXPECT_TRUE(a->current_state_info().is_name("Run"));
+    EXPECT_EQ(a->get_float("MoveAmount"), 0.75f);
+
+    a->set_controller(second);  // defaults again, names looked up anew
+    EXPECT_FALSE(a->get_bool(kRun));
+    a->set_bool(kRun, true);
+    EXPECT_EQ(a->get_float("MoveAmount"), 0.0f);
+    EXPECT_EQ(a->get_integer("Pad"), 0);
+    a->set_float(kMove, 0.75f);
+    w.step(1.0 / 60.0);
+    EXPECT_TRUE(a->current_state_info().is_name("Walk"));
+
+    a->set_bool(kGone, true);
+    a->set_trigger(kGone);
+    EXPECT_FALSE(a->get_bool(kGone));
+    a->set_float(kRun, 1.0f);  // wrong type
+    EXPECT_TRUE(a->get_bool(kRun));
+    EXPECT_EQ(cap.count("'NoSuchParameter'"), 1);
+    EXPECT_EQ(cap.count("parameter of that type 'IsRunner'"), 1);
+}
+
 TEST_F(AnimatorTest, TransitionBlendsTrackPosesAndReportsBothStates) {
     auto ctl = std::make_shared<AnimatorController>();
     ctl->add_bool("LV1");
