@@ -240,13 +240,13 @@ void main() {
         vec3 v = normalize(u_cam_pos - v_world);
         vec3 h = normalize(l + v);
         // Rough surfaces almost everywhere: a faint, broad highlight.
-        float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;
+        float highlight = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;
         vec3 sun = to_linear(u_light_color);
         // Sky from above, a darker bounce from below.
         // (Authored ambient colours are display values; in linear light the sky needs about
         // twice their weight to read as it did before shadows.)
         vec3 amb = to_linear(u_ambient) * (1.5 + 0.6 * n.y);
-        vec3 lit = albedo * (amb + sun * ndl * sh) + sun * spec * sh;
+        vec3 lit = albedo * (amb + sun * ndl * sh) + sun * highlight * sh;
         for (int i = 0; i < 8; ++i) {
             if (i >= u_point_count) break;
             vec3 d = u_point_pos[i].xyz - v_world;
