@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 
@@ -26,6 +27,27 @@
 #include "server/PublisherConfig.h"
 
 namespace app {
+
+namespace {
+// Taken before the executable's other static constructors, once the loader is done: its
+// work (mapping and linking the libraries) is the main thread's CPU time until then.
+struct ProcessStart {
+    std::chrono::steady_clock::time_point at;
+    double loader_ms = 0.0;
+};
+ProcessStart g_process_start;
+__attribute__((constructor(101))) void note_process_start() {
+    g_process_start.at = std::chrono::steady_clock::now();
+    timespec cpu{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0)
+        g_process_start.loader_ms = static_cast<double>(cpu.tv_sec) * 1e3 + static_cast<double>(cpu.tv_nsec) * 1e-6;
+}
+
+double ms_since_process_start() {
+    return g_process_start.loader_ms +
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_process_start.at).count();
+}
+}  // namespace
 
 Session::~Session() {
     sdk::store::install(nullptr);
@@ -108,7 +130,7 @@ std::string Session::first_scene(const AppOptions& opt, engine::World& world) co
 }
 
 void Session::after_frame(engine::World& world) {
-    ++frames_;
+    if (++frames_ == 1) startup_ms_ = ms_since_process_start();
     if (script_) {
         script_->after_frame();
         if (script_->finished()) world.request_quit();
@@ -217,6 +239,7 @@ void Session::print_bench(engine::World& world, std::chrono::steady_clock::durat
     const double wall_s = std::chrono::duration<double>(wall).count();
     std::printf("{\"frames\": %zu, \"frame_us_p50\": %.1f, \"frame_us_p99\": %.1f, \"game_s\": %.1f, \"wall_s\": %.2f",
                 step_us_.size(), p50, p99, world.clock().time(), wall_s);
+    if (startup_ms_ >= 0.0) std::printf(", \"startup_ms\": %.1f", startup_ms_);
     if (const double ms = content::street_level_load_ms(); ms >= 0.0) std::printf(", \"street_load_ms\": %.1f", ms);
     std::printf("}\n");
     std::fflush(stdout);

@@ -45,6 +45,7 @@ private:
     bool paced_ = false;
     std::FILE* result_out_ = stdout;  // where result lines go (above the live view)
     std::vector<double> step_us_;  // --bench: microseconds of each world step
+    double startup_ms_ = -1.0;     // --bench: from the process's start to the end of its first frame
 };
 
 }  // namespace app
