@@ -286,6 +286,13 @@ btScalar shape_distance(const btConvexShape* a, const btTransform& ta, const btC
     return r.found ? r.distance : btScalar(-1);
 }
 
+// Primitives hold their own origin: inside the trigger, the part overlaps it.
+bool centred(const btCollisionShape* s) {
+    const int t = s->getShapeType();
+    return t == BOX_SHAPE_PROXYTYPE || t == SPHERE_SHAPE_PROXYTYPE || t == CAPSULE_SHAPE_PROXYTYPE ||
+           t == CYLINDER_SHAPE_PROXYTYPE;
+}
+
 struct OverlapCandidates : btBroadphaseAabbCallback {
     std::vector<Actor*>* out = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
@@ -311,6 +318,11 @@ void PhysicsSystem::Impl::test_part_overlaps() {
         broadphase->aabbTest(h->m_aabbMin, h->m_aabbMax, cb);
         btVector3 tmin, tmax;
         ts->getAabb(to->getWorldTransform(), tmin, tmax);
+        // A primitive part whose centre lies inside a box trigger overlaps it: no
+        // distance test needed (a crowd pressed round the player fills its side boxes).
+        const bool box_trigger = ts->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        const btTransform to_trigger = to->getWorldTransform().inverse();
+        const btVector3 half = box_trigger ? static_cast<const btBoxShape*>(ts)->getHalfExtentsWithMargin() : btVector3();
         for (Actor* b : candidates) {
             if (b == &t || !b->object || !overlap_only(t, *b) || !pair_wanted(t, *b)) continue;
             const btCollisionObject* bo = b->object.get();
@@ -331,6 +343,13 @@ void PhysicsSystem::Impl::test_part_overlaps() {
                 if (asleep) {
                     part_overlaps.push_back({&t, b, i, static_cast<float>(threshold), static_cast<float>(threshold)});
                     continue;
+                }
+                if (box_trigger && centred(cs)) {
+                    const btVector3 c = to_trigger(cw.getOrigin()).absolute();
+                    if (c.x() < half.x() && c.y() < half.y() && c.z() < half.z()) {
+                        part_overlaps.push_back({&t, b, i, btScalar(-1), static_cast<float>(threshold)});
+                        continue;
+                    }
                 }
                 const btScalar d = shape_distance(ts, to->getWorldTransform(), cs, cw);
                 if (d > threshold) continue;
