@@ -1,6 +1,7 @@
 #include "engine/anim/animation_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/anim/anim_internal.h"
 #include "engine/core/game_object.h"
@@ -18,10 +19,12 @@ int AnimationSystem::count() const {
 
 void AnimationSystem::add(Animated* a) {
     members_.push_back(a);
+    a->system_ = this;
     a->resync(world_.clock().time());
 }
 
 void AnimationSystem::remove(Animated* a) {
+    if (a->system_ == this) a->system_ = nullptr;
     auto it = std::find(members_.begin(), members_.end(), a);
     if (it == members_.end()) return;
     if (running_) {
@@ -48,6 +51,19 @@ void AnimationSystem::run(Phase) {
         members_.erase(std::remove(members_.begin(), members_.end(), nullptr), members_.end());
         holes_ = false;
     }
+}
+
+int AnimationSystem::pose_interval(Vec3 at) const {
+    if (!has_view_) return 1;
+    // A body's bounds with its shadow, and room for a view that turned since the renderer
+    // last told us where it looks.
+    constexpr float kNear = 4.0f, kFar = 30.0f, kBodyRadius = 3.0f, kTurnMargin = 0.2f;
+    const Vec3 d = at - view_.eye;
+    const float dist = math::length(d);
+    if (dist < kNear) return 1;
+    const float off_axis = std::acos(std::clamp(math::dot(d, view_.forward) / dist, -1.0f, 1.0f));
+    if (off_axis > view_.half_angle + std::asin(kBodyRadius / dist) + kTurnMargin) return 4;
+    return dist > kFar ? 2 : 1;
 }
 
 // [SECTION] animated components

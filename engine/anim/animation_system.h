@@ -10,10 +10,19 @@
 
 #include "engine/core/component.h"
 #include "engine/core/world.h"
+#include "engine/math/math.h"
 
 namespace engine {
 
 class AnimationClip;
+class AnimationSystem;
+
+/// Where the world is seen from: animators that may pose less often out of sight ask it.
+struct AnimationView {
+    Vec3 eye{0.0f};
+    Vec3 forward{0.0f, 0.0f, 1.0f};  // unit
+    float half_angle = 0.0f;         // radians, from the forward axis to a corner of the view
+};
 
 /// Base of the animated components: registers with the system while enabled.
 class Animated : public Behaviour {
@@ -30,6 +39,8 @@ protected:
     /// Queued during a tick, called afterwards (the callee may play, stop or disable us).
     void queue_event(const AnimationClip* clip, std::size_t index);
     void dispatch_events();
+    /// The system stepping us (null while disabled).
+    const AnimationSystem* animation_system() const { return system_; }
 
 private:
     struct Pending {
@@ -38,6 +49,7 @@ private:
     };
     std::vector<Pending> pending_;
     std::vector<std::string> warned_;  // operations already reported missing
+    AnimationSystem* system_ = nullptr;
 };
 
 class AnimationSystem final : public System {
@@ -45,6 +57,17 @@ public:
     explicit AnimationSystem(World& world);
     void run(Phase phase) override;
     int count() const;
+
+    /// The renderer sets the main camera's view once a frame; without one every animator
+    /// poses each frame.
+    void set_view(const AnimationView& v) {
+        view_ = v;
+        has_view_ = true;
+    }
+    void clear_view() { has_view_ = false; }
+    /// Frames between poses of a body standing at `at`: 1 near or in view, 2 far in view,
+    /// 4 out of view.
+    int pose_interval(Vec3 at) const;
 
 private:
     friend class Animated;
@@ -55,6 +78,8 @@ private:
     std::vector<Animated*> members_;  // null where removed during a run
     bool running_ = false;
     bool holes_ = false;
+    AnimationView view_;
+    bool has_view_ = false;
 };
 
 }  // namespace engine

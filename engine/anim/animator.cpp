@@ -330,6 +330,26 @@ void Animator::pose(PlayHead& h, int state, float blend) {
     anim::apply_tracks(*s.clip, h.bound, static_cast<float>(h.time), blend);
 }
 
+// Each pose is sampled whole from the states' times (a blend starts from the current
+// state's full pose), so a skipped frame leaves nothing behind for the next pose.
+bool Animator::skip_pose() {
+    const AnimationSystem* sys = animation_system();
+    if (culling == AnimatorCulling::AlwaysAnimate || !sys) return false;
+    const Vec3 at = transform()->position();
+    if (unposed_frames_ < 0) {
+        const long cell = static_cast<long>(std::floor(at.x)) * 31 + static_cast<long>(std::floor(at.z));
+        pose_beat_ = static_cast<unsigned>(((cell % 4) + 4) % 4);
+        unposed_frames_ = 0;
+        return false;
+    }
+    const int every = sys->pose_interval(at);
+    ++pose_beat_;
+    ++unposed_frames_;
+    if (every > 1 && pose_beat_ % static_cast<unsigned>(every) != 0 && unposed_frames_ < every) return true;
+    unposed_frames_ = 0;
+    return false;
+}
+
 void Animator::tick(double now) {
     const double dt = (now - synced_at_) * std::max(0.0f, speed);
     synced_at_ = now;
@@ -381,6 +401,7 @@ void Animator::tick(double now) {
         }
     }
 
+    if (skip_pose()) return;
     if (next_ >= 0) {
         const float duration = transitions_[static_cast<std::size_t>(active_transition_)].duration;
         const float w = static_cast<float>(std::clamp(blend_elapsed_ / duration, 0.0, 1.0));

@@ -117,9 +117,15 @@ private:
     int key_;
 };
 
+/// AlwaysAnimate poses the bones every frame. ReduceWhenUnseen poses a body out of the
+/// main camera's view every fourth frame and a far one every second; states, transitions
+/// and events still step every frame, so they keep their game times.
+enum class AnimatorCulling { AlwaysAnimate, ReduceWhenUnseen };
+
 class Animator : public Animated {
 public:
     float speed = 1.0f;  // multiplies every state's speed; 0 holds the pose
+    AnimatorCulling culling = AnimatorCulling::AlwaysAnimate;
 
     /// Starts in the controller's default state; parameters take their defaults.
     void set_controller(AnimatorControllerRef c);
@@ -166,6 +172,7 @@ public:
 protected:
     void tick(double now) override;
     void resync(double now) override { synced_at_ = now; }
+    bool skip_pose();
 
 private:
     struct Value {
@@ -218,6 +225,10 @@ private:
     int active_transition_ = -1;
     PlayHead head_, next_head_;
     double synced_at_ = 0.0;
+    // Frames since the bones were last posed (-1: never), and a frame count whose start
+    // comes from where the body first stood, so bodies spawned together pose apart.
+    int unposed_frames_ = -1;
+    unsigned pose_beat_ = 0;
     mutable std::vector<std::string> warned_names_;
     // Interned key -> this controller's parameter index (-1 none, -2 not looked up yet).
     mutable std::vector<int> by_key_;

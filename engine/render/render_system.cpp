@@ -3,9 +3,12 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
+#include "engine/anim/animation_system.h"
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/ui_drawer.h"
 #include "engine/window/window.h"
@@ -40,7 +43,25 @@ int RenderSystem::gpu_meshes() const { return backend_ ? backend_->gpu_meshes() 
 int RenderSystem::gpu_textures() const { return backend_ ? backend_->gpu_textures() : 0; }
 
 void RenderSystem::run(Phase phase) {
-    if (phase == Phase::Render && backend_) draw_frame();
+    if (phase != Phase::Render) return;
+    share_view();
+    if (backend_) draw_frame();
+}
+
+void RenderSystem::share_view() {
+    auto* anim = world_.find_system<AnimationSystem>();
+    if (!anim) return;
+    const Camera* c = Camera::main();
+    if (!c || c->orthographic) {
+        anim->clear_view();
+        return;
+    }
+    AnimationView v;
+    v.eye = c->transform()->position();
+    v.forward = c->transform()->forward();
+    const float t = std::tan(c->field_of_view * 0.5f * math::kDeg2Rad);
+    v.half_angle = std::atan(t * std::sqrt(1.0f + c->aspect() * c->aspect()));
+    anim->set_view(v);
 }
 
 void RenderSystem::draw_frame() {

@@ -159,6 +159,7 @@ public:
     static RenderSystem& get();
 
 private:
+    void share_view();  // the main camera's view, for animators that pose less out of sight
     friend class GlBackend;
     friend class GlRenderer;
     template <class T>

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/animation_system.h"
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -348,6 +349,62 @@ TEST_F(AnimatorTest, PlayJumpsAndTheTimeScaleStopsTheClock) {
     a->speed = 2.0f;
     run_seconds(0.5);
     EXPECT_NEAR(a->current_state_info().normalized_time, held + 0.5f, 0.01f);
+}
+
+// Out of view a crowd's bones move every fourth frame (far in view every second), while its
+// states and events keep the game times of one posed every frame.
+TEST_F(AnimatorTest, CulledAnimatorPosesLessOutOfViewAndKeepsItsEventsOnTime) {
+    auto ctl = std::make_shared<AnimatorController>();
+    auto& walk = ctl->add_state("Walk", 1.0f, true);
+    walk.clip->track("Bone").position_key(0, {0, 0, 0}).position_key(1, {0, 1, 0});
+    walk.clip->add_event(0.5f, "Blow");
+    struct Case {
+        const char* name;
+        engine::Vec3 forward;
+        float distance;
+        int posed;  // frames of 60 whose pose moved the bone
+    };
+    const Case cases[] = {
+        {"behind the view", {0, 0, -1}, 20.0f, 15},
+        {"in view", {0, 0, 1}, 20.0f, 60},
+        {"far in view", {0, 0, 1}, 50.0f, 30},
+        {"behind but near", {0, 0, -1}, 2.0f, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::AnimationView view;
+        view.forward = c.forward;
+        view.half_angle = 0.8f;
+        w.system<engine::AnimationSystem>().set_view(view);
+        auto body = [&](engine::AnimatorCulling culling, float x) {
+            GameObject* g = GameObject::create("Zombie");
+            g->transform()->set_position({x, 0, c.distance});
+            GameObject::create("Bone")->transform()->set_parent(g->transform(), false);
+            auto* rec = g->add_component<animtest::Recorder>(std::vector<std::string>{"Blow"});
+            Animator* a = g->add_component<Animator>();
+            a->culling = culling;
+            a->set_controller(ctl);
+            return std::make_pair(g->transform()->find("Bone"), rec);
+        };
+        auto [always_bone, always_rec] = body(engine::AnimatorCulling::AlwaysAnimate, -0.5f);
+        auto [culled_bone, culled_rec] = body(engine::AnimatorCulling::ReduceWhenUnseen, 0.5f);
+        w.step(1.0 / 60.0);
+        int posed = 0;
+        for (int f = 0; f < 60; ++f) {
+            const float before = culled_bone->local_position().y;
+            w.step(1.0 / 60.0);
+            const float now = culled_bone->local_position().y;
+            if (now != before) {
+                ++posed;
+                EXPECT_EQ(now, always_bone->local_position().y) << "a pose is the full pose of its frame";
+            }
+        }
+        EXPECT_EQ(posed, c.posed);
+        ASSERT_EQ(culled_rec->calls.size(), always_rec->calls.size());
+        EXPECT_EQ(culled_rec->count("Blow"), 1);
+        for (std::size_t i = 0; i < culled_rec->calls.size(); ++i)
+            EXPECT_EQ(culled_rec->calls[i].second, always_rec->calls[i].second);
+    }
 }
 
 }  // namespace
