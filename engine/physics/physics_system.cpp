@@ -322,7 +322,7 @@ void PhysicsSystem::Impl::test_part_overlaps() {
         // distance test needed (a crowd pressed round the player fills its side boxes).
         const bool box_trigger = ts->getShapeType() == BOX_SHAPE_PROXYTYPE;
         const btTransform to_trigger = to->getWorldTransform().inverse();
-        const btVector3 half = box_trigger ? static_cast<const btBoxShape*>(ts)->getHalfExtentsWithMargin() : btVector3();
+        const btVector3 half = box_trigger ? static_cast<const btBoxShape*>(ts)->getHalfExtentsWithMargin() : btVector3(0, 0, 0);
         for (Actor* b : candidates) {
             if (b == &t || !b->object || !overlap_only(t, *b) || !pair_wanted(t, *b)) continue;
             const btCollisionObject* bo = b->object.get();
@@ -350,6 +350,9 @@ void PhysicsSystem::Impl::test_part_overlaps() {
                         part_overlaps.push_back({&t, b, i, btScalar(-1), static_cast<float>(threshold)});
                         continue;
                     }
+                    // Nor a test when the sphere round the part's bounds stays clear of the box.
+                    const btVector3 out = (c - half).absolute() * btScalar(0.5) + (c - half) * btScalar(0.5);
+                    if (out.length() > (cmax - cmin).length() * btScalar(0.5) + threshold) continue;
                 }
                 const btScalar d = shape_distance(ts, to->getWorldTransform(), cs, cw);
                 if (d > threshold) continue;
