@@ -55,14 +55,14 @@ void AnimationSystem::run(Phase) {
 
 int AnimationSystem::pose_interval(Vec3 at) const {
     if (!has_view_) return 1;
-    // A body's bounds with its shadow, and room for a view that turned since the renderer
-    // last told us where it looks.
-    constexpr float kNear = 4.0f, kFar = 30.0f, kBodyRadius = 3.0f, kTurnMargin = 0.2f;
+    // A body with its swinging arms, and room for a view that turned since the renderer
+    // last told us where it looks. Out of view but near, its shadow may still be in it.
+    constexpr float kBodyRadius = 1.2f, kTurnMargin = 0.2f, kShadowReach = 6.0f, kFar = 30.0f;
     const Vec3 d = at - view_.eye;
     const float dist = math::length(d);
-    if (dist < kNear) return 1;
+    if (dist <= kBodyRadius) return 1;
     const float off_axis = std::acos(std::clamp(math::dot(d, view_.forward) / dist, -1.0f, 1.0f));
-    if (off_axis > view_.half_angle + std::asin(kBodyRadius / dist) + kTurnMargin) return 4;
+    if (off_axis > view_.half_angle + std::asin(kBodyRadius / dist) + kTurnMargin) return dist < kShadowReach ? 2 : 4;
     return dist > kFar ? 2 : 1;
 }
 

@@ -65,8 +65,8 @@ public:
         has_view_ = true;
     }
     void clear_view() { has_view_ = false; }
-    /// Frames between poses of a body standing at `at`: 1 near or in view, 2 far in view,
-    /// 4 out of view.
+    /// Frames between poses of a body standing at `at`: 1 in view, 2 far in view or out of
+    /// view but near (its shadow), 4 out of view.
     int pose_interval(Vec3 at) const;
 
 private:

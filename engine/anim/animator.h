@@ -118,8 +118,9 @@ private:
 };
 
 /// AlwaysAnimate poses the bones every frame. ReduceWhenUnseen poses a body out of the
-/// main camera's view every fourth frame and a far one every second; states, transitions
-/// and events still step every frame, so they keep their game times.
+/// main camera's view every fourth frame (every second while near enough for its shadow to
+/// show) and a far one every second; states, transitions and events still step every
+/// frame, so they keep their game times.
 enum class AnimatorCulling { AlwaysAnimate, ReduceWhenUnseen };
 
 class Animator : public Animated {

@@ -368,7 +368,8 @@ TEST_F(AnimatorTest, CulledAnimatorPosesLessOutOfViewAndKeepsItsEventsOnTime) {
         {"behind the view", {0, 0, -1}, 20.0f, 15},
         {"in view", {0, 0, 1}, 20.0f, 60},
         {"far in view", {0, 0, 1}, 50.0f, 30},
-        {"behind but near", {0, 0, -1}, 2.0f, 60},
+        {"behind but near: its shadow", {0, 0, -1}, 4.0f, 30},
+        {"within arm's reach", {0, 0, -1}, 1.0f, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
