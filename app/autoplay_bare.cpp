@@ -118,10 +118,7 @@ public:
         const int capacity = std::max(impl.capacity, static_cast<int>(agents.size()));
         if (!crowd_->init(capacity, std::max(max_radius, impl.max_radius), mesh_.get())) return false;
         dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
-        oa.velBias = 0.5f;
-        oa.adaptiveDivs = 5;
-        oa.adaptiveRings = 2;
-        oa.adaptiveDepth = 2;
+        engine::nav::avoidance_params(oa);
         crowd_->setObstacleAvoidanceParams(0, &oa);
         const float ext[3] = {2.0f, 4.0f, 2.0f};
         for (auto* a : agents) {
@@ -160,6 +157,7 @@ public:
                 }
             }
             if (crowd_) {
+                engine::nav::pace_path_optimisation(*crowd_, static_cast<std::uint64_t>(f));
                 crowd_->update(static_cast<float>(dt), nullptr);
                 for (std::size_t i = 0; i < ids_.size(); ++i) {
                     const float* p = crowd_->getAgent(ids_[i])->npos;

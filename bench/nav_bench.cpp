@@ -72,10 +72,7 @@ void BM_Bare_Crowd(benchmark::State& state) {
     std::unique_ptr<dtCrowd, engine::nav::DtDeleter> crowd(dtAllocCrowd());
     crowd->init(64 < n ? 256 : 64, 0.6f, mesh.get());
     dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
-    oa.velBias = 0.5f;
-    oa.adaptiveDivs = 5;
-    oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 2;
+    engine::nav::avoidance_params(oa);
     crowd->setObstacleAvoidanceParams(0, &oa);
     dtQueryFilter filter;
     const float ext[3] = {2.0f, 4.0f, 2.0f};
@@ -102,6 +99,7 @@ void BM_Bare_Crowd(benchmark::State& state) {
             back = !back;
             for (int i = 0; i < n; ++i) request(i, back);
         }
+        engine::nav::pace_path_optimisation(*crowd, static_cast<std::uint64_t>(frame));
         crowd->update(kDt, nullptr);
         for (int i = 0; i < n; ++i) {
             const float* p = crowd->getAgent(ids[static_cast<std::size_t>(i)])->npos;

@@ -126,10 +126,7 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
     while (capacity < n) capacity *= 2;
     crowd->init(capacity, 0.6f, mesh.get());
     dtObstacleAvoidanceParams oa = *crowd->getObstacleAvoidanceParams(0);
-    oa.velBias = 0.5f;
-    oa.adaptiveDivs = 5;
-    oa.adaptiveRings = 2;
-    oa.adaptiveDepth = 2;
+    engine::nav::avoidance_params(oa);
     crowd->setObstacleAvoidanceParams(0, &oa);
     dtQueryFilter filter;
     const float ext[3] = {2.0f, 4.0f, 2.0f};
@@ -176,6 +173,7 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
             if (ref) crowd->requestMoveTarget(ids[k], ref, nearest);
             asked[k] = t;
         }
+        engine::nav::pace_path_optimisation(*crowd, frame);
         crowd->update(static_cast<float>(kDt), nullptr);
         for (int i = 0; i < n; ++i) {
             const float* p = crowd->getAgent(ids[static_cast<std::size_t>(i)])->npos;
