@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""A headless run starts without the window, GL and sound libraries.
+"""A headless run starts without the window, GL, sound and video libraries.
 
 startup_test.py BIN DIR
 
 The bot's missions and the benchmarks run headless by the thousand: the loader maps none of
-SDL, libGL or OpenAL (nor what they pull in) for them, and the run still plays its frames.
+SDL, libGL, OpenAL or FFmpeg (nor what they pull in) for them, and the run still plays its
+frames.
 """
 import json
 import os
@@ -13,7 +14,7 @@ import shutil
 import subprocess
 import sys
 
-WINDOW_LIBS = re.compile(r"file=(\S*(libSDL2|libGL\.|libGLX|libopenal|libpulse|libX11)\S*)")
+HEAVY_LIBS = re.compile(r"file=(\S*(libSDL2|libGL\.|libGLX|libopenal|libpulse|libX11|libavcodec|libavformat)\S*)")
 
 
 def fail(msg):
@@ -29,7 +30,7 @@ def main():
                          env=env, capture_output=True, text=True, timeout=120)
     if run.returncode != 0:
         fail("headless run exited %d: %s" % (run.returncode, run.stderr[-2000:]))
-    loaded = sorted({m.group(1) for m in WINDOW_LIBS.finditer(run.stderr)})
+    loaded = sorted({m.group(1) for m in HEAVY_LIBS.finditer(run.stderr)})
     if loaded:
         fail("a headless run loaded " + ", ".join(loaded))
     if not re.search(r"file=\S*libc\.so", run.stderr):
