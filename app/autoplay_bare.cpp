@@ -157,7 +157,6 @@ public:
                 }
             }
             if (crowd_) {
-                engine::nav::pace_path_optimisation(*crowd_, static_cast<std::uint64_t>(f));
                 crowd_->update(static_cast<float>(dt), nullptr);
                 for (std::size_t i = 0; i < ids_.size(); ++i) {
                     const float* p = crowd_->getAgent(ids_[i])->npos;

@@ -99,7 +99,6 @@ void BM_Bare_Crowd(benchmark::State& state) {
             back = !back;
             for (int i = 0; i < n; ++i) request(i, back);
         }
-        engine::nav::pace_path_optimisation(*crowd, static_cast<std::uint64_t>(frame));
         crowd->update(kDt, nullptr);
         for (int i = 0; i < n; ++i) {
             const float* p = crowd->getAgent(ids[static_cast<std::size_t>(i)])->npos;

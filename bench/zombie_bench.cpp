@@ -173,7 +173,6 @@ void BM_Bare_ZombieWave(benchmark::State& state) {
             if (ref) crowd->requestMoveTarget(ids[k], ref, nearest);
             asked[k] = t;
         }
-        engine::nav::pace_path_optimisation(*crowd, frame);
         crowd->update(static_cast<float>(kDt), nullptr);
         for (int i = 0; i < n; ++i) {
             const float* p = crowd->getAgent(ids[static_cast<std::size_t>(i)])->npos;

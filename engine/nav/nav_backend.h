@@ -38,9 +38,6 @@ std::shared_ptr<const BuiltMesh> load_from_disk(const std::string& path, std::ui
 dtCrowdAgentParams agent_params(const NavMeshAgent& a, float max_speed);
 /// The crowd's obstacle avoidance (slot 0), as every crowd of the game samples it.
 void avoidance_params(dtObstacleAvoidanceParams& p);
-/// Before each crowd update: an agent far from its target straightens its path through
-/// what it can see every few frames instead of every frame (agents take turns).
-void pace_path_optimisation(dtCrowd& crowd, std::uint64_t frame);
 
 struct DtDeleter {
     void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }

@@ -23,11 +23,6 @@ namespace {
 constexpr int kFirstCapacity = 64;
 constexpr std::size_t kMemoryCacheEntries = 8;
 constexpr float kMinRotateSpeed = 0.1f;  // m/s: slower than this the agent keeps its facing
-// Beyond this from its target an agent's corridor is long and straight enough that a
-// shortcut found a few frames late changes nothing; near the target (where a crowd closes
-// round it) every frame still looks.
-constexpr float kFarFromTarget = 10.0f;
-constexpr std::uint64_t kFarOptimiseFrames = 4;
 
 // Built meshes of every world in this process, most recently used last.
 std::vector<std::shared_ptr<const nav::BuiltMesh>>& memory_cache() {
@@ -89,26 +84,12 @@ dtCrowdAgentParams agent_params(const NavMeshAgent& a, float max_speed) {
 }
 
 void avoidance_params(dtObstacleAvoidanceParams& p) {
-    // Zombies shuffle, they do not need the best: one refinement of the adaptive pattern
-    // instead of two (the crowd still surrounds and reaches the player alike, measured on
-    // the wave workload), half the sampling.
+    // Medium quality: zombies shuffle, they do not need the best. Less (one refinement) still
+    // closes round the player alike on the wave workload, but plays the missions otherwise.
     p.velBias = 0.5f;
     p.adaptiveDivs = 5;
     p.adaptiveRings = 2;
-    p.adaptiveDepth = 1;
-}
-
-void pace_path_optimisation(dtCrowd& crowd, std::uint64_t frame) {
-    const int n = crowd.getAgentCount();
-    for (int i = 0; i < n; ++i) {
-        dtCrowdAgent* ag = crowd.getEditableAgent(i);
-        if (!ag->active || ag->params.maxSpeed <= 0.0f) continue;
-        const bool every_frame = ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
-                                 dtVdist2DSqr(ag->npos, ag->targetPos) < kFarFromTarget * kFarFromTarget ||
-                                 (frame + static_cast<std::uint64_t>(i)) % kFarOptimiseFrames == 0;
-        if (every_frame) ag->params.updateFlags |= DT_CROWD_OPTIMIZE_VIS;
-        else ag->params.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OPTIMIZE_VIS);
-    }
+    p.adaptiveDepth = 2;
 }
 
 }  // namespace nav
@@ -410,7 +391,6 @@ void NavSystem::run(Phase) {
         }
     }
 
-    nav::pace_path_optimisation(*crowd, world_.clock().frame_count());
     crowd->update(dt, nullptr);
 
     for (NavMeshAgent* a : agents_) {
