@@ -35,7 +35,9 @@ void MissionCanves_Manager_script::start() {
 void MissionCanves_Manager_script::update() {
     // The pause key (Escape, the pad's Start, or what the player bound) opens the menu as a
     // finger on the pause button would; the menu itself closes on it.
-    if (!PauseBTN || !engine::World::current().system<engine::UiSystem>().finger_refusal(*PauseBTN).empty()) return;
+    // Whether a finger reaches the button is a walk of the whole UI: asked only on a press.
+    if (!PauseBTN || !engine::input().pause_pressed()) return;
+    if (!engine::World::current().system<engine::UiSystem>().finger_refusal(*PauseBTN).empty()) return;
     if (engine::input().take_pause_press()) OnPauseBTN();
 }
 

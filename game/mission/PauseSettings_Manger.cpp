@@ -30,7 +30,8 @@ PauseSettings_Manger::PauseSettings_Manger() {
 }
 
 void PauseSettings_Manger::update() {
-    if (!ResumeBTN || !engine::World::current().system<engine::UiSystem>().finger_refusal(*ResumeBTN).empty()) return;
+    if (!ResumeBTN || !engine::input().pause_pressed()) return;  // the UI walk only on a press
+    if (!engine::World::current().system<engine::UiSystem>().finger_refusal(*ResumeBTN).empty()) return;
     if (engine::input().take_pause_press()) OnResumeBTN();
 }
 
