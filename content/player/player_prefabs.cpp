@@ -112,6 +112,7 @@ ParticleSystem* particles(GameObject* g, Vec4 colour, int burst, float speed, fl
 AudioSource* audio(GameObject* g) {
     auto* a = g->add_component<AudioSource>();
     a->play_on_awake = false;
+    a->priority = engine::AudioPriority::Keep;  // the player's own shots, steps and breath
     return a;
 }
 
