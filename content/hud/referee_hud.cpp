@@ -13,6 +13,7 @@
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
 #include "game/mission/Timer_Script.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -51,14 +52,14 @@ GameObject* end_screen(const char* name, engine::Transform* parent, bool success
     engine::Transform* t = go->transform();
     text("Title", t, Anchor::Top, Vec2(0, -20), Vec2(600, 70), Type::Title, engine::TextAlignment::MiddleCenter,
          ui::colour(success ? ui::Colour::Good : ui::Colour::Danger))
-        ->text = success ? "Mission Complete" : "Mission Failed";
-    static const std::string labels[3] = {"Kills", "Kill Streak", "Rewards"};
+        ->text = game::tr(success ? "hud.mission_complete" : "hud.mission_failed");
+    const char* const labels[3] = {"end.kills", "end.kill_streak", "end.rewards"};
     const char* names[3] = {"KillsTEXT", "KillStreaksTEXT", "RewardsTEXT"};
     engine::Text* figures[3] = {};
     for (int i = 0; i < 3; ++i) {
         const float y = 80.0f - 60.0f * static_cast<float>(i);
         text("Label", t, Anchor::Center, Vec2(-120, y), Vec2(260, 50), Type::Body, engine::TextAlignment::MiddleLeft)->text =
-            labels[i];
+            game::tr(labels[i]);
         figures[i] = text(names[i], t, Anchor::Center, Vec2(150, y), Vec2(200, 50), Type::Heading,
                           engine::TextAlignment::MiddleRight, ui::colour(ui::Colour::Gold));
         figures[i]->text.assign(1, '0');
@@ -124,7 +125,7 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
         fill->set_fill_amount(0.0f);
         engine::Image* sign = ui::image(bt, side_names[s][2], Anchor::Center, Vec2(0), Vec2(84, 40), Vec4(1, 0.2f, 0.1f, 1));
         sign->sprite = "rage_ready";
-        text("Label", sign->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Button, A::MiddleCenter)->text = "RAGE";
+        text("Label", sign->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Button, A::MiddleCenter)->text = game::tr("hud.rage");
         sign->game_object()->set_active(false);
         engine::Image* flare = ui::image(bt, side_names[s][3], Anchor::Center, Vec2(0), Vec2(140, 140), Vec4(1, 0.5f, 0.1f, 0.5f));
         flare->sprite = "flare";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/texts.h"
 #include "game/common/data_path.h"
 
 namespace game::strings {
@@ -169,6 +170,8 @@ void load(std::string_view lang) {
         }
     }
     s.loaded = true;
+    // The sdk's dialogs read their texts from this table too.
+    engine::texts::install([](std::string_view id) { return text(id); });
 }
 
 const std::string& language() {
@@ -191,15 +194,7 @@ const std::string& text(std::string_view id) {
 }
 
 std::string format(std::string_view id, std::initializer_list<std::pair<std::string_view, std::string>> values) {
-    std::string out = text(id);
-    for (const auto& [name, value] : values) {
-        // Built by appends: GCC 12 warns falsely (-Wrestrict) about "{" + name + "}".
-        std::string slot(1, '{');
-        slot.append(name).push_back('}');
-        for (std::size_t at = out.find(slot); at != std::string::npos; at = out.find(slot, at + value.size()))
-            out.replace(at, slot.size(), value);
-    }
-    return out;
+    return engine::texts::fill(text(id), values);
 }
 
 }  // namespace game::strings
