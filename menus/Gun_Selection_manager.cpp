@@ -207,7 +207,7 @@ void Gun_Selection_manager::BUYGun(int GunID, const std::string& GunName, int Gu
     menus::set_active(s->BuyPanal, true);
     if (s->BuyText)
         s->BuyText->text = game::strings::format(ISSpecialGun ? "gun.buy_question_gold" : "gun.buy_question_cash",
-                                                 {{"gun", GunName}, {"price", std::to_string(GunPrice)}});
+                                                 {{"gun", game::strings::name("gun", GunName)}, {"price", std::to_string(GunPrice)}});
     if (s->YesBTN) {
         s->YesBTN->game_object()->set_active(true);
         s->YesBTN->on_click().add_listener(
@@ -360,8 +360,8 @@ void Gun_Selection_manager::BUYitem(const Ref<GameObject>& ItemX, int ItemXID, c
     menus::set_active(s->BuyPanal, true);
     if (s->BuyText)
         s->BuyText->text = game::strings::format("gun.buy_item_question", {{"type", ItemType},
-                                                                           {"item", item->Getname()},
-                                                                           {"gun", GunName},
+                                                                           {"item", game::strings::name("paint", item->Getname())},
+                                                                           {"gun", game::strings::name("gun", GunName)},
                                                                            {"price", std::to_string(item->GetPrice())}});
     if (s->YesBTN) {
         s->YesBTN->game_object()->set_active(true);
@@ -492,7 +492,7 @@ void Gun_Selection_manager::RefreshUpgradePanal() {
     const int id = current_weapon_displayed;
     GunButton_Handler* b = button(id);
     if (!b) return;
-    if (UpgradeTitle) UpgradeTitle->text = game::strings::format("gun.upgrade_title", {{"gun", b->GunName}});
+    if (UpgradeTitle) UpgradeTitle->text = game::strings::format("gun.upgrade_title", {{"gun", game::strings::name("gun", b->GunName)}});
     const GunBase base = id < static_cast<int>(GunBaseStats.size()) ? GunBaseStats[static_cast<std::size_t>(id)] : GunBase{};
     for (std::size_t i = 0; i < up::kStats.size(); ++i) {
         const up::Stat st = up::kStats[i];
@@ -551,7 +551,7 @@ void Gun_Selection_manager::BUYUpgrade(int stat) {
     menus::set_active(s->BuyPanal, true);
     if (s->BuyText)
         s->BuyText->text = game::strings::format("gun.upgrade_question", {{"stat", game::tr(stat_text(st))},
-                                                                          {"gun", b->GunName},
+                                                                          {"gun", game::strings::name("gun", b->GunName)},
                                                                           {"level", std::to_string(l + 1)},
                                                                           {"price", std::to_string(price)}});
     if (s->YesBTN) {

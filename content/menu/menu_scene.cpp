@@ -586,7 +586,8 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
         for (const ShopPackRow& p : packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
-            Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
+            Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f),
+                               game::strings::name("pack", p.operation, p.label));
             text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, Type::Heading);
             if (!p.icon.empty()) {
                 // The pack's picture in the middle, its name above it.

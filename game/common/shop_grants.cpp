@@ -244,7 +244,7 @@ void restore_store_purchases(std::function<void(const std::string&)> done) {
             if (pack < 0 || !product || !product->non_consumable) continue;
             std::string why;
             const Grant g = grant_purchase(p.purchase_id, pack, &why);
-            if (g == Grant::Granted) restored += (restored.empty() ? "" : ", ") + product->label;
+            if (g == Grant::Granted) restored += (restored.empty() ? "" : ", ") + strings::name("pack", product->operation, product->label);
             if (g == Grant::RecordUnreadable || g == Grant::NotSaved) problems = why;
         }
         std::string message;
@@ -272,7 +272,7 @@ void ShopGrants::buy(int pack) {
         say(strings::format("shop.cannot_sell", {{"why", e.what()}}));
         return;
     }
-    const std::string label = product ? product->label : std::string(operation);
+    const std::string label = product ? strings::name("pack", product->operation, product->label) : std::string(operation);
     const std::string page = product ? product->page : std::string();
     // A record that cannot be read cannot take a new purchase: nobody pays for a grant
     // that could not be kept.

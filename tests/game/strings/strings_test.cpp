@@ -126,7 +126,8 @@ TEST(Strings, AnotherLanguageLoadsWithoutACodeChangeAndFallsBackToEnglish) {
     const fs::path dir = fs::temp_directory_path() / ("overrun_strings_" + std::to_string(::getpid()));
     fs::create_directories(dir / "strings");
     fs::copy_file(data_path("strings/en.json"), dir / "strings/en.json", fs::copy_options::overwrite_existing);
-    std::ofstream(dir / "strings/ru.json") << R"({"menu.play": "Играть", "hud.kills": "Убийства : {n}"})";
+    std::ofstream(dir / "strings/ru.json")
+        << R"({"menu.play": "Играть", "hud.kills": "Убийства : {n}", "names.gun.m9_pistol": "Пистолет M9"})";
     setenv("OVERRUN_DATA_DIR", dir.c_str(), 1);
     {
         engine::log::Capture cap;
@@ -136,11 +137,17 @@ TEST(Strings, AnotherLanguageLoadsWithoutACodeChangeAndFallsBackToEnglish) {
         EXPECT_EQ(strings::format("hud.kills", {{"n", "7"}}), "Убийства : 7");
         EXPECT_EQ(tr("menu.shop"), "Shop") << "an id the translation lacks keeps its English text";
         EXPECT_EQ(cap.count("ids missing"), 1) << "one line for all the gaps";
+        // Designer-table names: translated by their slug, else the table's own English.
+        EXPECT_EQ(strings::name("gun", "M9 Pistol"), "Пистолет M9");
+        EXPECT_EQ(strings::name("gun", "Revolver .44"), "Revolver .44");
+        EXPECT_EQ(strings::name_id("gun", "Revolver .44"), "names.gun.revolver_44");
+        EXPECT_FALSE(cap.contains("names.gun")) << "a name is no id of the English table, and none is missing";
     }
     {
         engine::log::Capture cap;
         strings::load("xx");
         EXPECT_EQ(strings::language(), "en");
+        EXPECT_EQ(strings::name("gun", "M9 Pistol"), "M9 Pistol");
         EXPECT_TRUE(cap.contains("strings/xx.json")) << "the missing table is named";
         EXPECT_EQ(tr("menu.play"), "Play");
     }
@@ -180,7 +187,7 @@ std::vector<std::string> call_args(const std::string& src, std::size_t open, std
 // The words an expression writes on screen: string literals holding two letters in a row,
 // once the ids handed to the table's lookups and the slot names of format() are taken out.
 std::vector<std::string> words_in(std::string expr) {
-    static const std::regex lookups(R"re((\btr|\bstrings::text|\bstrings::format|\btexts::get|\btexts::format)\s*\(\s*"[^"]*")re");
+    static const std::regex lookups(R"re((\btr|\bstrings::text|\bstrings::format|\bstrings::name|\btexts::get|\btexts::format)\s*\(\s*"[^"]*")re");
     static const std::regex slot_names(R"re(\{\s*"[a-z_]+"\s*,)re");
     expr = std::regex_replace(expr, lookups, "$1(");
     expr = std::regex_replace(expr, slot_names, "{");
@@ -268,6 +275,7 @@ TEST(Strings, TheWordScanSeesWordsAndLeavesIdsAlone) {
         {R"( strings::format("hud.kills", {{"n", std::to_string(k)}}))", 0},
         {R"( std::to_string(a) + "x" + std::to_string(b) + "%")", 0},
         {R"( buf)", 0},
+        {R"( game::strings::name("gun", GunName))", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(words_in(c.expr).size(), c.words) << c.expr;
 }
