@@ -35,11 +35,11 @@ engine::Text* text(const char* name, engine::Transform* parent, Anchor a, Vec2 o
     return t;
 }
 
-// A banner: a dark strip with one line across the middle of the screen.
-GameObject* banner(const char* name, engine::Transform* parent, const char* line, Vec4 colour) {
+// A banner: a dark strip with one line (a string id) across the middle of the screen.
+GameObject* banner(const char* name, engine::Transform* parent, const char* line_id, Vec4 colour) {
     GameObject* go = ui::panel(parent, name, Anchor::Center, Vec2(0, 120), Vec2(720, 110), ui::Colour::Panel)->game_object();
     text("Label", go->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Title, engine::TextAlignment::MiddleCenter, colour)
-        ->text = line;
+        ->text = game::tr(line_id);
     go->set_active(false);
     return go;
 }
@@ -106,9 +106,9 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
                     ui::colour(ui::Colour::Accent));
     h.streak->game_object()->set_active(false);
 
-    h.next_wave = banner("NextWaveText", c, "Next Wave", Vec4(1.0f, 0.85f, 0.2f, 1.0f));
-    h.success_banner = banner("MissionSuccessIMG", c, "Mission Complete", Vec4(0.4f, 1.0f, 0.4f, 1.0f));
-    h.failed_banner = banner("MissionFailedIMG", c, "You Died", Vec4(1.0f, 0.3f, 0.3f, 1.0f));
+    h.next_wave = banner("NextWaveText", c, "hud.next_wave", Vec4(1.0f, 0.85f, 0.2f, 1.0f));
+    h.success_banner = banner("MissionSuccessIMG", c, "hud.mission_complete", Vec4(0.4f, 1.0f, 0.4f, 1.0f));
+    h.failed_banner = banner("MissionFailedIMG", c, "hud.you_died", Vec4(1.0f, 0.3f, 0.3f, 1.0f));
 
     // Rage: one button per control set, above the movement stick and the fire button.
     const char* side_names[2][5] = {{"RageLeftBTN", "RageFillerL", "RageTextL", "RageFlareL", "FireButtonIMG_L"},
