@@ -9,11 +9,11 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/strings.h"
 #include "game/mission/MissionProgression_Script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
 #include "game/mission/Timer_Script.h"
-#include "game/common/strings.h"
 
 namespace content {
 

@@ -9,8 +9,8 @@
 #include "engine/input/bindings.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "menus/Bindings_Settings.h"
 #include "game/common/strings.h"
+#include "menus/Bindings_Settings.h"
 
 namespace content {
 
