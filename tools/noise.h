@@ -42,42 +42,42 @@ inline float folded_hash01(int x, int y, std::uint32_t seed) {
 inline int wrap(int v, int p) { return ((v % p) + p) % p; }
 
 namespace detail {
-inline float smooth_fraction(float f) { return f * f * (3 - 2 * f); }
-/// The four corners' values blended across the cell, x first.
-inline float blend(float a, float b, float c, float d, float fx, float fy) {
-    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+/// The lattice cell round (x, y): its corners' values, from `at`, and the smoothed
+/// fractions across it.
+struct Cell {
+    float a, b, c, d;  // (x0, y0), (x1, y0), (x0, y1), (x1, y1)
+    float fx, fy;
+};
+template <class Corner>
+Cell cell(float x, float y, Corner at) {
+    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    return {at(xi, yi), at(xi + 1, yi), at(xi, yi + 1), at(xi + 1, yi + 1), fx, fy};
+}
+/// The corners blended across the cell, x first, then the difference of the rows.
+inline float blend(const Cell& k) {
+    return (k.a + (k.b - k.a) * k.fx) + ((k.c + (k.d - k.c) * k.fx) - (k.a + (k.b - k.a) * k.fx)) * k.fy;
 }
 }  // namespace detail
 
 /// Value noise over the open plane, hash01 at the lattice points (zombiegen).
 inline float value_noise(float x, float y, std::uint32_t seed) {
-    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    const float fx = detail::smooth_fraction(x - static_cast<float>(xi));
-    const float fy = detail::smooth_fraction(y - static_cast<float>(yi));
-    const float a = hash01(xi, yi, seed), b = hash01(xi + 1, yi, seed), c = hash01(xi, yi + 1, seed),
-                d = hash01(xi + 1, yi + 1, seed);
-    return detail::blend(a, b, c, d, fx, fy);
+    return detail::blend(detail::cell(x, y, [&](int i, int j) { return hash01(i, j, seed); }));
 }
 
 /// The same on a lattice of period `p` cells, so patterns wrap across a texture's edges
 /// (gungen).
 inline float tile_noise(float x, float y, int p, std::uint32_t seed) {
-    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    const float fx = detail::smooth_fraction(x - static_cast<float>(xi));
-    const float fy = detail::smooth_fraction(y - static_cast<float>(yi));
-    auto h = [&](int i, int j) { return hash01(wrap(i, p), wrap(j, p), seed); };
-    const float a = h(xi, yi), b = h(xi + 1, yi), c = h(xi, yi + 1), d = h(xi + 1, yi + 1);
-    return detail::blend(a, b, c, d, fx, fy);
+    return detail::blend(detail::cell(x, y, [&](int i, int j) { return hash01(wrap(i, p), wrap(j, p), seed); }));
 }
 
 /// Tiling value noise on folded_hash01, its rows weighted (1 - fy) and fy (texgen).
 inline float folded_tile_noise(float x, float y, int p, std::uint32_t seed) {
-    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    const float fx = detail::smooth_fraction(x - static_cast<float>(xi));
-    const float fy = detail::smooth_fraction(y - static_cast<float>(yi));
-    auto h = [&](int i, int j) { return folded_hash01(wrap(i, p), wrap(j, p), seed); };
-    const float a = h(xi, yi), b = h(xi + 1, yi), c = h(xi, yi + 1), d = h(xi + 1, yi + 1);
-    return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
+    const detail::Cell k =
+        detail::cell(x, y, [&](int i, int j) { return folded_hash01(wrap(i, p), wrap(j, p), seed); });
+    return (k.a + (k.b - k.a) * k.fx) * (1 - k.fy) + (k.c + (k.d - k.c) * k.fx) * k.fy;
 }
 
 /// Fractal sum of value_noise over the open plane: each octave 2.03 times the frequency
