@@ -51,6 +51,12 @@ const nlohmann::json& section(const std::string& file, const nlohmann::json& doc
 /// Refuses top-level fields outside `known`.
 void only_known(const std::string& file, const nlohmann::json& doc, const std::vector<std::string_view>& known);
 
+/// Cars, Barricades, Crates, Barrels, LampPosts and the three spawn-box lists, each within
+/// the area's slot; an area needs a spawn box on the ground.
+void read_dressing(game::EntryReader& r, AreaDressing& a);
+/// A camera flight's keys [t, x, y, z, pitch, yaw]: times rising from 0 to 1, at least two.
+std::vector<RunInKey> camera_keys(game::EntryReader& r, std::string_view field);
+
 LevelLighting read_lighting(const std::string& file, const nlohmann::json& doc);
 /// The "Sounds" list; it needs a "Theme" row (the music).
 std::vector<StreetSound> read_sounds(const std::string& file, const nlohmann::json& doc);
