@@ -41,28 +41,7 @@ inline constexpr const char* kIntroSkipButton = "IntroSkipBTN";
 inline constexpr const char* kIntroDialogueText = "IntroDialogueText";
 
 /// What the builder made; tests and later pieces find the parts here.
-struct StoryLevel {
-    engine::GameObject* environment = nullptr;
-    engine::GameObject* sun = nullptr;
-    std::vector<engine::GameObject*> areas;  // one root per area, table order
-    std::vector<engine::GameObject*> spawn_boxes;
-    std::vector<engine::GameObject*> barrels;
-    Audio_Manager* audio = nullptr;
-    engine::GameObject* game_manager = nullptr;
-    Score_Script* score = nullptr;
-    Zombie_Spawner* spawner = nullptr;
-    engine::GameObject* player = nullptr;
-    playerrotate* look = nullptr;
-    engine::GameObject* hud = nullptr;
-    engine::GameObject* mission_hud = nullptr;
-    engine::GameObject* fps_screen = nullptr;
-    mission_ui::MissionEndUi end_ui;
-    mission_ui::PauseMenu pause;
-    engine::Button* pause_button = nullptr;
-    GameMission_DataManger_Script* bootstrap = nullptr;
-    Mission_manager* missions[game::kMissionCount] = {};
-    engine::GameObject* cut_scene_camera = nullptr;
-    engine::Animator* camera_anim = nullptr;
+struct StoryLevel : level::LevelParts {
     engine::Behaviour* intros[5] = {};  // Tutorial_CutScene_script .. TrainCut_Scene_Script
     engine::GameObject* intro_canvas = nullptr;
     engine::Text* dialogue = nullptr;
@@ -74,8 +53,6 @@ struct StoryLevel {
     engine::GameObject* intro_zombies[3] = {};
     Tutorial_script* tutorial = nullptr;
     engine::GameObject* tutorial_canvas = nullptr;
-    LeverLoader_Script* loader = nullptr;
-    engine::GameObject* loading_screen = nullptr;
 };
 
 /// Builds the level into the scene being built from data/story_level.json and

@@ -83,9 +83,7 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
 
 StoryLevelTable load_story_level_table(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const json doc = game::read_table_file(file);
-    if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
-    tables::only_known(name, doc, {"Lighting", "Music", "Intro", "Sounds", "Areas"});
+    const json doc = tables::level_doc(file, {"Lighting", "Music", "Intro", "Sounds", "Areas"});
     StoryLevelTable t;
     t.lighting = tables::read_lighting(name, doc);
 
@@ -100,20 +98,7 @@ StoryLevelTable load_story_level_table(const std::filesystem::path& file) {
 
     t.sounds = tables::read_sounds(name, doc);
 
-    if (!doc.contains("Areas") || !doc["Areas"].is_array())
-        throw game::DataError(name + ": top level: field \"Areas\": expected a list");
-    const json& areas = doc["Areas"];
-    bool seen[5] = {};
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        EntryReader r(name, label("Areas", i), areas[i]);
-        StoryArea a = read_area(r, label("Areas", i));
-        if (seen[a.mission]) r.fail("Mission", "mission " + std::to_string(a.mission) + " has two areas");
-        seen[a.mission] = true;
-        t.areas.push_back(std::move(a));
-    }
-    for (int m = 0; m < 5; ++m)
-        if (!seen[m])
-            throw game::DataError(name + ": top level: field \"Areas\": no area for mission " + std::to_string(m));
+    t.areas = tables::read_areas<StoryArea>(name, doc, 0, read_area);
     return t;
 }
 

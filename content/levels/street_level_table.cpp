@@ -89,6 +89,14 @@ std::vector<RunInKey> camera_keys(EntryReader& r, std::string_view field) {
     return keys;
 }
 
+json level_doc(const std::filesystem::path& file, const std::vector<std::string_view>& known) {
+    const std::string name = file.filename().string();
+    json doc = game::read_table_file(file);
+    if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
+    only_known(name, doc, known);
+    return doc;
+}
+
 LevelLighting read_lighting(const std::string& name, const json& doc) {
     LevelLighting t;
     EntryReader light(name, "Lighting", section(name, doc, "Lighting"));
@@ -161,9 +169,7 @@ StreetArea read_area(EntryReader& r, const std::string& entry) {
 
 StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const json doc = game::read_table_file(file);
-    if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
-    tables::only_known(name, doc, {"Lighting", "Street", "Music", "Sounds", "Areas"});
+    const json doc = tables::level_doc(file, {"Lighting", "Street", "Music", "Sounds", "Areas"});
     StreetLevelTable t;
     t.lighting = tables::read_lighting(name, doc);
 
@@ -194,20 +200,7 @@ StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
 
     t.sounds = tables::read_sounds(name, doc);
 
-    if (!doc.contains("Areas") || !doc["Areas"].is_array())
-        throw game::DataError(name + ": top level: field \"Areas\": expected a list");
-    const json& areas = doc["Areas"];
-    bool seen[5] = {};
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        EntryReader r(name, label("Areas", i), areas[i]);
-        StreetArea a = read_area(r, label("Areas", i));
-        if (seen[a.mission - 5]) r.fail("Mission", "mission " + std::to_string(a.mission) + " has two areas");
-        seen[a.mission - 5] = true;
-        t.areas.push_back(std::move(a));
-    }
-    for (int m = 0; m < 5; ++m)
-        if (!seen[m])
-            throw game::DataError(name + ": top level: field \"Areas\": no area for mission " + std::to_string(m + 5));
+    t.areas = tables::read_areas<StreetArea>(name, doc, 5, read_area);
     return t;
 }
 
