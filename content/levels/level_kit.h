@@ -1,8 +1,10 @@
 #pragma once
 // What the mission levels share: primitive boxes and parts, the light and fog, the scene's
-// sound table, the game manager (spawner and score), the player rig with its rage, the
-// mission heads-up display, the end screens and pause menu wired to them, and the loader
-// that adds the touch controls. Each level builds its own ground and areas around these.
+// sound table, the areas' dressing and spawn boxes, the game manager (spawner and score),
+// the player rig with its rage, the mission heads-up display, the end screens and pause
+// menu wired to them, the mission entries, the cut-scene camera and its wiring, and the
+// loader that adds the touch controls. Each level builds its own ground and areas around
+// these, and hands back its LevelParts.
 //
 // Layout of the shared gameplay objects:
 //   FPSScreen          hidden by the pause menu; holds the two heads-up canvases

@@ -3,9 +3,11 @@
 // mission, 80 m apart along X: the clinic ward where the tutorial starts (its two doors
 // burst open in the intro), prison Z01, the city corner with the garage shutter, the long
 // bridge, and the rail yard with the crashed helicopter and the boss. Shared with the
-// street level (level_kit.h): the player rig, game manager, heads-up display, end screens,
-// pause menu and the touch-controls loader. Its own: the cut-scene camera with the five
-// level intros, their canvas and camera flights, the doors and shutter, and the tutorial.
+// street level (level_kit.h): the dressing (cars, barricades, crates, lamps, walkways), the
+// spawn boxes and barrels, the player rig, game manager, heads-up display, end screens,
+// pause menu, mission entries, the cut-scene camera and the touch-controls loader. Its own:
+// the walled areas, the five level intros, their canvas and camera flights, the doors and
+// shutter, and the tutorial.
 
 #include <vector>
 
@@ -15,16 +17,9 @@
 #include "engine/core/game_object.h"
 #include "game/mission/mission_tables.h"
 
-class Audio_Manager;
 class CutScene_HelperScript;
-class GameMission_DataManger_Script;
-class LeverLoader_Script;
-class Mission_manager;
-class Score_Script;
 class Tutorial_script;
 class TypeWritterEffect_Script;
-class Zombie_Spawner;
-class playerrotate;
 
 namespace engine {
 class Behaviour;

@@ -3,7 +3,8 @@
 // (5 to 9) opening north off it, 80 m apart. Each yard has its cover, props, walkway,
 // spawn boxes (ground, in the walkway's ceiling, under manholes) and barrels; the avenue
 // holds the player rig, the game manager (score and spawner), the mission bootstrap, the
-// run-in camera and the loader that adds the touch controls.
+// run-in camera and the loader that adds the touch controls. What it shares with the story
+// level is level_kit's.
 //
 // One function per piece (see street_level.cpp), each taking the builder's state, so a
 // piece whose factory lands later replaces its own function only.
@@ -16,14 +17,7 @@
 #include "engine/core/game_object.h"
 #include "game/mission/mission_tables.h"
 
-class Audio_Manager;
-class GameMission_DataManger_Script;
-class LeverLoader_Script;
-class Mission_manager;
 class RunIN_CutScene_ForAll_Script;
-class Score_Script;
-class Zombie_Spawner;
-class playerrotate;
 
 namespace content {
 
