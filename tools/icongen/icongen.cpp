@@ -1,10 +1,10 @@
-// Writes the game's icons as SVG files: currency and items, one side silhouette per gun of
-// data/guns.json (by the shape named for it in guns.txt), the touch pad's controls, badges,
-// mission buildings and type marks, shop packs, HUD markers and the menu's city map.
-// render.sh turns them into PNGs at build time. Everything is drawn from code and a fixed
-// seed: same sources, same bytes.
+// Writes the game's icons as SVG files: currency and items, the touch pad's controls, badges,
+// the menus' buttons, mission buildings and type marks, shop packs (the offers with gun
+// silhouettes by class), HUD markers and the menu's city map. render.sh turns them into
+// PNGs at build time; the guns' own icons are rendered from their models by gunicons.
+// Everything is drawn from code and a fixed seed: same sources, same bytes.
 //
-// usage: icongen GUNS_JSON GUN_TABLE OUT_DIR
+// usage: icongen OUT_DIR
 
 #include <cmath>
 #include <cstdint>
@@ -16,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -90,7 +88,7 @@ struct Lcg {
     double range(double a, double b) { return a + (b - a) * unit(); }
 };
 
-// ---- [SECTION] guns: side views on a 512 x 256 canvas, muzzle to the right
+// ---- [SECTION] gun silhouettes for the offers: side views on a 512 x 256 canvas, muzzle to the right
 
 const char* kGunBody = "#dfe3e8";
 const char* kGunDetail = "#8c949f";
@@ -834,55 +832,16 @@ struct Icon {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: icongen GUNS_JSON GUN_TABLE OUT_DIR\n";
+    if (argc != 2) {
+        std::cerr << "usage: icongen OUT_DIR\n";
         return 2;
     }
-    const fs::path out = argv[3];
+    const fs::path out = argv[1];
     std::error_code ec;
     fs::create_directories(out, ec);
 
-    // The gun table's shapes by gun name.
-    std::map<std::string, std::string> shape_of;
-    {
-        std::ifstream t(argv[2]);
-        if (!t) {
-            std::cerr << "icongen: cannot read " << argv[2] << "\n";
-            return 1;
-        }
-        std::string line;
-        while (std::getline(t, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            const auto bar = line.find('|');
-            if (bar == std::string::npos) continue;
-            shape_of[line.substr(0, bar)] = line.substr(bar + 1);
-        }
-    }
-    nlohmann::json guns;
-    try {
-        std::ifstream g(argv[1]);
-        guns = nlohmann::json::parse(g);
-    } catch (const std::exception& e) {
-        std::cerr << "icongen: cannot read " << argv[1] << ": " << e.what() << "\n";
-        return 1;
-    }
-
     std::vector<Icon> icons;
     const auto shapes = gun_shapes();
-    std::map<std::string, std::string> gun_by_shape;
-    for (const auto& g : guns.at("guns")) {
-        const std::string name = g.at("name").get<std::string>();
-        const int slot = g.at("slot").get<int>();
-        auto s = shape_of.find(name);
-        if (s == shape_of.end() || !shapes.count(s->second)) {
-            std::cerr << "icongen: gun \"" << name << "\" has no silhouette in " << argv[2] << "\n";
-            return 1;
-        }
-        const std::string body = shapes.at(s->second)();
-        gun_by_shape[s->second] = body;
-        icons.push_back({"gun_" + std::to_string(slot), svg(512, 256, body, 7)});
-    }
-
     auto square = [&](const std::string& name, const std::string& body, double halo = 6.0,
                       const std::string& defs = "") { icons.push_back({name, svg(256, 256, body, halo, defs)}); };
     square("cash", cash());
@@ -921,7 +880,7 @@ int main(int argc, char** argv) {
     for (int n = 1; n <= 4; ++n) square("cash_pack_" + std::to_string(n), cash_pack(n));
     for (int n = 1; n <= 4; ++n) square("gold_pack_" + std::to_string(n), gold_pack(n), 6, kCoinDefs);
     square("offer_noads", offer_noads());
-    auto gun = [&](const char* s) { return gun_by_shape.count(s) ? gun_by_shape[s] : std::string(); };
+    auto gun = [&](const char* s) { return shapes.at(s)(); };
     square("offer_assault", offer_pack({gun("ak"), gun("mg")}, false));
     square("offer_marksman", offer_pack({gun("sniper"), gun("m4")}, false));
     square("offer_everything", offer_pack({gun("sniper"), gun("ak"), gun("launcher")}, true));
