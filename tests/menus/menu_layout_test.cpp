@@ -88,7 +88,7 @@ class DialogMotion : public MenuFixture {
     engine::InputSystem& input() { return world.system<engine::InputSystem>(); }
     engine::UiSystem& ui() { return world.system<engine::UiSystem>(); }
     engine::Vec2 centre_of(const std::string& name) { return ui().screen_rect(obj(name)).center(); }
-    engine::RectTransform* box() { return obj("ExitBox")->get_component<engine::RectTransform>(); }
+    engine::RectTransform* box() { return part<engine::RectTransform>("ExitBox"); }
     float alpha() { return engine::group_alpha(obj("ExitBox")); }
 };
 

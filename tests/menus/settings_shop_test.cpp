@@ -22,9 +22,9 @@ class SettingsShop : public MenuFixture {
         MenuFixture::TearDown();
     }
     void use_store(sdk::store::AutoAnswer a) { sdk::store::install(std::make_unique<sdk::store::TestStore>("", a)); }
-    engine::Slider* slider(const std::string& name) { return obj(name)->get_component<engine::Slider>(); }
+    engine::Slider* slider(const std::string& name) { return part<engine::Slider>(name); }
     bool interactable(const std::string& name) {
-        return obj(name)->get_component<engine::Button>()->interactable();
+        return part<engine::Button>(name)->interactable();
     }
 };
 
@@ -98,9 +98,9 @@ TEST_F(SettingsShop, ShopFromMainMenuOpensItemsAndLocksHeaderUntilBack) {
     EXPECT_TRUE(active("Shop"));
     EXPECT_TRUE(active("ItemsPage"));
     EXPECT_FALSE(active("CashPage"));
-    EXPECT_EQ(obj("ShopItemsTab")->get_component<engine::Image>()->sprite,
+    EXPECT_EQ(part<engine::Image>("ShopItemsTab")->sprite,
               content::ui::sprite_of(content::ui::style().selected));
-    EXPECT_EQ(obj("ShopCashTab")->get_component<engine::Image>()->sprite, content::ui::sprite_of(content::ui::Slice::Button));
+    EXPECT_EQ(part<engine::Image>("ShopCashTab")->sprite, content::ui::sprite_of(content::ui::Slice::Button));
     for (const char* b : {"AddCashBTN", "AddGoldBTN", "SettingsBTN"}) EXPECT_FALSE(interactable(b)) << b;
     ASSERT_TRUE(tap("ShopGoldTab"));
     EXPECT_TRUE(active("GoldPage"));
@@ -280,7 +280,7 @@ TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
 TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
-    auto label = [&] { return obj("GyroAimBTN")->get_component_in_children<engine::Text>()->text; };
+    auto label = [&] { return child<engine::Text>("GyroAimBTN")->text; };
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("ControlsBTN"));  // the settings' second page
     EXPECT_EQ(label(), "Off");
@@ -311,7 +311,7 @@ TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
 TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
-    auto label = [&](const char* b) { return obj(b)->get_component_in_children<engine::Text>()->text; };
+    auto label = [&](const char* b) { return child<engine::Text>(b)->text; };
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("ControlsBTN"));
     struct Case {
