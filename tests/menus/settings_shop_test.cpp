@@ -4,6 +4,8 @@
 
 #include "content/ui/ui_kit.h"
 #include "menu_fixture.h"
+#include "engine/render/text_shaper.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/common/shop_grants.h"
 #include "sdk/store/test_store.h"
@@ -242,6 +244,16 @@ TEST_F(SettingsShop, RestoreBringsBackTheOffersOnAFreshProfile) {
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("RestorePurchasesBTN", 3));
     EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, " + game::find_shop_product("OfferBTN2")->label);
+    {
+        // The message fits its box, wrapped as the renderer wraps it.
+        auto* t = part<engine::Text>("RestorePurchasesText");
+        const engine::Rect r = engine::canvas_rect_of(t->game_object(), engine::Vec2(1280.0f, 720.0f));
+        engine::TextShaper& shaper = engine::TextShaper::shared();
+        ASSERT_TRUE(shaper.ok());
+        const float size = static_cast<float>(t->font_size);
+        const auto lines = shaper.wrap(t->text, size, engine::FontFace::Body, r.width());
+        EXPECT_LE(static_cast<float>(lines.size()) * size, r.height()) << lines.size() << " lines";
+    }
     EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), 1);
     for (int g : {3, 5, 7, 11}) EXPECT_TRUE(profile::is_gun_unlocked(g)) << g;
     EXPECT_EQ(pref(profile::kPlayerCash), 500);  // a consumable used up stays used up
