@@ -154,6 +154,8 @@ void Gun_Selection_manager::SetGunSpecs(int MagCap, int Damage, int FireRate, in
         if (r.bar) s->bar_runs_[i] = s->start_coroutine(s->AnimateBar(r.bar, r.value / 10.0f));
     }
     if (s->GunPriceText) s->GunPriceText->text = std::to_string(Price);
+    if (s->GunNameTitle && GunID >= 0 && static_cast<std::size_t>(GunID) < s->WeaponsX.size() && s->WeaponsX[static_cast<std::size_t>(GunID)])
+        s->GunNameTitle->text = s->WeaponsX[static_cast<std::size_t>(GunID)]->GunName;
 }
 
 engine::Coroutine Gun_Selection_manager::AnimateBar(Ref<engine::Image> bar, float target) {

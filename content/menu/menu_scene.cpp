@@ -422,11 +422,12 @@ void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std
         h->FireRate = g.FireRate;
         h->WeaponsBTN = b;
         h->GunNameText = b->game_object()->get_component_in_children<Text>(true);
-        ui::set_type(h->GunNameText.get(), Type::Tiny);
-        // The gun's silhouette above its name.
-        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 2.0f),
-                                                                             Vec2(step - 8.0f, 24.0f));
-        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -6.0f), Vec2(step - 14.0f, 50.0f),
+        ui::set_type(h->GunNameText.get(), Type::Small);
+        // The gun's picture above its name (two lines where it needs them).
+        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 1.0f),
+                                                                             Vec2(step - 6.0f, 38.0f));
+        h->GunNameText->alignment = TextAlignment::LowerCenter;
+        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -3.0f), Vec2(step - 10.0f, 42.0f),
                            Vec4(1.0f));
         gun->sprite = "icon/gun_" + n;
         gun->preserve_aspect = true;
@@ -460,6 +461,10 @@ void build_gun_stats_panel(Transform* t, Gun_Selection_manager* gs) {
     Image* stats_panel = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-20.0f, 70.0f), Vec2(460.0f, 300.0f),
                          Colour::Card);
     gs->GunSpecsPanal = stats_panel->game_object();
+    // The gun's name in large type: the roster's labels are small on an upright phone.
+    gs->GunNameTitle = text(stats_panel->transform(), "GunNameTitle", Anchor::Top, Vec2(0.0f, -8.0f), Vec2(428.0f, 44.0f), "",
+                            Type::Heading);
+    gs->GunNameTitle->alignment = TextAlignment::MiddleLeft;
     struct Row {
         const char* label;  // names the object, whatever the language
         const char* id;
@@ -470,18 +475,18 @@ void build_gun_stats_panel(Transform* t, Gun_Selection_manager* gs) {
     } rows[] = {{"Magazine", "gun.magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
                 {"Damage", "gun.damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
                 {"Fire rate", "gun.fire_rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
-    float y = 100.0f;
+    float y = 78.0f;
     for (Row& r : rows) {
         text(stats_panel->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
              game::tr(r.id), Type::Body)->alignment = TextAlignment::MiddleLeft;
         *r.s = ui::bar(stats_panel->transform(), std::string(r.bar) + "Back", r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
                             ui::colour(Colour::Fill), 0.0f);
         *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", Type::Body);
-        y -= 60.0f;
+        y -= 56.0f;
     }
-    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), Type::Body)
+    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -100.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), Type::Body)
         ->alignment = TextAlignment::MiddleLeft;
-    gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
+    gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -100.0f), Vec2(200.0f, 40.0f),
                             "0", Type::Number);
 
 }

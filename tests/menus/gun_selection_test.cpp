@@ -41,10 +41,27 @@ TEST_F(GunScreen, OpeningShowsTheEquippedGunWithItsRatings) {
     EXPECT_TRUE(log.contains("Equipped Weapon ID is 4"));
     EXPECT_EQ(text_of("MagCapT"), "60%");
     EXPECT_EQ(text_of("GunPriceText"), "5500");
+    EXPECT_EQ(text_of("GunNameTitle"), "M4A1");
+    ASSERT_TRUE(tap("GunButton_3"));
+    EXPECT_EQ(text_of("GunNameTitle"), "AK-47");
+    ASSERT_TRUE(tap("GunButton_4"));
     world.run_frames(40);
     EXPECT_GE(fill("MagCapS"), 0.6f);
     EXPECT_LE(fill("MagCapS"), 0.65f + 1e-4f);
     EXPECT_GE(fill("FireRateS"), 0.8f);
+}
+
+// Held upright, the phone shows the screen in a band 720 pixels wide: the gun names under
+// the pictures still come out at a readable size.
+TEST_F(GunScreen, GunNamesAreReadableOnAnUprightPhone) {
+    open_guns(0, 0);
+    auto& ui = world.system<engine::UiSystem>();
+    ui.set_screen_size(engine::Vec2(720.0f, 1280.0f));
+    for (const game::RosterGun& g : game::gun_roster().guns) {
+        auto* name = child<engine::Text>("GunButton_" + std::to_string(g.slot));
+        EXPECT_GE(static_cast<float>(name->font_size) * ui.scale(), 10.0f) << g.slot;
+    }
+    EXPECT_GE(static_cast<float>(part<engine::Text>("GunNameTitle")->font_size) * ui.scale(), 16.0f);
 }
 
 TEST_F(GunScreen, EveryGunOfTheTableHasItsButtonAndModel) {
