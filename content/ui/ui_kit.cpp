@@ -128,6 +128,8 @@ const Style& style() {
     return s;
 }
 
+float safe_margin() { return style().safe_margin; }
+
 Vec4 colour(Colour c) { return style().colour(c); }
 
 std::string sprite_of(Slice s) {

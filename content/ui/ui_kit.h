@@ -25,6 +25,9 @@ inline constexpr float kMinTouchTarget = 48.0f;
 /// The shipped style (data/ui_style.json), read on first use. A bad table throws
 /// game::DataError, as the other tables do when a scene is built.
 const Style& style();
+/// The shipped style's safe margin, reference pixels: edge-anchored controls keep this far
+/// from the canvas's sides.
+float safe_margin();
 /// Shorthands for the shipped style's palette and type scale.
 engine::Vec4 colour(Colour c);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The layout check every screen passes: on each of the phone and tablet sizes below, every
 // control a finger can reach on the screen as shown lies inside the canvas, is at least a
-// finger wide, and overlaps no other such control.
+// finger wide, and overlaps no other such control, keeping out of the style's safe margin.
 
 #include <gtest/gtest.h>
 
@@ -57,10 +57,12 @@ inline void expect_controls_apart(engine::World& w, const std::string& what) {
             const engine::Rect r = engine::canvas_rect_of(s->game_object(), screen);
             const std::string& n = s->game_object()->name();
             rects.push_back(r);
-            EXPECT_GE(r.min.x, -1e-3f) << n;
-            EXPECT_GE(r.min.y, -1e-3f) << n;
-            EXPECT_LE(r.max().x, canvas.x + 1e-3f) << n;
-            EXPECT_LE(r.max().y, canvas.y + 1e-3f) << n;
+            // Clear of the style's safe margin round the canvas (rounded corners, thumbs on the bezel).
+            const float m = content::ui::style().safe_margin;
+            EXPECT_GE(r.min.x, m - 1e-3f) << n;
+            EXPECT_GE(r.min.y, m - 1e-3f) << n;
+            EXPECT_LE(r.max().x, canvas.x - m + 1e-3f) << n;
+            EXPECT_LE(r.max().y, canvas.y - m + 1e-3f) << n;
             EXPECT_GE(r.width(), content::ui::kMinTouchTarget) << n;
             EXPECT_GE(r.height(), content::ui::kMinTouchTarget) << n;
         }
