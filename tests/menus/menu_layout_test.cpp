@@ -1,11 +1,14 @@
 // Every menu screen as a finger meets it, on phones and a tablet: the controls shown on
 // each (the main menu with its map, mission selection, the gun screen's panels and dialogs,
-// each shop page, the settings and their dialog, the exit question, the privacy question)
+// each shop page, the settings and their dialog, the exit question, the privacy question,
+// the mode selection)
 // lie on the screen, fit a finger and overlap no other.
 
 #include "tests/content/layout_check.h"
 #include "engine/input/input.h"
 #include "engine/ui/canvas.h"
+#include "menus/Canves_Manager.h"
+#include "menus/Mode_Selection_manager.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {
@@ -30,6 +33,17 @@ TEST_F(MenuLayout, EveryMenuScreenKeepsItsControlsApart) {
     ASSERT_TRUE(tap("PlayBTN"));
     check("mission selection");
     ASSERT_TRUE(tap("HeaderBackBTN"));
+
+    // No button opens the mode selection: it comes up as the game brings up any screen.
+    Canves_Manager::Show<Mode_Selection_manager>(true);
+    world.run_frames(1);
+    ASSERT_TRUE(active("ModeSelection"));
+    check("mode selection");
+    ASSERT_TRUE(tap("ModeSelectBTN"));
+    EXPECT_TRUE(active("MissionSelection"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    ASSERT_TRUE(active("MainMenu"));
 
     ASSERT_TRUE(tap("WeaponBTN", 2));
     check("guns");
