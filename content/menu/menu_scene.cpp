@@ -130,6 +130,8 @@ void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links,
     GameObject* exit_group = node("HeaderExitGroup", t);
     ui::place(exit_group, Anchor::Left, Vec2(m, 0.0f), Vec2(120.0f, tall));
     Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.exit"));
+    ui::icon_beside_label(h->BackBTN.get(), "icon/menu_back", 26.0f);
+    ui::icon_beside_label(exit, "icon/menu_exit", 26.0f);
 
     cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(m + 140.0f, 0.0f), Vec2(300.0f, 64.0f), "", Type::Heading);
     cm->ScreenNameTXT->alignment = TextAlignment::MiddleLeft;
@@ -274,6 +276,9 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-ui::safe_margin() - 20.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"), Look::Primary);
     mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-ui::safe_margin() - 20.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
     mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-ui::safe_margin() - 20.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
+    ui::icon_beside_label(mm->PlayBTN.get(), "icon/menu_play", 44.0f);
+    ui::icon_beside_label(mm->WeaponBTN.get(), "icon/menu_weapons", 40.0f);
+    ui::icon_beside_label(mm->ShopBTN.get(), "icon/menu_shop", 40.0f);
     cm->Main_Screen = mm;
 }
 
@@ -505,6 +510,7 @@ void build_gun_stats_panel(Transform* t, Gun_Selection_manager* gs) {
 void build_gun_actions(Transform* t, Gun_Selection_manager* gs) {
     gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-ui::safe_margin(), -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"), Look::Primary);
     gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-ui::safe_margin(), -128.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"), Look::Primary);
+    ui::icon_beside_label(gs->SelectBTN.get(), "icon/menu_play", 34.0f);
     gs->BuyGUNBTN->game_object()->set_active(false);
     gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-ui::safe_margin() - 240.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
     // Above the stats panel, clear of Paint and Play: on their row it covered Paint.
@@ -522,6 +528,7 @@ void build_gun_actions(Transform* t, Gun_Selection_manager* gs) {
 // The paint panel's controls, hidden on the weapon panel.
 void build_paint_controls(Transform* t, Gun_Selection_manager* gs) {
     gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-ui::safe_margin(), -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
+    ui::icon_beside_label(gs->WeaponBTN.get(), "icon/menu_weapons", 30.0f);
     gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-ui::safe_margin() - 240.0f, -128.0f), Vec2(180.0f, 80.0f), "Use");
     gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-ui::safe_margin() - 240.0f, -128.0f), Vec2(180.0f, 80.0f), "Buy");
     gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),

@@ -75,6 +75,9 @@ engine::Button* button(engine::Transform* parent, const std::string& name, engin
 void as_choice(engine::Button* b);
 /// The button's label.
 engine::Text* label_of(engine::Button* b);
+/// An icon (`icon/NAME`, `icon_size` square) at the button's left, its label centred in the
+/// room right of it. Returns the icon (NAME + "Icon").
+engine::Image* icon_beside_label(engine::Button* b, const std::string& icon, float icon_size);
 /// Shows a button (a tab, a toggle) as the chosen one, or not.
 void set_selected(engine::Button* b, bool selected);
 

@@ -430,6 +430,23 @@ std::string gear() {
     return d + path("M128,46 A82,82 0 1 1 127.9,46 Z M128,96 A32,32 0 1 0 128.1,96 Z", kGlyph, "fill-rule=\"evenodd\"");
 }
 
+// The menus' main buttons: play (a triangle), weapons (a crosshair), shop (a bag), back
+// (an arrow) and exit (a door with an arrow out).
+std::string menu_play() { return path("M78,40 L212,128 L78,216 Z", kGlyph, "stroke=\"#ffffff\" stroke-width=\"16\" stroke-linejoin=\"round\""); }
+std::string menu_weapons() {
+    return circle(128, 128, 78, "none", "stroke=\"#ffffff\" stroke-width=\"20\"") + circle(128, 128, 16, kGlyph) +
+           stroke("M128,18 V82 M128,174 V238 M18,128 H82 M174,128 H238", kGlyph, 20, "stroke-linecap=\"butt\"");
+}
+std::string menu_shop() {
+    return path("M42,96 H214 L198,226 Q196,238 184,238 H72 Q60,238 58,226 Z", kGlyph) +
+           stroke("M88,104 V76 Q88,30 128,30 Q168,30 168,76 V104", kGlyph, 18);
+}
+std::string menu_back() { return stroke("M214,128 H52 M112,62 L46,128 L112,194", kGlyph, 30); }
+std::string menu_exit() {
+    return stroke("M150,40 H60 V216 H150", kGlyph, 22, "stroke-linecap=\"butt\"") +
+           stroke("M108,128 H222 M180,84 L224,128 L180,172", kGlyph, 24);
+}
+
 // A choice made: a tick in a green disc.
 std::string tick() {
     return circle(128, 128, 108, "#3fae49", "stroke=\"#1d5a28\" stroke-width=\"8\"") +
@@ -861,6 +878,11 @@ int main(int argc, char** argv) {
     square("pad_pause", pad_pause());
     square("pad_ring", pad_ring(), 0);
     square("pad_switch", pad_switch());
+    square("menu_play", menu_play());
+    square("menu_weapons", menu_weapons());
+    square("menu_shop", menu_shop());
+    square("menu_back", menu_back());
+    square("menu_exit", menu_exit());
     square("tick", tick());
     square("plus", plus());
     square("more", more());
