@@ -26,6 +26,8 @@ void Gun_Selection_manager::awake() { Gun_Screen_instance = this; }
 
 void Gun_Selection_manager::on_enable() {
     CloseLeftPanels();
+    for (auto& b : WeaponsX)
+        if (b) b->Refresh_New();
     if (GunButton_Handler* b = button(profile::get_int(profile::kEquippedWeaponID, 0))) b->ShowWeapon();
 }
 
@@ -133,7 +135,13 @@ void Gun_Selection_manager::BuyGunCheck(int ID) {
 
 void Gun_Selection_manager::SetGunSpecs(int MagCap, int Damage, int FireRate, int Price, int GunID) {
     Gun_Selection_manager* s = Gun_Screen_instance.get();
-    if (!s || GunID == s->CGunID) return;
+    if (!s) return;
+    // Shown here, a new gun is new no more.
+    if (profile::is_gun_new(GunID)) {
+        profile::clear_gun_new(GunID);
+        if (GunButton_Handler* b = s->button(GunID)) b->Refresh_New();
+    }
+    if (GunID == s->CGunID) return;
     s->CGunID = GunID;
     struct Rating {
         float value;

@@ -279,6 +279,14 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     ui::icon_beside_label(mm->PlayBTN.get(), "icon/menu_play", 44.0f);
     ui::icon_beside_label(mm->WeaponBTN.get(), "icon/menu_weapons", 40.0f);
     ui::icon_beside_label(mm->ShopBTN.get(), "icon/menu_shop", 40.0f);
+    // A gun came from the shop (or a restore, or a mission) and waits to be seen.
+    Image* badge = image(mm->WeaponBTN->transform(), "WeaponNewBadge", Anchor::TopRight, Vec2(12.0f, 14.0f), Vec2(44.0f),
+                         Vec4(1.0f));
+    badge->sprite = "icon/new";
+    badge->preserve_aspect = true;
+    badge->raycast_target = false;
+    badge->game_object()->set_active(false);
+    mm->WeaponNewBadge = badge->game_object();
     cm->Main_Screen = mm;
 }
 
@@ -455,6 +463,13 @@ void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std
         lock->sprite = "icon/locked";
         lock->raycast_target = false;
         h->LockIMG = lock->game_object();
+        Image* fresh = image(b->transform(), "GunNew_" + n, Anchor::TopRight, Vec2(-2.0f, -2.0f), Vec2(30.0f, 30.0f),
+                             Vec4(1.0f));
+        fresh->sprite = "icon/new";
+        fresh->preserve_aspect = true;
+        fresh->raycast_target = false;
+        fresh->game_object()->set_active(false);
+        h->NewIMG = fresh->game_object();
         Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(2.0f, -2.0f), Vec2(24.0f, 24.0f),
                            Vec4(1.0f));
         sel->sprite = "icon/tick";

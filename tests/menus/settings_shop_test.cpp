@@ -344,3 +344,50 @@ TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
         EXPECT_EQ(label(c.button), c.first);
     }
 }
+
+namespace {
+
+// Guns that come from a pack are new until the gun screen shows them: a badge on Weapons
+// and on each new gun's button, kept over a restart, each cleared as its gun is shown.
+TEST_F(SettingsShop, APackOfGunsIsNewUntilEachGunIsShown) {
+    const int pack[] = {3, 5, 7, 11};
+    profile::set_int(profile::kMissionId, 3);
+    open_menu(30);
+    EXPECT_FALSE(active("WeaponNewBadge"));
+    ASSERT_TRUE(tap("ShopBTN"));
+    ASSERT_TRUE(tap("ShopOfferTab"));
+    ASSERT_TRUE(tap("OfferBTN2", 3));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("WeaponNewBadge"));
+
+    // A restart: the scene again on the same profile.
+    open_menu(30);
+    EXPECT_TRUE(active("WeaponNewBadge"));
+    ASSERT_TRUE(tap("WeaponBTN", 3));
+    EXPECT_FALSE(active("GunNew_0")) << "the gun on show is seen";
+    EXPECT_FALSE(active("GunNew_1")) << "not owned";
+    for (int g : pack) EXPECT_TRUE(active("GunNew_" + std::to_string(g))) << g;
+    ASSERT_TRUE(tap("GunButton_3", 3));
+    EXPECT_FALSE(active("GunNew_3"));
+    EXPECT_EQ(pref(profile::gun_new_key(3)), 0);
+    EXPECT_TRUE(active("GunNew_5"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("WeaponNewBadge")) << "three more to see";
+
+    ASSERT_TRUE(tap("WeaponBTN", 3));
+    EXPECT_FALSE(active("GunNew_3"));
+    for (int g : {5, 7, 11}) ASSERT_TRUE(tap("GunButton_" + std::to_string(g), 3));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_FALSE(active("WeaponNewBadge"));
+    for (int g : pack) EXPECT_FALSE(profile::is_gun_new(g)) << g;
+    // Bought on the gun screen itself, a gun is seen as it is bought.
+    profile::set_int(profile::kPlayerCash, 100000);
+    ASSERT_TRUE(tap("WeaponBTN", 3));
+    ASSERT_TRUE(tap("GunButton_1", 3));
+    ASSERT_TRUE(tap("BuyGUNBTN"));
+    ASSERT_TRUE(tap("YesBTN"));
+    EXPECT_TRUE(profile::is_gun_unlocked(1));
+    EXPECT_FALSE(active("GunNew_1"));
+}
+
+}  // namespace
