@@ -710,15 +710,15 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
         ui::slider(t, "GyroSensitivitySlider", Anchor::Center, Vec2(170.0f, -200.0f), Vec2(380.0f, 48.0f), false);
     // Hold or toggle for aim and crouch, right of the sliders.
     auto* modes = st->game_object()->add_component<Press_Mode_Settings>();
-    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 122.0f), Vec2(240.0f, 64.0f), game::tr("settings.aim_hold"));
+    modes->AimModeBTN = button(t, "AimModeBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f), game::tr("settings.aim_hold"));
     modes->AimModeText = modes->AimModeBTN->game_object()->get_component_in_children<Text>(true);
     modes->CrouchModeBTN =
-        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 48.0f), Vec2(240.0f, 64.0f), game::tr("settings.crouch_toggle"));
+        button(t, "CrouchModeBTN", Anchor::Center, Vec2(480.0f, 10.0f), Vec2(240.0f, 64.0f), game::tr("settings.crouch_toggle"));
     modes->CrouchModeText = modes->CrouchModeBTN->game_object()->get_component_in_children<Text>(true);
     // The HUD's colours, standard or colour-blind safe.
     auto* palette = st->game_object()->add_component<Palette_Settings>();
     palette->ColoursBTN =
-        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 196.0f), Vec2(240.0f, 64.0f), game::tr("settings.colours_standard"));
+        button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), game::tr("settings.colours_standard"));
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     // Restore purchases, right of the control side, with how it ended under it: room for
     // four lines down to the footer (it names every pack it gave back).

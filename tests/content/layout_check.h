@@ -26,6 +26,16 @@ inline bool overlaps(const engine::Rect& a, const engine::Rect& b) {
     return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
 }
 
+/// One control inside the other (the pad editor's resize grip on its control's corner): one
+/// thing to a finger, which meets the grip there and the control elsewhere.
+inline bool part_of(const engine::Selectable* a, const engine::Selectable* b) {
+    for (const engine::Transform* t = b->transform()->parent(); t; t = t->parent())
+        if (t == a->transform()) return true;
+    for (const engine::Transform* t = a->transform()->parent(); t; t = t->parent())
+        if (t == b->transform()) return true;
+    return false;
+}
+
 /// Shown and on top at its centre: what a finger meets there (a locked button counts).
 /// The look pad, which lies under the pad's buttons by design, is left out.
 inline std::vector<const engine::Selectable*> reachable_controls(engine::World& w) {
@@ -68,8 +78,10 @@ inline void expect_controls_apart(engine::World& w, const std::string& what) {
         }
         for (std::size_t a = 0; a < rects.size(); ++a)
             for (std::size_t b = a + 1; b < rects.size(); ++b)
-                EXPECT_FALSE(overlaps(rects[a], rects[b]))
-                    << controls[a]->game_object()->name() << " overlaps " << controls[b]->game_object()->name();
+                if (!part_of(controls[a], controls[b])) {
+                    EXPECT_FALSE(overlaps(rects[a], rects[b]))
+                        << controls[a]->game_object()->name() << " overlaps " << controls[b]->game_object()->name();
+                }
     }
     ui.set_screen_size(kScreens[0]);
     w.run_frames(1);

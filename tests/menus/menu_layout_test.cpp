@@ -72,6 +72,12 @@ TEST_F(MenuLayout, EveryMenuScreenKeepsItsControlsApart) {
     ASSERT_TRUE(tap("ProgressBTN"));
     check("back up and restore");
     ASSERT_TRUE(tap("ProgressCloseBTN"));
+    ASSERT_TRUE(tap("ControlsBTN"));
+    check("the controls page");
+    ASSERT_TRUE(tap("PadLayoutBTN"));
+    check("the pad layout editor");
+    ASSERT_TRUE(tap("PadLayoutDoneBTN"));
+    ASSERT_TRUE(tap("ControlsBackBTN"));
     ASSERT_TRUE(tap("SettingsBackBTN"));
 
     ASSERT_TRUE(tap("HeaderExitBTN"));
