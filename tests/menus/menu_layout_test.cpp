@@ -6,6 +6,7 @@
 
 #include "tests/content/layout_check.h"
 #include "engine/input/input.h"
+#include "engine/platform/system.h"
 #include "engine/ui/canvas.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Mode_Selection_manager.h"
@@ -82,6 +83,18 @@ TEST_F(MenuLayout, EveryMenuScreenKeepsItsControlsApart) {
 
     ASSERT_TRUE(tap("HeaderExitBTN"));
     check("the exit question");
+}
+
+// A phone's main menu adds the rewarded-ad button over the map's lower edge.
+TEST_F(MenuLayout, APhonesMainMenuKeepsItsControlsApart) {
+    struct Phone {
+        Phone() { engine::Application::set_platform("android"); }
+        ~Phone() { engine::Application::set_platform("linux"); }
+    } phone;
+    profile::set_int(profile::kMissionId, 6);
+    open_menu(30);
+    EXPECT_TRUE(active("FreeCashBTN"));
+    check("main menu on a phone");
 }
 
 TEST_F(MenuLayout, ThePrivacyQuestionKeepsItsControlsApart) {
