@@ -180,31 +180,90 @@ void SeveredLimbs::late_update() {
 
 namespace content {
 
-void RagdollBones::late_update() {
-    if (!animator || links.empty()) return;
-    // While animated, keep each bone's offset from its part (the pose moves it); the
-    // first physics step of a ragdoll comes before this, so the last animated frame's
-    // offsets are the ones the fall keeps.
-    if (animator->enabled()) {
-        // Every eighth frame (staggered between zombies) is close enough for a fall and
-        // keeps a crowd cheap.
-        if ((engine::Time::frame_count() + static_cast<std::uint64_t>(instance_id())) % 8 != 0 && have_offsets_) return;
-        have_offsets_ = true;
-        for (Link& l : links)
-            if (l.part && l.bone) {
-                const engine::Quat inv = glm::inverse(l.part->rotation());
-                l.rotation_offset = inv * l.bone->rotation();
-                l.position_offset = inv * (l.bone->position() - l.part->position());
-            }
+namespace {
+// The pose of chain.front() below the zombie's root; the chain runs up to the root's child.
+void pose_below_root(const std::vector<engine::Transform*>& chain, Vec3& p, engine::Quat& r) {
+    p = Vec3(0.0f);
+    r = engine::Quat(1, 0, 0, 0);
+    for (const engine::Transform* t : chain) {
+        const engine::Quat lr = t->local_rotation();
+        p = t->local_position() + lr * (t->local_scale() * p);
+        r = lr * r;
+    }
+}
+}  // namespace
+
+void HitPartsOnBones::link(engine::Transform* root, engine::Transform* part, engine::Transform* bone) {
+    Link l;
+    l.part = part;
+    l.bone = bone;
+    for (engine::Transform* t = bone; t && t != root; t = t->parent()) l.chain.push_back(t);
+    Vec3 p;
+    engine::Quat r;
+    pose_below_root(l.chain, p, r);
+    const engine::Quat inv = glm::inverse(r);
+    l.rotation_offset = inv * part->local_rotation();
+    l.position_offset = inv * (part->local_position() - p);
+    l.position = part->local_position();
+    l.rotation = part->local_rotation();
+    l.world = l.previous_world = part->position();
+    links.push_back(std::move(l));
+}
+
+void HitPartsOnBones::late_update() {
+    engine::Behaviour* anim = animator.get();
+    if (ragdoll && !ragdoll->started() && anim && !anim->enabled()) start_ragdoll();
+    // Until it ragdolls, the parts' motion is kept to start the ragdoll with.
+    const bool track = ragdoll && !ragdoll->started();
+    engine::Transform* root = transform();
+    for (Link& l : links) {
+        engine::Transform* part = l.part.get();
+        if (!part || !l.bone) continue;
+        Vec3 p;
+        engine::Quat r;
+        pose_below_root(l.chain, p, r);
+        const Vec3 at = p + r * l.position_offset;
+        const engine::Quat turn = r * l.rotation_offset;
+        // A pose the animator did not change leaves the physics alone.
+        if (at != l.position || turn != l.rotation) {
+            part->set_local_position(at);
+            part->set_local_rotation(turn);
+            l.position = at;
+            l.rotation = turn;
+        }
+        if (track) {
+            l.previous_world = l.world;
+            l.world = root->transform_point(at);
+        }
+    }
+    last_time_ = engine::Time::time();
+}
+
+void HitPartsOnBones::start_ragdoll() {
+    engine::Ragdoll* rag = ragdoll.get();
+    // The zombie's death gave the torso part a falling body (and its push): a ragdoll death.
+    engine::Transform* torso_part = torso >= 0 ? links[static_cast<std::size_t>(torso)].part.get() : nullptr;
+    auto* torso_rb = torso_part ? torso_part->game_object()->get_component<engine::Rigidbody>() : nullptr;
+    if (!torso_rb || torso_rb->is_kinematic()) return;
+    if (!rag->go_limp()) {
+        ragdoll.reset();
         return;
     }
-    // A ragdoll gives the parts bodies that fall; a dying animation keeps them kinematic.
-    auto* body = links.front().part ? links.front().part->game_object()->get_component<engine::Rigidbody>() : nullptr;
-    if (!body || body->is_kinematic()) return;
-    for (const Link& l : links)
-        if (l.part && l.bone)
-            l.bone->set_position_and_rotation(l.part->position() + l.part->rotation() * l.position_offset,
-                                              l.part->rotation() * l.rotation_offset);
+    const double now = engine::Time::time();
+    const float dt = last_time_ >= 0.0 && now > last_time_ ? static_cast<float>(now - last_time_) : 0.0f;
+    for (std::size_t i = 0; i < ragdoll_link.size() && i < rag->bones.size(); ++i) {
+        const int k = ragdoll_link[i];
+        if (k < 0 || dt <= 0.0f) continue;
+        const Link& l = links[static_cast<std::size_t>(k)];
+        Vec3 v = (l.world - l.previous_world) / dt;
+        if (engine::math::length(v) > 10.0f) v = engine::math::normalized(v) * 10.0f;  // a teleport, not a motion
+        rag->set_velocity(static_cast<int>(i), v);
+    }
+    rag->take_push(*torso_rb, push_entry, kMaxPushSpeed);
+    // The ragdoll is the body now: the parts ride its bones.
+    for (Link& l : links)
+        if (l.part)
+            if (auto* rb = l.part->game_object()->get_component<engine::Rigidbody>()) rb->set_is_kinematic(true);
 }
 
 }  // namespace content
