@@ -373,7 +373,7 @@ engine::Ragdoll* add_humanoid_ragdoll(Built& b, const Bones& bones, std::vector<
     static const Spec specs[] = {
         {"Hips", nullptr, 0, 0.15f, 12.0f, -1, J::Ball, 0, 0, "Body"},
         {"Spine", "Neck", 1.0f, 0.15f, 18.0f, 0, J::Ball, 30, 20, "Body"},
-        {"Head", nullptr, 0, 0.13f, 5.0f, 1, J::Ball, 40, 45, "Head"},
+        {"Head", nullptr, 0, 0.13f, 5.0f, 1, J::Ball, 35, 30, "Head"},
         {"UpperArm_L", "LowerArm_L", 1.0f, 0.055f, 2.5f, 1, J::Ball, 80, 45, "ArmL"},
         {"UpperArm_R", "LowerArm_R", 1.0f, 0.055f, 2.5f, 1, J::Ball, 80, 45, "ArmR"},
         {"LowerArm_L", "Hand_L", 1.5f, 0.045f, 1.8f, 3, J::Hinge, -140, 0, "ArmL"},

@@ -175,7 +175,8 @@ bool Ragdoll::go_limp() {
         std::unique_ptr<btTypedConstraint> joint;
         if (spec.joint == Joint::Hinge) {
             auto h = std::make_unique<btHingeConstraint>(*parent.rb, *child.rb, in_parent, in_child);
-            h->setLimit(glm::radians(spec.hinge_min_deg), glm::radians(spec.hinge_max_deg));
+            // Bullet measures the hinge the other way round from the child's turn about the axis.
+            h->setLimit(glm::radians(-spec.hinge_max_deg), glm::radians(-spec.hinge_min_deg));
             joint = std::move(h);
         } else {
             auto c = std::make_unique<btConeTwistConstraint>(*parent.rb, *child.rb, in_parent, in_child);

@@ -35,7 +35,7 @@ public:
         Joint joint = Joint::Ball;
         float swing_deg = 45.0f, twist_deg = 30.0f;  // ball
         Vec3 hinge_axis{1.0f, 0.0f, 0.0f};           // in the bone's space
-        float hinge_min_deg = 0.0f, hinge_max_deg = 120.0f;
+        float hinge_min_deg = 0.0f, hinge_max_deg = 120.0f;  // the child's turn about the axis
         // The bone's rotation in its parent entry's bone space in the bind pose.
         Quat bind_rotation{1, 0, 0, 0};
     };
