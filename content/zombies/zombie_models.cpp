@@ -180,33 +180,51 @@ void SeveredLimbs::late_update() {
 
 namespace content {
 
-namespace {
-// The pose of chain.front() below the zombie's root; the chain runs up to the root's child.
-void pose_below_root(const std::vector<engine::Transform*>& chain, Vec3& p, engine::Quat& r) {
-    p = Vec3(0.0f);
-    r = engine::Quat(1, 0, 0, 0);
-    for (const engine::Transform* t : chain) {
-        const engine::Quat lr = t->local_rotation();
-        p = t->local_position() + lr * (t->local_scale() * p);
-        r = lr * r;
+void HitPartsOnBones::pose_nodes() {
+    for (Node& n : nodes_) {
+        const engine::Transform& t = *n.t;
+        if (n.parent < 0) {
+            n.position = t.local_position();
+            n.rotation = t.local_rotation();
+            n.scale = t.local_scale();
+            continue;
+        }
+        const Node& up = nodes_[static_cast<std::size_t>(n.parent)];
+        n.position = up.position + up.rotation * (up.scale * t.local_position());
+        n.rotation = up.rotation * t.local_rotation();
+        n.scale = up.scale * t.local_scale();
     }
 }
-}  // namespace
 
 void HitPartsOnBones::link(engine::Transform* root, engine::Transform* part, engine::Transform* bone) {
+    std::vector<engine::Transform*> chain;  // the root's child first
+    for (engine::Transform* t = bone; t && t != root; t = t->parent()) chain.insert(chain.begin(), t);
+    int parent = -1;
+    for (engine::Transform* t : chain) {
+        int found = -1;
+        for (std::size_t i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].t == t) found = static_cast<int>(i);
+        if (found < 0) {
+            found = static_cast<int>(nodes_.size());
+            Node n;
+            n.t = t;
+            n.parent = parent;
+            nodes_.push_back(n);
+        }
+        parent = found;
+    }
+    pose_nodes();
     Link l;
     l.part = part;
     l.bone = bone;
-    for (engine::Transform* t = bone; t && t != root; t = t->parent()) l.chain.push_back(t);
-    Vec3 p;
-    engine::Quat r;
-    pose_below_root(l.chain, p, r);
-    const engine::Quat inv = glm::inverse(r);
+    l.node = parent;
+    const Node& n = nodes_[static_cast<std::size_t>(parent)];
+    const engine::Quat inv = glm::inverse(n.rotation);
     l.rotation_offset = inv * part->local_rotation();
-    l.position_offset = inv * (part->local_position() - p);
+    l.position_offset = inv * (part->local_position() - n.position);
     l.position = part->local_position();
     l.rotation = part->local_rotation();
-    l.world = l.previous_world = part->position();
+    l.previous_position = l.position;
     links.push_back(std::move(l));
 }
 
@@ -215,26 +233,33 @@ void HitPartsOnBones::late_update() {
     if (ragdoll && !ragdoll->started() && anim && !anim->enabled()) start_ragdoll();
     // Until it ragdolls, the parts' motion is kept to start the ragdoll with.
     const bool track = ragdoll && !ragdoll->started();
-    engine::Transform* root = transform();
+    // A bone goes only with its parents, which takes a linked bone with them.
+    for (const Link& l : links)
+        if (!l.bone) {
+            links.clear();
+            nodes_.clear();
+            return;
+        }
+    pose_nodes();
     for (Link& l : links) {
         engine::Transform* part = l.part.get();
-        if (!part || !l.bone) continue;
-        Vec3 p;
-        engine::Quat r;
-        pose_below_root(l.chain, p, r);
-        const Vec3 at = p + r * l.position_offset;
-        const engine::Quat turn = r * l.rotation_offset;
-        // A pose the animator did not change leaves the physics alone.
-        if (at != l.position || turn != l.rotation) {
-            part->set_local_position(at);
-            part->set_local_rotation(turn);
-            l.position = at;
-            l.rotation = turn;
-        }
-        if (track) {
-            l.previous_world = l.world;
-            l.world = root->transform_point(at);
-        }
+        if (!part) continue;
+        if (track) l.previous_position = l.position;
+        const Node& n = nodes_[static_cast<std::size_t>(l.node)];
+        const Vec3 at = n.position + n.rotation * l.position_offset;
+        const engine::Quat turn = n.rotation * l.rotation_offset;
+        // Motions below a few millimetres and a degree leave the physics alone.
+        const Vec3 d = at - l.position;
+        if (glm::dot(d, d) < 0.004f * 0.004f && std::fabs(glm::dot(turn, l.rotation)) > 0.99996f) continue;
+        part->set_local_position(at);
+        part->set_local_rotation(turn);
+        l.position = at;
+        l.rotation = turn;
+    }
+    if (track) {
+        engine::Transform* root = transform();
+        root_position_ = root->position();
+        root_rotation_ = root->rotation();
     }
     last_time_ = engine::Time::time();
 }
@@ -255,7 +280,10 @@ void HitPartsOnBones::start_ragdoll() {
         const int k = ragdoll_link[i];
         if (k < 0 || dt <= 0.0f) continue;
         const Link& l = links[static_cast<std::size_t>(k)];
-        Vec3 v = (l.world - l.previous_world) / dt;
+        // The limb's last move in the root's frame, and the root's own.
+        engine::Transform* root = transform();
+        const Vec3 moved = root_rotation_ * (root->lossy_scale() * (l.position - l.previous_position));
+        Vec3 v = (moved + root->position() - root_position_) / dt;
         if (engine::math::length(v) > 10.0f) v = engine::math::normalized(v) * 10.0f;  // a teleport, not a motion
         rag->set_velocity(static_cast<int>(i), v);
     }

@@ -72,12 +72,12 @@ public:
     struct Link {
         engine::Ref<engine::Transform> part;
         engine::Ref<engine::Transform> bone;
-        std::vector<engine::Transform*> chain;  // the bone and its parents below the root
+        int node = -1;  // the bone's pose in nodes_
         engine::Quat rotation_offset{1, 0, 0, 0};
         engine::Vec3 position_offset{0.0f};
         engine::Vec3 position{0.0f};  // last written, below the root
         engine::Quat rotation{1, 0, 0, 0};
-        engine::Vec3 world{0.0f}, previous_world{0.0f};
+        engine::Vec3 previous_position{0.0f};  // a frame before
     };
     std::vector<Link> links;
     engine::Ref<engine::Behaviour> animator;
@@ -94,6 +94,19 @@ public:
 private:
     void start_ragdoll();
     double last_time_ = -1.0;
+    engine::Vec3 root_position_{0.0f};  // the root's pose a frame before
+    engine::Quat root_rotation_{1, 0, 0, 0};
+    // The bones the parts follow and their parents below the root, parents first; each
+    // frame's pose below the root is built down this list once for all the links.
+    struct Node {
+        engine::Transform* t = nullptr;
+        int parent = -1;
+        engine::Vec3 position{0.0f};
+        engine::Quat rotation{1, 0, 0, 0};
+        engine::Vec3 scale{1.0f};
+    };
+    std::vector<Node> nodes_;
+    void pose_nodes();
 };
 
 }  // namespace content

@@ -538,7 +538,9 @@ void PhysicsSystem::Impl::rebuild(Actor& a) {
         for (Part& p : a.parts)
             if (p.active) shape = p.shape.get();
     } else if (active > 0) {
-        a.compound = std::make_unique<btCompoundShape>(true, active);
+        // A few parts (a zombie's limbs, moved every frame) are cheaper looped over than
+        // kept in a tree of their own.
+        a.compound = std::make_unique<btCompoundShape>(active > 8, active);
         for (Part& p : a.parts)
             if (p.active) {
                 p.child = a.compound->getNumChildShapes();
