@@ -8,7 +8,6 @@
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/skinned_mesh_renderer.h"
-#include "game/zombies/EnmyMovement_Script.h"
 
 namespace content {
 
@@ -229,14 +228,6 @@ void HitPartsOnBones::link(engine::Transform* root, engine::Transform* part, eng
     links.push_back(std::move(l));
 }
 
-bool HitPartsOnBones::far_from_player() const {
-    const EnmyMovement_Script* m = movement.get();
-    const engine::Transform* p = m ? m->PlayerOBJ.get() : nullptr;
-    if (!p) return false;
-    const Vec3 d = p->position() - transform()->position();
-    return glm::dot(d, d) > kNearMetres * kNearMetres;
-}
-
 void HitPartsOnBones::late_update() {
     engine::Behaviour* anim = animator.get();
     if (ragdoll && !ragdoll->started() && anim && !anim->enabled()) start_ragdoll();
@@ -249,10 +240,6 @@ void HitPartsOnBones::late_update() {
             nodes_.clear();
             return;
         }
-    if (far_from_player()) {
-        // Staggered between zombies.
-        if ((engine::Time::frame_count() + static_cast<std::uint64_t>(instance_id())) % 4 != 0) return;
-    }
     pose_nodes();
     for (Link& l : links) {
         engine::Transform* part = l.part.get();
@@ -274,9 +261,7 @@ void HitPartsOnBones::late_update() {
         root_position_ = root->position();
         root_rotation_ = root->rotation();
     }
-    const double now = engine::Time::time();
-    if (last_time_ >= 0.0) last_step_ = static_cast<float>(now - last_time_);
-    last_time_ = now;
+    last_time_ = engine::Time::time();
 }
 
 void HitPartsOnBones::start_ragdoll() {
@@ -295,11 +280,10 @@ void HitPartsOnBones::start_ragdoll() {
         const int k = ragdoll_link[i];
         if (k < 0 || dt <= 0.0f) continue;
         const Link& l = links[static_cast<std::size_t>(k)];
-        // The limb's last move in the root's frame, and the root's own since.
+        // The limb's last move in the root's frame, and the root's own.
         engine::Transform* root = transform();
         const Vec3 moved = root_rotation_ * (root->lossy_scale() * (l.position - l.previous_position));
-        Vec3 v = (root->position() - root_position_) / dt;
-        if (last_step_ > 0.0f) v += moved / last_step_;
+        Vec3 v = (moved + root->position() - root_position_) / dt;
         if (engine::math::length(v) > 10.0f) v = engine::math::normalized(v) * 10.0f;  // a teleport, not a motion
         rag->set_velocity(static_cast<int>(i), v);
     }

@@ -16,8 +16,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
-class EnmyMovement_Script;
-
 namespace engine {
 class GameObject;
 class SkinnedMeshRenderer;
@@ -88,10 +86,6 @@ public:
     int push_entry = -1;                     // the ragdoll entry that takes it
     std::vector<int> ragdoll_link;           // per ragdoll entry: the link whose motion it starts with
     static constexpr float kMaxPushSpeed = 6.0f;  // m/s the push may give the ragdoll's torso
-    // Beyond this far from the player a zombie's parts follow every fourth frame: the root
-    // still moves them every frame, and a walk's limbs drift a few centimetres in between.
-    static constexpr float kNearMetres = 12.0f;
-    engine::Ref<EnmyMovement_Script> movement;  // knows where the player is
 
     /// Links `part` to `bone` at their present (bind) poses below `root`.
     void link(engine::Transform* root, engine::Transform* part, engine::Transform* bone);
@@ -99,9 +93,7 @@ public:
 
 private:
     void start_ragdoll();
-    bool far_from_player() const;
-    double last_time_ = -1.0;  // of the last pass that followed the bones
-    float last_step_ = 0.0f;    // between the last two such passes
+    double last_time_ = -1.0;
     engine::Vec3 root_position_{0.0f};  // the root's pose a frame before
     engine::Quat root_rotation_{1, 0, 0, 0};
     // The bones the parts follow and their parents below the root, parents first; each

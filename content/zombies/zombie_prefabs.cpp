@@ -593,7 +593,6 @@ GameObject* build_zombie(const ZombieKind& k, const engine::AnimatorControllerRe
     add_body_and_agent(b, k);
     add_stats(b, k);
     add_movement(b, k);
-    if (auto* follow = b.root->get_component<HitPartsOnBones>()) follow->movement = b.root->get_component<EnmyMovement_Script>();
     add_voice(b, k);
     return b.root;
 }

@@ -182,33 +182,24 @@ engine::GameObject* first_part(Vec3 from, Vec3 dir) {
 Vec3 drawn_head(engine::GameObject* z) { return content::model_bone(z, "Head")->transform_point(Vec3(0.0f, 0.11f, 0.01f)); }
 
 TEST_F(ModelTest, CrawlingZombieIsHitWhereItLiesAndMissedWhereItStood) {
-    // Near the player, and far from it (where the parts follow every few frames).
-    engine::GameObject* player = engine::GameObject::create("FarPlayer");
-    player->transform()->set_position(Vec3(0.0f, 0.0f, 40.0f));
-    for (bool far : {false, true}) {
-        engine::GameObject* z = spawn("homeless");
-        auto* move = z->get_component<EnmyMovement_Script>();
-        move->set_enabled(false);  // it stays where it is
-        if (far) move->PlayerOBJ = player->transform();
-        part(z, "LegL")->OnShot_hit(50.0f, 0.0f);  // severed: it crawls
-        zw.world.run_frames(60);
-        ASSERT_TRUE(z->get_component<engine::Animator>()->current_state_info().is_name("Crawl"));
-        // Across where its chest stood: nothing there now.
-        EXPECT_EQ(first_part(Vec3(-5.0f, 1.2f, 0.0f), Vec3(1, 0, 0)), nullptr) << far;
-        // Down onto its lying back and its head near the ground: the parts are there.
-        const Vec3 back = content::model_bone(z, "Spine")->position();
-        ASSERT_LT(back.y, 0.6f) << "the crawl lays the body down";
-        engine::GameObject* hit = first_part(Vec3(back.x, 3.0f, back.z), Vec3(0, -1, 0));
-        ASSERT_NE(hit, nullptr) << far;
-        EXPECT_EQ(hit->name(), "Body") << far;
-        const Vec3 head = drawn_head(z);
-        ASSERT_LT(head.y, 0.9f);
-        hit = first_part(Vec3(head.x, 3.0f, head.z), Vec3(0, -1, 0));
-        ASSERT_NE(hit, nullptr) << far;
-        EXPECT_EQ(hit->name(), "Head") << far;
-        engine::destroy(z);
-        zw.world.run_frames(1);
-    }
+    engine::GameObject* z = spawn("homeless");
+    z->get_component<EnmyMovement_Script>()->set_enabled(false);  // it stays where it is
+    part(z, "LegL")->OnShot_hit(50.0f, 0.0f);                       // severed: it crawls
+    zw.world.run_frames(60);
+    ASSERT_TRUE(z->get_component<engine::Animator>()->current_state_info().is_name("Crawl"));
+    // Across where its chest stood: nothing there now.
+    EXPECT_EQ(first_part(Vec3(-5.0f, 1.2f, 0.0f), Vec3(1, 0, 0)), nullptr);
+    // Down onto its lying back, and across its head near the ground: the parts are there.
+    const Vec3 back = content::model_bone(z, "Spine")->position();
+    ASSERT_LT(back.y, 0.6f) << "the crawl lays the body down";
+    engine::GameObject* hit = first_part(Vec3(back.x, 3.0f, back.z), Vec3(0, -1, 0));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "Body");
+    const Vec3 head = drawn_head(z);
+    ASSERT_LT(head.y, 0.9f);
+    hit = first_part(Vec3(head.x, 3.0f, head.z), Vec3(0, -1, 0));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name(), "Head");
 }
 
 TEST_F(ModelTest, HeadShotLandsOnTheHeadWhereTheLungeCarriesIt) {
