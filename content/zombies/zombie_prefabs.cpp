@@ -500,8 +500,8 @@ void wire_hit_parts(Built& b, const ZombieKind& k) {
 void add_animator(Built& b, const ZombieKind& k, const engine::AnimatorControllerRef& controller) {
     b.anim = b.root->add_component<engine::Animator>();
     b.anim->set_controller(controller);
-    // A crowd mostly stands behind the player: its bones move less often there.
-    b.anim->culling = engine::AnimatorCulling::ReduceWhenUnseen;
+    // Posed every frame even out of view: the hit parts ride the bones, and a slower pose
+    // out of sight moves where a zombie can be hit (AnimatorCulling::ReduceWhenUnseen).
     if (k.runner) b.anim->set_bool("IsRunner", true);
 }
 
