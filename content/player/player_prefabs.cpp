@@ -584,7 +584,7 @@ GameObject* build_firearm(const GunStats& s, const RigParts& p) {
     GameObject* muzzle = make("muzzle", carry);
     muzzle->transform()->set_local_position(muzzle_at);
     // Bigger for the long and the scatter guns, smallest on a pistol.
-    const float flash_size = s.projectiles > 1 ? 1.3f : s.sniper ? 1.2f : s.size.z < 0.3f ? 0.6f : s.size.z < 0.5f ? 0.8f : 1.0f;
+    const float flash_size = s.projectiles > 1 ? 2.0f : s.sniper ? 1.8f : s.size.z < 0.3f ? 1.0f : s.size.z < 0.5f ? 1.3f : 1.6f;
     if (!add_flash_model(muzzle, flash_size))
         shape("flash", muzzle->transform(), PrimitiveType::Quad, Vec3(0.0f, 0.0f, 0.04f), Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
     // The flash lights the street around the player while it shows.
