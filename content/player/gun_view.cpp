@@ -135,9 +135,11 @@ Prefab pooled_casing(CasingPool* pool, CasingKind kind, Transform* port, Charact
                       if (!p || !at) return nullptr;
                       ShellCasing* c = p->take(kind);
                       if (!c) return nullptr;
+                      // Out to the right and up, slower than real brass so that it shows
+                      // for a few frames in the weapon camera's narrow view.
                       const Quat r = at->rotation();
                       Rng& d = p->dice();
-                      const Vec3 out(d.range(1.6f, 2.4f), d.range(1.4f, 2.0f), d.range(-0.4f, 0.1f));
+                      const Vec3 out(d.range(1.0f, 1.5f), d.range(1.3f, 1.9f), d.range(-0.5f, 0.0f));
                       Vec3 v = r * out;
                       if (mover) v += mover->velocity();
                       const Vec3 spin(d.range(-1400.0f, 1400.0f), d.range(-600.0f, 600.0f), d.range(600.0f, 1500.0f));
