@@ -7,6 +7,7 @@
 #include "content/controller/pad_layout.h"
 #include "content/menu/menu_tables.h"
 #include "content/player/gun_models.h"
+#include "content/player/gun_view.h"
 #include "content/ui/ui_kit.h"
 
 #include "engine/anim/animator.h"
@@ -126,6 +127,24 @@ AnimationClipRef model_clip(const std::string& name, float length, Vec3 offset, 
     auto& t = c->track("model");
     t.position_key(0.0f, Vec3(0.0f)).position_key(length * 0.3f, offset).position_key(length, Vec3(0.0f));
     t.euler_key(0.0f, Vec3(0.0f)).euler_key(length * 0.3f, tilt).euler_key(length, Vec3(0.0f));
+    return c;
+}
+
+// The draw: the hands bring the weapon up from low and right, turned over, past the rest
+// pose a little and back, all within the weapon's switch time (`length`).
+AnimationClipRef draw_clip(const std::string& name, float length, Vec3 start_turn = Vec3(40.0f, -15.0f, 30.0f)) {
+    auto c = make_clip(name, length);
+    auto& t = c->track("model");
+    t.position_key(0.0f, Vec3(0.05f, -0.22f, -0.06f))
+        .position_key(length * 0.3f, Vec3(0.02f, -0.07f, -0.02f))
+        .position_key(length * 0.5f, Vec3(0.0f, 0.008f, 0.004f))
+        .position_key(length * 0.7f, Vec3(0.0f))
+        .position_key(length, Vec3(0.0f));
+    t.euler_key(0.0f, start_turn)
+        .euler_key(length * 0.3f, start_turn * 0.35f)
+        .euler_key(length * 0.5f, Vec3(-4.0f, 1.0f, -3.0f))
+        .euler_key(length * 0.7f, Vec3(0.0f))
+        .euler_key(length, Vec3(0.0f));
     return c;
 }
 
@@ -395,6 +414,7 @@ struct RigParts {
     Transform* melee_rig;
     Hud* hud;
     GameObject* game_manager;
+    CasingPool* casings = nullptr;  // shared by the guns that eject
 };
 
 // The paints the menus sell, by gun name (the menu sections of data/guns.json), read once.
@@ -428,7 +448,10 @@ Vec3 view_offset(const GunStats& s) {
 GameObject* gun_body(const GunStats& s, Transform* parent) {
     GameObject* g = make("Gun_" + std::to_string(s.slot), parent, game::layers::kWeapon);
     g->transform()->set_local_position(s.normalposition);
-    GameObject* model = make("model", g->transform());
+    GameObject* holder = make("model", g->transform());
+    // The hands' run sway moves the carry, the weapon's own clips the model above it.
+    GameObject* model = make("carry", holder->transform());
+    add_run_clip(model, g->transform());
     // The weapon's own model when the build made it, else a painted body and grip.
     const engine::ModelRef gm = gun_model(s.slot);
     auto painted = [&](Transform* t, int k, Vec3 colour) {
@@ -443,7 +466,7 @@ GameObject* gun_body(const GunStats& s, Transform* parent) {
     // One copy per paint; the model wears the one bought in the menus.
     const std::vector<PaintRow>* paints = paints_of(s.name);
     if (paints && !paints->empty()) {
-        auto* parts = model->add_component<Gun_parts_Script>();
+        auto* parts = holder->add_component<Gun_parts_Script>();
         parts->GunName = s.name;
         parts->IsGameGun = true;
         for (std::size_t k = 0; k < paints->size(); ++k) {
@@ -469,7 +492,7 @@ GameObject* gun_body(const GunStats& s, Transform* parent) {
 std::vector<std::string> model_paths(const GunStats& s) {
     const engine::ModelRef gm = gun_model(s.slot);
     if (!gm) return {};
-    const std::string stem = "model/";
+    const std::string stem = "model/carry/";
     std::vector<std::string> out;
     const std::vector<PaintRow>* paints = paints_of(s.name);
     if (paints && !paints->empty()) {
@@ -523,7 +546,13 @@ void add_gun_clips(ClipPlayer* cp, const GunStats& s) {
     key_part(*reload, s, "Arrow", {{0.0f, Vec3(0, -0.3f, 0.4f)}, {0.4f, Vec3(0, -0.3f, 0.4f)}, {0.41f, Vec3(0, 0.06f, -0.1f)}, {0.8f, Vec3(0.0f)}, {1.0f, Vec3(0.0f)}});
     cp->add_clip(fire);
     cp->add_clip(reload);
-    cp->add_clip(model_clip("ready", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
+    // Draw: brought up, then charged (slide, bolt or pump worked, a drum spun home).
+    auto ready = draw_clip("ready", s.readyClip);
+    key_part(*ready, s, "Slide", {{0.0f, Vec3(0.0f)}, {0.55f, Vec3(0.0f)}, {0.68f, Vec3(0, 0, -0.03f)}, {0.8f, Vec3(0.0f)}});
+    key_part(*ready, s, "Bolt", {{0.0f, Vec3(0.0f)}, {0.55f, Vec3(0.0f)}, {0.68f, Vec3(0, 0, -0.045f)}, {0.8f, Vec3(0.0f)}});
+    key_part(*ready, s, "Pump", {{0.0f, Vec3(0.0f)}, {0.5f, Vec3(0.0f)}, {0.65f, Vec3(0, 0, -0.07f)}, {0.82f, Vec3(0.0f)}});
+    key_part(*ready, s, "Cylinder", {{0.0f, Vec3(0.0f), Vec3(0, 0, -120.0f)}, {0.75f, Vec3(0.0f)}});
+    cp->add_clip(ready);
     cp->add_clip(model_clip("hide", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
     cp->add_clip(clip("idle", 2.0f, WrapMode::Loop));
 }
@@ -544,22 +573,35 @@ GameObject* build_firearm(const GunStats& s, const RigParts& p) {
     auto* cp = g->add_component<ClipPlayer>();
     add_gun_clips(cp, s);
 
-    GameObject* muzzle = shape("muzzle", t, PrimitiveType::Quad, Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f) + view_offset(s),
-                               Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
+    // The flash and the casings leave the model's Muzzle and EjectionPort, riding with
+    // the model through its clips; a gun without them keeps the plain quad's place.
+    const engine::ModelRef gm = gun_model(s.slot);
+    Transform* carry = t->find("model/carry");
+    const auto node_at = [&](const char* name, Vec3 fallback) {
+        const int n = gm ? gm->find_node(name) : -1;
+        return n < 0 ? fallback : view_offset(s) + gm->nodes[static_cast<std::size_t>(n)].position;
+    };
+    const Vec3 muzzle_at = node_at("Muzzle", Vec3(0.0f, s.size.y * 0.2f, s.size.z * 0.75f + 0.04f) + view_offset(s));
+    GameObject* muzzle = make("muzzle", carry);
+    muzzle->transform()->set_local_position(muzzle_at);
+    // Bigger for the long and the scatter guns, smallest on a pistol.
+    const float flash_size = s.projectiles > 1 ? 2.0f : s.sniper ? 1.8f : s.size.z < 0.3f ? 1.0f : s.size.z < 0.5f ? 1.3f : 1.6f;
+    if (!add_flash_model(muzzle, flash_size))
+        shape("flash", muzzle->transform(), PrimitiveType::Quad, Vec3(0.0f, 0.0f, 0.04f), Vec3(0.12f), Vec3(1.0f, 0.8f, 0.3f), true);
     // The flash lights the street around the player while it shows.
     auto* flash = muzzle->add_component<PointLight>();
     flash->range = 7.0f;
     flash->intensity = 3.0f;
     muzzle->set_active(false);
     GameObject* smoke = make("muzzlesmoke", t);
-    smoke->transform()->set_local_position(muzzle->transform()->local_position());
+    smoke->transform()->set_local_position(muzzle_at);
     particles(smoke, Vec4(0.7f, 0.7f, 0.7f, 0.5f), 0, 0.5f, 0.6f, 0.05f, 20.0f)->look = ParticleLook::Smoke;
-    GameObject* shell_pos = make("shellPos", t);
-    shell_pos->transform()->set_local_position(Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f));  // casings are bodies: kept where they were
+    GameObject* shell_pos = make("shellPos", carry);
+    shell_pos->transform()->set_local_position(node_at("EjectionPort", Vec3(s.size.x * 0.6f, s.size.y * 0.3f, 0.0f)));
     GameObject* mag = shape("clipShell", t, PrimitiveType::Box, Vec3(0.0f, -s.size.y * 0.8f, s.size.z * 0.1f),
                             Vec3(s.size.x * 0.7f, s.size.y, s.size.x * 1.2f), Vec3(0.1f));
     // A model shows its own magazine; the box stays as the shooter's handle on it.
-    if (gun_model(s.slot))
+    if (gm)
         if (auto* r = mag->get_component<MeshRenderer>()) r->set_enabled(false);
 
     auto* gs = g->add_component<genericShooter>();
@@ -595,7 +637,12 @@ GameObject* build_firearm(const GunStats& s, const RigParts& p) {
     gs->readyAnim = "ready";
     gs->idleAnim = "idle";
     gs->hideAnim = "hide";
-    if (s.casings) gs->shell = casing_prefab();
+    // Casings come out of the rig's pool; a pistol's, a rifle's or a shotgun's shell.
+    if (s.casings) {
+        const CasingKind kind = s.projectiles > 1 ? CasingKind::Shell : s.size.z < 0.3f ? CasingKind::Pistol : CasingKind::Rifle;
+        gs->shell = p.casings ? pooled_casing(p.casings, kind, shell_pos->transform(), p.root->get_component<CharacterController>())
+                              : casing_prefab();
+    }
     gs->shellPos = shell_pos->transform();
     gs->shellejectdelay = s.shellejectdelay;
     gs->ammobag = s.reserve;
@@ -624,8 +671,9 @@ GameObject* build_knife(const GunStats& s, const RigParts& p) {
     cp->add_clip(model_clip("stabB1", swing, Vec3(0.0f, 0.0f, 0.25f), Vec3(-10.0f, 0.0f, 0.0f)));
     cp->add_clip(model_clip("hideA", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
     cp->add_clip(model_clip("hideB", 0.3f, Vec3(0.0f, -0.2f, 0.0f), Vec3(30.0f, 0.0f, 0.0f)));
-    cp->add_clip(model_clip("readytoA", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
-    cp->add_clip(model_clip("readytoB", s.readyClip, Vec3(0.0f, -0.15f, 0.0f), Vec3(25.0f, 0.0f, 0.0f)));
+    // The blade comes up flipped over in the hand.
+    cp->add_clip(draw_clip("readytoA", s.readyClip, Vec3(50.0f, -20.0f, 160.0f)));
+    cp->add_clip(draw_clip("readytoB", s.readyClip, Vec3(50.0f, 20.0f, -160.0f)));
     cp->add_clip(model_clip("switchA", 0.4f, Vec3(0.0f), Vec3(0.0f, 0.0f, 180.0f)));
     cp->add_clip(model_clip("switchB", 0.4f, Vec3(0.0f), Vec3(0.0f, 0.0f, 180.0f)));
     cp->add_clip(clip("idle", 2.0f, WrapMode::Loop));
@@ -743,7 +791,7 @@ GameObject* build_launcher(const GunStats& s, const RigParts& p) {
     l->reloadSound = Sounds::get("Shotgun_Reload");
     l->readySound = Sounds::get("Gun_Ready");
     l->emptySound = Sounds::get("Dry_Click");
-    l->projectile = grenade_prefab(p.game_manager, 0.05f);
+    l->projectile = grenade_prefab(p.game_manager, 0.05f, "grenade_round");
     l->projectilePos = pos->transform();
     l->fireAnim = "fire";
     l->fireAnimSpeed = s.fireAnimSpeed;
@@ -886,14 +934,19 @@ Prefab dust_prefab() {
                   }};
 }
 
-Prefab grenade_prefab(GameObject* game_manager, float radius) {
+Prefab grenade_prefab(GameObject* game_manager, float radius, const std::string& model) {
     Ref<GameObject> gm = game_manager;
-    return Prefab{"Grenade", [gm, radius] {
+    return Prefab{"Grenade", [gm, radius, model] {
                       GameObject* g = GameObject::create("Grenade");
                       g->set_layer(game::layers::kPlayerShot);
-                      g->transform()->set_local_scale(Vec3(radius * 2.0f));
-                      g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.2f, 0.3f, 0.15f)));
-                      g->add_component<SphereCollider>();
+                      // The grenade's model round the same ball the physics sees.
+                      if (!add_grenade_model(g, model)) {
+                          g->transform()->set_local_scale(Vec3(radius * 2.0f));
+                          g->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Sphere), material(Vec3(0.2f, 0.3f, 0.15f)));
+                          g->add_component<SphereCollider>();
+                      } else {
+                          g->add_component<SphereCollider>()->set_radius(radius);
+                      }
                       auto* rb = g->add_component<Rigidbody>();
                       rb->set_mass(0.4f);
                       auto* obj = g->add_component<GernadeLauncher_GernadeOBJ>();
@@ -1111,7 +1164,8 @@ void add_grenade_thrower(RigBuild& b) {
     GameObject* grig = make("GrenadeThrower", b.wroot->transform());
     grig->transform()->set_local_position(Vec3(0.15f, -0.25f, 0.35f));
     GameObject* gmodel = make("model", grig->transform());  // what the throw clip moves
-    shape("grenade", gmodel->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
+    if (!add_grenade_model(gmodel, "grenade_hand"))
+        shape("grenade", gmodel->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
     GameObject* gpos = make("ThrowPosition", grig->transform());
     gpos->transform()->set_local_position(Vec3(0.0f, 0.1f, 0.4f));
     auto* gcp = grig->add_component<ClipPlayer>();
@@ -1162,11 +1216,12 @@ void add_death_spot_and_sides(RigBuild& b) {
     side_trigger(b.root->transform(), "LeftSide", false, b.hud);
 }
 
-// One weapon per gun of the table, by gun number, each hidden until selected.
+// One weapon per gun of the table, by gun number, each hidden until selected; the guns
+// that eject share one pool of casings.
 void add_weapons(RigBuild& b) {
     RigParts parts{b.root->transform(), b.wroot->transform(), b.cam->transform(), b.firer_go->transform(),
                    b.weapon_cam,        b.grig->transform(),  b.mrig->transform(), b.hud,
-                   b.o.game_manager};
+                   b.o.game_manager,    CasingPool::create(b.root, game::layers::kWeapon)};
     b.rig.weapons.assign(b.table.guns.size(), nullptr);
     for (int i = 0; i < static_cast<int>(b.table.guns.size()); ++i) {
         const GunStats s = upgraded(b.table.slot(i));

@@ -49,8 +49,9 @@ engine::Prefab impact_prefab(const std::string& surface);
 engine::Prefab casing_prefab();
 engine::Prefab explosion_prefab();
 engine::Prefab dust_prefab();
-/// A hand grenade or launcher round: explodes on its first contact.
-engine::Prefab grenade_prefab(engine::GameObject* game_manager, float radius = 0.07f);
+/// A hand grenade or launcher round: explodes on its first contact. It wears the effect
+/// model `model` (tools/gungen's "grenade_hand" or "grenade_round") round a ball of `radius`.
+engine::Prefab grenade_prefab(engine::GameObject* game_manager, float radius = 0.07f, const std::string& model = "grenade_hand");
 engine::Prefab arrow_prefab(engine::GameObject* game_manager);
 engine::Prefab death_camera_prefab();
 engine::Prefab damage_indicator_prefab();

@@ -220,6 +220,10 @@ struct Loader {
             m->orm_texture = texture(pbr.metallicRoughnessTexture.index, "material's metal-roughness map");
             if (!m->orm_texture) m->orm_texture = texture(gm.occlusionTexture.index, "material's occlusion map");
             if (gm.alphaMode == "BLEND") m->render_queue = Material::kTransparentQueue;
+            m->unlit = gm.extensions.count("KHR_materials_unlit") > 0;
+            if (gm.extras.IsObject() && gm.extras.Has("additive") && gm.extras.Get("additive").IsBool())
+                // Light added to what lies behind (a flash); only on a blended surface.
+                m->additive = gm.alphaMode == "BLEND" && gm.extras.Get("additive").Get<bool>();
             m->set_float("_Progress", 1.0f);
             out.materials.push_back(std::move(m));
         }

@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -96,6 +97,17 @@ void to_gltf(const ModelData& in, tg::Model& m) {
         const int orm = add_image(m, md.orm_png, md.name + "_orm");
         mat.pbrMetallicRoughness.metallicRoughnessTexture.index = orm;
         mat.occlusionTexture.index = orm;
+        if (md.blend != MaterialData::Blend::Opaque) mat.alphaMode = "BLEND";
+        if (md.blend == MaterialData::Blend::Additive) {
+            tg::Value::Object extras;
+            extras["additive"] = tg::Value(true);
+            mat.extras = tg::Value(extras);
+        }
+        if (md.unlit) {
+            mat.extensions["KHR_materials_unlit"] = tg::Value(tg::Value::Object{});
+            if (std::find(m.extensionsUsed.begin(), m.extensionsUsed.end(), "KHR_materials_unlit") == m.extensionsUsed.end())
+                m.extensionsUsed.push_back("KHR_materials_unlit");
+        }
         m.materials.push_back(mat);
     }
 

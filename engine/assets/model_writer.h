@@ -30,6 +30,9 @@ struct MaterialData {
     float metallic = 0.0f;
     float roughness = 1.0f;
     std::vector<std::uint8_t> base_png, normal_png, orm_png;  // encoded PNGs, empty for none
+    /// Alpha: glTF's BLEND; Additive: BLEND with the extra "additive" (light added, as a flash).
+    enum class Blend { Opaque, Alpha, Additive } blend = Blend::Opaque;
+    bool unlit = false;  // KHR_materials_unlit
 };
 
 struct NodeData {

@@ -400,6 +400,7 @@ struct Item {
     float world_uv;
     int queue;
     bool transparent;
+    bool additive = false;
     int layer;
     Mat4 model;
     Vec4 color;
@@ -895,6 +896,7 @@ void GlRenderer::gather() {
         it.world_uv = mat.world_uv;
         it.queue = mat.render_queue;
         it.transparent = mat.transparent();
+        it.additive = it.transparent && mat.additive;
         it.layer = r->game_object()->layer();
         it.model = t->local_to_world();
         it.color = mat.color;
@@ -1338,6 +1340,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     draw_batches(order_, first_blended, order_.size());
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -1356,7 +1359,7 @@ void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size
             // Depth needs only the mesh: every material of it goes in one draw.
             if (o.mesh != head.mesh) break;
             if (!depth_only && (o.tex != head.tex || o.queue != head.queue || o.normal != head.normal ||
-                                o.world_uv != head.world_uv))
+                                o.world_uv != head.world_uv || o.additive != head.additive))
                 break;
             ++j;
         }
@@ -1366,6 +1369,8 @@ void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size
             glBindTexture(GL_TEXTURE_2D, texture(head.normal));
             glActiveTexture(GL_TEXTURE0);
             glUniform4f(u_surface_, head.world_uv, head.normal ? 1.0f : 0.0f, rs_.settings.exposure, 0.0f);
+            // Blending is off for the opaque passes; the blended ones add a flash's light.
+            glBlendFunc(GL_SRC_ALPHA, head.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         }
         glBindTexture(GL_TEXTURE_2D, texture(head.tex));
         glBindVertexArray(g.vao);

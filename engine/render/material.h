@@ -33,6 +33,8 @@ public:
     int render_queue = kOpaqueQueue;
     /// Ignores the light and fog (effects, glowing parts).
     bool unlit = false;
+    /// A transparent surface whose colour (times alpha) adds to what lies behind: flashes.
+    bool additive = false;
     // Metallic-roughness surface of imported models: `texture` is the base colour (times
     // `color`); the normal map and the occlusion-roughness-metal map (R, G, B) ride along
     // for the lighting. Normal maps follow glTF: RGB = XYZ * 0.5 + 0.5, +X along the

@@ -3,6 +3,9 @@
 //
 //   gungen OUT_DIR SEED GUNS_JSON [CATALOGUE_JSON]
 //
+// Beside the guns (gun_<slot>.glb, listed in guns.txt) it writes the effects' models:
+// muzzle_flash.glb, casing_pistol/rifle/shell.glb, grenade_hand.glb and grenade_round.glb.
+//
 // Paints come from a gun's own "menu" section of the gun table, or else from the
 // catalogue's row of the same name.
 //
@@ -13,6 +16,9 @@
 // their own. Materials: "<slot>_paint0" (the painted parts, in the factory paint),
 // "<slot>_metal", "<slot>_grip", "<slot>_glass", and "<slot>_paintN" for the other paints
 // of the catalogue: the paint's colour times a painted pattern (camo, snow, gold leaf).
+// Each material has a normal map: panel seams on paint (grain on wood), machined grooves
+// on metal, checkering on grips, a weave on sleeves, leather on the gloves. Empty nodes
+// mark the Sight, the Muzzle and, on guns that eject, the EjectionPort.
 
 #include <nlohmann/json.hpp>
 
@@ -50,6 +56,11 @@ std::uint32_t fnv(const std::string& s) {
 using tools::noise::hash01;
 using tools::noise::tile_noise;
 float fbm(float u, float v, int base, std::uint32_t seed) { return tools::noise::tiled_fbm(u, v, base, 4, seed, tile_noise); }
+// Tiling value noise with its own period along each axis (fine streaks one way, long the other).
+float tile_noise(float x, float y, int px, int py, std::uint32_t seed) {
+    using namespace tools::noise;
+    return detail::blend(detail::cell(x, y, [&](int i, int j) { return hash01(wrap(i, px), wrap(j, py), seed); }));
+}
 
 // ---------------------------------------------------------------- geometry
 enum Mat { Painted, Metal, Grip, Glass, Sleeve, Skin, kMats };
@@ -81,6 +92,10 @@ struct Gun {
     // The line of sight over the sights (or the scope's axis); none for a blade.
     Vec3 sight{0.0f};
     bool has_sight = true;
+    // Where the flash shows (the bore's end) and where casings leave (the ejection port,
+    // on the right); none for a blade or a bow, no port on a revolver or the launcher.
+    Vec3 muzzle{0.0f}, port{0.0f};
+    bool has_muzzle = true, has_port = false;
 };
 
 // A transform for shapes: rotation about X (tilt, degrees), then Y, then the centre.
@@ -200,6 +215,9 @@ void pistol(Gun& g, const Dims& d, bool heavy) {
     if (heavy) box(slide, Vec3(0, top + 0.004f, d.tip - len * 0.45f), Vec3(0.012f, 0.008f, len * 0.8f));
     sights(g, d, d.tip - len + 0.01f, d.tip - 0.01f, top + (heavy ? 0.008f : 0.0f));
     g.sight = Vec3(0, top + (heavy ? 0.008f : 0.0f) + 0.011f, d.tip);
+    g.muzzle = Vec3(0, d.bore, d.tip + 0.003f);
+    g.port = Vec3(w * 0.5f, d.bore + sh * 0.2f, d.tip - len * 0.42f);
+    g.has_port = true;
     cyl(g.of(Metal), Vec3(0, d.bore, d.tip - 0.004f), heavy ? 0.011f : 0.008f, 0.014f);
     box(g.of(Painted), Vec3(0, d.bore - sh * 0.5f - 0.009f, d.tip - len * 0.45f), Vec3(w * 0.92f, 0.02f, len * 0.88f));
     // Grip, leaning back, with the magazine inside it showing its base plate.
@@ -238,6 +256,7 @@ void revolver(Gun& g, const Dims& d) {
     box(g.of(Metal), Vec3(0, d.bore - 0.033f, drum_z + 0.005f), Vec3(0.004f, 0.016f, 0.004f), -15.0f);
     box(g.of(Metal), Vec3(0, d.bore + 0.017f, d.tip - 0.006f), Vec3(0.003f, 0.008f, 0.01f));
     g.sight = Vec3(0, d.bore + 0.021f, d.tip);
+    g.muzzle = Vec3(0, d.bore, d.tip + 0.002f);
 }
 
 // Long guns share a receiver at the bore, a pistol grip and a stock; the rest differs.
@@ -263,6 +282,10 @@ void rifle(Gun& g, const Dims& d, const Rifle& r) {
     const float barrel_len = d.tip - rec_front;
     cyl(g.of(Metal), Vec3(0, d.bore, rec_front + barrel_len * 0.5f), r.barrel_r, barrel_len);
     cyl(g.of(Metal), Vec3(0, d.bore, d.tip - 0.02f), r.barrel_r * 1.5f, 0.04f, 8);
+    g.muzzle = Vec3(0, d.bore, d.tip + 0.002f);
+    g.has_port = true;
+    g.port = r.bolt ? Vec3(r.width * 0.5f, d.bore + 0.008f, rear + 0.1f)
+                    : Vec3(r.width * 0.5f, rec_y + r.receiver_h * 0.15f, rec_front - r.receiver_len * 0.38f);
     // Handguard round the barrel's back part.
     const Vec3 hg(0, d.bore - 0.004f, rec_front + r.handguard_len * 0.5f);
     if (r.pump) {
@@ -393,6 +416,7 @@ void knife(Gun& g, const Dims& d) {
     g.grip = Vec3(0, y - 0.003f, -0.06f);
     g.two_hands = false;
     g.has_sight = false;
+    g.has_muzzle = false;
 }
 
 void crossbow(Gun& g, const Dims& d) {
@@ -404,6 +428,7 @@ void crossbow(Gun& g, const Dims& d) {
     g.grip = Vec3(0, y - 0.055f, -0.03f);
     g.support = Vec3(0, y - 0.02f, 0.16f);
     g.sight = Vec3(0, y + 0.04f, 0.0f);
+    g.has_muzzle = false;
     box(g.of(Metal), Vec3(0, y - 0.03f, 0.015f), Vec3(0.005f, 0.004f, 0.05f));
     const float bz = d.tip - 0.03f;
     box(g.of(Metal), Vec3(0, y - 0.012f, bz), Vec3(0.06f, 0.03f, 0.04f));
@@ -432,6 +457,7 @@ void launcher(Gun& g, const Dims& d) {
     const float y = d.bore;
     cyl(g.of(Metal), Vec3(0, y, d.tip - 0.12f), 0.025f, 0.24f);           // fat barrel
     cyl(g.of(Metal), Vec3(0, y, d.tip - 0.01f), 0.029f, 0.02f);
+    g.muzzle = Vec3(0, y, d.tip + 0.002f);
     box(g.of(Painted), Vec3(0, y + 0.028f, d.tip - 0.12f), Vec3(0.012f, 0.012f, 0.2f));  // top rail
     const float drum_z = d.tip - 0.31f;
     Part& drum = g.moving("Cylinder", Painted, Vec3(0, y - 0.03f, drum_z));
@@ -535,6 +561,101 @@ Gun build(const std::string& name, const nlohmann::json& row) {
     return g;
 }
 
+// ---------------------------------------------------------------- normal maps
+// Relief painted as a height field in texture space and turned into a glTF normal map
+// (RGB = XYZ * 0.5 + 0.5, +X along the columns, +Y up the image). Every field tiles, since
+// the tiled materials repeat across the gun.
+constexpr int kNormalTex = 256;
+
+float fract(float x) { return x - std::floor(x); }
+// 1 on a line at whole multiples of `cells` across [0, 1), falling to 0 at `half` cells away.
+float groove(float t, int cells, float half) {
+    const float f = fract(t * static_cast<float>(cells));
+    const float d = std::min(f, 1.0f - f);
+    return std::clamp(1.0f - d / half, 0.0f, 1.0f);
+}
+
+enum class Relief { Panels, Wood, Brushed, Metal, Checkered, Cloth, Leather, Flat };
+
+// `span` is the metres one texture repeat covers on the gun, so seams and cells keep
+// their real size on a pistol and on a rifle.
+float height(Relief r, float u, float v, float span, std::uint32_t seed) {
+    const auto cells = [&](float metres) { return std::max(1, static_cast<int>(std::lround(span / metres))); };
+    const float px = 1.0f / kNormalTex;
+    switch (r) {
+        case Relief::Panels: {
+            // Panels a hand across, each column's seams offset like a bond, some left out.
+            const int cu = cells(0.16f), cv = cells(0.05f);
+            const float fu = u * static_cast<float>(cu);
+            const int col = static_cast<int>(std::floor(fu));
+            const float shift = hash01(col, 7, seed);
+            const float fv = v * static_cast<float>(cv) + shift;
+            const int row = static_cast<int>(std::floor(fv + 0.5f));
+            const float wu = std::max(1.3f * px * static_cast<float>(cu), 0.02f), wv = std::max(1.3f * px * static_cast<float>(cv), 0.05f);
+            const float down = hash01(col, 11, seed) > 0.35f ? groove(u, cu, wu) : 0.0f;
+            const float across = hash01(col, ((row % cv) + cv) % cv, seed + 1u) > 0.45f ? groove(fv / static_cast<float>(cv), cv, wv) : 0.0f;
+            return -std::max(down, across) + 0.12f * fbm(u, v, 16, seed + 2u);
+        }
+        case Relief::Wood: {
+            const float ring = std::sin((v * 40.0f + 6.0f * fbm(u, v, 2, seed + 3u)) * kPi) * 0.5f + 0.5f;
+            return 0.5f * ring + 0.35f * tile_noise(u * 4.0f, v * 128.0f, 4, 128, seed + 4u);
+        }
+        case Relief::Brushed: return 0.6f * tile_noise(u * 4.0f, v * 96.0f, 4, 96, seed + 9u);
+        case Relief::Metal: {
+            // Brushed steel with a machined groove every couple of centimetres.
+            const int cv = cells(0.02f);
+            return 0.35f * tile_noise(u * 4.0f, v * 96.0f, 4, 96, seed + 5u) -
+                   0.8f * groove(v, cv, std::max(1.2f * px * static_cast<float>(cv), 0.04f));
+        }
+        case Relief::Checkered: {
+            // Diamond checkering (raised pyramids) over a fine stipple.
+            const float f = 32.0f;
+            const float a = std::abs(fract((u + v) * f * 0.5f) - 0.5f), b = std::abs(fract((u - v) * f * 0.5f) - 0.5f);
+            return 1.2f * std::min(a, b) + 0.25f * hash01(static_cast<int>(u * kNormalTex), static_cast<int>(v * kNormalTex), seed);
+        }
+        case Relief::Cloth: {
+            // A plain weave: threads one way in one cell, the other way in the next.
+            const float f = 48.0f;
+            const int cu = static_cast<int>(std::floor(u * f)), cv = static_cast<int>(std::floor(v * f));
+            const float t = ((cu + cv) & 1) ? fract(v * f) : fract(u * f);
+            return 0.6f * std::sin(t * kPi) + 0.3f * fbm(u, v, 8, seed + 6u);
+        }
+        case Relief::Leather: {
+            const float pore = hash01(static_cast<int>(u * kNormalTex), static_cast<int>(v * kNormalTex), seed) > 0.82f ? -0.4f : 0.0f;
+            return pore + 0.6f * fbm(u, v, 16, seed + 8u);
+        }
+        case Relief::Flat: break;
+    }
+    return 0.0f;
+}
+
+std::vector<std::uint8_t> normal_map(Relief r, float span, float strength, std::uint32_t seed) {
+    const int n = kNormalTex;
+    std::vector<float> h(static_cast<std::size_t>(n * n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            h[static_cast<std::size_t>(y * n + x)] = height(r, static_cast<float>(x) / n, static_cast<float>(y) / n, span, seed);
+    auto at = [&](int x, int y) { return h[static_cast<std::size_t>(((y % n + n) % n) * n + ((x % n + n) % n))]; };
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            // Rows run down the image, the map's +Y up it.
+            const float dx = (at(x + 1, y) - at(x - 1, y)) * 0.5f, dy = (at(x, y + 1) - at(x, y - 1)) * 0.5f;
+            const Vec3 nrm = glm::normalize(Vec3(-dx * strength, dy * strength, 1.0f));
+            const std::size_t o = static_cast<std::size_t>((y * n + x) * 4);
+            for (int k = 0; k < 3; ++k) px[o + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::lround((nrm[k] * 0.5f + 0.5f) * 255.0f));
+            px[o + 3] = 255;
+        }
+    return out::png_bytes(n, n, px);
+}
+
+// What the pattern of a paint is: the same tests as pattern() makes.
+bool is_wood(const std::string& paint, Vec3 colour) {
+    const bool named = paint.find("Camo") != std::string::npos || paint.find("Arctic") != std::string::npos ||
+                       paint.find("Snow") != std::string::npos || paint.find("Gold") != std::string::npos;
+    return !named && colour.r > colour.b * 1.8f && colour.r > 0.25f;
+}
+
 // ---------------------------------------------------------------- paints
 // A pattern the paint's colour multiplies: by the paint's name (camo, snow, gold) or, for
 // a warm factory colour, wood grain.
@@ -543,7 +664,7 @@ std::vector<std::uint8_t> pattern(const std::string& paint, Vec3 colour, std::ui
     const bool camo = paint.find("Camo") != std::string::npos;
     const bool snow = paint.find("Arctic") != std::string::npos || paint.find("Snow") != std::string::npos;
     const bool gold = paint.find("Gold") != std::string::npos;
-    const bool wood = !camo && !snow && !gold && colour.r > colour.b * 1.8f && colour.r > 0.25f;
+    const bool wood = is_wood(paint, colour);
     for (int y = 0; y < kTex; ++y)
         for (int x = 0; x < kTex; ++x) {
             const float u = static_cast<float>(x) / kTex, v = static_cast<float>(y) / kTex;
@@ -590,38 +711,50 @@ struct PaintRow {
     Vec3 colour;
 };
 
+// How many times each material's textures repeat across the gun: the paints' patterns
+// span it once, the small-grained surfaces repeat so their grain keeps a real size.
+constexpr float kTile[kMats] = {1.0f, 3.0f, 4.0f, 1.0f, 3.0f, 2.0f};
+
+out::MaterialData material(std::string name, Vec4 colour, float metallic, float roughness, std::vector<std::uint8_t> base,
+                           std::vector<std::uint8_t> normal) {
+    out::MaterialData m;
+    m.name = std::move(name);
+    m.color = colour;
+    m.metallic = metallic;
+    m.roughness = roughness;
+    m.base_png = std::move(base);
+    m.normal_png = std::move(normal);
+    return m;
+}
+
 out::ModelData to_model(Gun& g, int slot, const std::vector<PaintRow>& paints, Vec3 factory, std::uint32_t seed) {
     out::ModelData d;
     const std::string id = std::to_string(slot);
-    auto paint_material = [&](const std::string& mat_name, const std::string& paint, Vec3 colour, std::uint32_t s) {
-        out::MaterialData m;
-        m.name = mat_name;
-        m.color = Vec4(colour, 1.0f);
-        const bool gold = paint.find("Gold") != std::string::npos;
-        m.metallic = gold ? 1.0f : 0.15f;
-        m.roughness = gold ? 0.3f : 0.6f;
-        m.base_png = out::png_bytes(kTex, kTex, pattern(paint, colour, s));
-        return m;
-    };
-    d.materials.push_back(paint_material(id + "_paint0", paints.empty() ? "Factory" : paints[0].name,
-                                         paints.empty() ? factory : paints[0].colour, seed));
-    out::MaterialData metal{id + "_metal", Vec4(0.2f, 0.2f, 0.22f, 1), 0.85f, 0.38f, out::png_bytes(kTex, kTex, speckle(seed + 11u, 0.3f)), {}, {}};
-    out::MaterialData grip{id + "_grip", Vec4(0.07f, 0.07f, 0.075f, 1), 0.0f, 0.85f, out::png_bytes(kTex, kTex, speckle(seed + 12u, 0.45f)), {}, {}};
-    out::MaterialData glass{id + "_glass", Vec4(0.12f, 0.22f, 0.35f, 1), 0.3f, 0.08f, {}, {}, {}};
-    out::MaterialData sleeve{id + "_sleeve", Vec4(0.24f, 0.27f, 0.2f, 1), 0.0f, 0.95f, out::png_bytes(kTex, kTex, speckle(seed + 13u, 0.35f)), {}, {}};
-    out::MaterialData skin{id + "_skin", Vec4(0.78f, 0.6f, 0.48f, 1), 0.0f, 0.7f, out::png_bytes(kTex, kTex, speckle(seed + 14u, 0.12f)), {}, {}};
-    d.materials.push_back(metal);
-    d.materials.push_back(grip);
-    d.materials.push_back(glass);
-    d.materials.push_back(sleeve);
-    d.materials.push_back(skin);
-    for (std::size_t k = 1; k < paints.size(); ++k)
-        d.materials.push_back(paint_material(id + "_paint" + std::to_string(k), paints[k].name, paints[k].colour,
-                                             seed + 31u * static_cast<std::uint32_t>(k)));
     // Texture coordinates from the gun's side and top, across its whole length once.
     float reach = 0.05f;
     for (const Part& p : g.parts)
         for (const Vertex& v : p.verts) reach = std::max({reach, std::abs(v.position.y), std::abs(v.position.z), std::abs(v.position.x)});
+    const auto span = [&](Mat m) { return 2.0f * reach / kTile[m]; };
+    auto paint_material = [&](const std::string& mat_name, const std::string& paint, Vec3 colour, std::uint32_t s) {
+        const bool gold = paint.find("Gold") != std::string::npos;
+        const Relief relief = is_wood(paint, colour) ? Relief::Wood : gold ? Relief::Brushed : Relief::Panels;
+        return material(mat_name, Vec4(colour, 1.0f), gold ? 1.0f : 0.15f, gold ? 0.3f : 0.6f,
+                        out::png_bytes(kTex, kTex, pattern(paint, colour, s)), normal_map(relief, span(Painted), 3.0f, s));
+    };
+    d.materials.push_back(paint_material(id + "_paint0", paints.empty() ? "Factory" : paints[0].name,
+                                         paints.empty() ? factory : paints[0].colour, seed));
+    d.materials.push_back(material(id + "_metal", Vec4(0.2f, 0.2f, 0.22f, 1), 0.85f, 0.38f, out::png_bytes(kTex, kTex, speckle(seed + 11u, 0.3f)),
+                                   normal_map(Relief::Metal, span(Metal), 2.5f, seed + 21u)));
+    d.materials.push_back(material(id + "_grip", Vec4(0.07f, 0.07f, 0.075f, 1), 0.0f, 0.85f, out::png_bytes(kTex, kTex, speckle(seed + 12u, 0.45f)),
+                                   normal_map(Relief::Checkered, span(Grip), 2.0f, seed + 22u)));
+    d.materials.push_back(material(id + "_glass", Vec4(0.12f, 0.22f, 0.35f, 1), 0.3f, 0.08f, {}, {}));
+    d.materials.push_back(material(id + "_sleeve", Vec4(0.24f, 0.27f, 0.2f, 1), 0.0f, 0.95f, out::png_bytes(kTex, kTex, speckle(seed + 13u, 0.35f)),
+                                   normal_map(Relief::Cloth, span(Sleeve), 1.5f, seed + 23u)));
+    d.materials.push_back(material(id + "_skin", Vec4(0.78f, 0.6f, 0.48f, 1), 0.0f, 0.7f, out::png_bytes(kTex, kTex, speckle(seed + 14u, 0.12f)),
+                                   normal_map(Relief::Leather, span(Skin), 1.2f, seed + 24u)));
+    for (std::size_t k = 1; k < paints.size(); ++k)
+        d.materials.push_back(paint_material(id + "_paint" + std::to_string(k), paints[k].name, paints[k].colour,
+                                             seed + 31u * static_cast<std::uint32_t>(k)));
     for (Part& p : g.parts) {
         if (p.verts.empty()) continue;
         for (Vertex& v : p.verts) {
@@ -629,7 +762,7 @@ out::ModelData to_model(Gun& g, int slot, const std::vector<PaintRow>& paints, V
             const Vec2 q = a.x >= a.y && a.x >= a.z ? Vec2(v.position.z, v.position.y)
                            : a.y >= a.z            ? Vec2(v.position.z, v.position.x)
                                                    : Vec2(v.position.x, v.position.y);
-            v.uv = q / (2.0f * reach) + Vec2(0.5f);
+            v.uv = (q / (2.0f * reach) + Vec2(0.5f)) * kTile[p.mat];
         }
         for (std::size_t i = 0; i + 2 < p.idx.size(); i += 3) {
             const Vertex &a = p.verts[p.idx[i]], &b = p.verts[p.idx[i + 1]], &c = p.verts[p.idx[i + 2]];
@@ -645,8 +778,193 @@ out::ModelData to_model(Gun& g, int slot, const std::vector<PaintRow>& paints, V
         d.meshes.push_back(std::move(mesh));
         d.nodes.push_back({p.name, -1, p.pivot, Quat(1, 0, 0, 0), Vec3(1.0f), static_cast<int>(d.meshes.size() - 1), -1});
     }
-    // An empty node the game lines up with the view's centre when aiming.
+    // Empty nodes the game places things at: the view's centre when aiming, the flash,
+    // the casings.
     if (g.has_sight) d.nodes.push_back({"Sight", -1, g.sight, Quat(1, 0, 0, 0), Vec3(1.0f), -1, -1});
+    if (g.has_muzzle) d.nodes.push_back({"Muzzle", -1, g.muzzle, Quat(1, 0, 0, 0), Vec3(1.0f), -1, -1});
+    if (g.has_port) d.nodes.push_back({"EjectionPort", -1, g.port, Quat(1, 0, 0, 0), Vec3(1.0f), -1, -1});
+    return d;
+}
+
+// ---------------------------------------------------------------- effects
+// The flash, the casings and the grenades, each a model of its own.
+
+// A closed ellipsoid round `centre`, radii `r`, pole along Y.
+void ellipsoid(Part& p, Vec3 centre, Vec3 r, int seg = 12, int rings = 8) {
+    const auto at = [&](int i, int j) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg), b = kPi * static_cast<float>(j) / static_cast<float>(rings);
+        return Vec3(std::cos(a) * std::sin(b), std::cos(b), std::sin(a) * std::sin(b));
+    };
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < seg; ++i) {
+            const Vec3 n[4] = {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+            const auto base = static_cast<std::uint32_t>(p.verts.size());
+            for (const Vec3& k : n) p.verts.push_back({centre + k * r, glm::normalize(k / r), Vec2(0.0f)});
+            for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) p.idx.push_back(base + k);
+        }
+}
+
+// One part's mesh and node in a small model, UVs from the side as the guns have them.
+void add_part(out::ModelData& d, Part& p, int material, float reach) {
+    for (Vertex& v : p.verts) {
+        const Vec3 a = glm::abs(v.normal);
+        const Vec2 q = a.x >= a.y && a.x >= a.z ? Vec2(v.position.z, v.position.y)
+                       : a.y >= a.z            ? Vec2(v.position.z, v.position.x)
+                                               : Vec2(v.position.x, v.position.y);
+        v.uv = q / (2.0f * reach) + Vec2(0.5f);
+    }
+    for (std::size_t i = 0; i + 2 < p.idx.size(); i += 3) {
+        const Vertex &a = p.verts[p.idx[i]], &b = p.verts[p.idx[i + 1]], &c = p.verts[p.idx[i + 2]];
+        if (glm::dot(glm::cross(b.position - a.position, c.position - a.position), a.normal + b.normal + c.normal) > 0)
+            std::swap(p.idx[i + 1], p.idx[i + 2]);
+    }
+    out::MeshData mesh;
+    mesh.name = p.name;
+    mesh.vertices = p.verts;
+    mesh.indices = p.idx;
+    mesh.material = material;
+    d.meshes.push_back(std::move(mesh));
+    d.nodes.push_back({p.name, -1, Vec3(0.0f), Quat(1, 0, 0, 0), Vec3(1.0f), static_cast<int>(d.meshes.size() - 1), -1});
+}
+
+// Warm light for the flash: white-yellow core, orange (#FFB45A) edges, alpha the glow.
+void flash_texel(std::vector<std::uint8_t>& px, int w, int x, int y, float glow) {
+    glow = std::clamp(glow, 0.0f, 1.0f);
+    const Vec3 edge(1.0f, 0.706f, 0.353f), core(1.0f, 0.96f, 0.82f);
+    const Vec3 c = glm::mix(edge, core, glow * glow);
+    const std::size_t o = static_cast<std::size_t>((y * w + x) * 4);
+    for (int k = 0; k < 3; ++k) px[o + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(std::lround(c[k] * 255.0f));
+    px[o + 3] = static_cast<std::uint8_t>(std::lround(glow * 255.0f));
+}
+
+// The flash: two crossed flame quads along the barrel (+Z) and a star facing forward,
+// both sides of each, on one additive texture: the flame on the left half, the star on
+// the right. About 0.2 m long; the game scales it to the gun.
+out::ModelData muzzle_flash(std::uint32_t seed) {
+    const int w = 256, h = 128;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float v = (static_cast<float>(y) + 0.5f) / h;
+            if (x < w / 2) {
+                // Flame: t from the muzzle (0) to the tip (1), widest a third of the way out.
+                const float t = (static_cast<float>(x) + 0.5f) / (w / 2);
+                const float across = std::abs(v - 0.5f) * 2.0f;
+                const float width = std::sqrt(t) * (1.0f - t) * 2.4f * (0.75f + 0.25f * tile_noise(t * 8.0f, 0.5f, 8, seed));
+                const float body = std::clamp(1.0f - across / std::max(width, 1e-3f), 0.0f, 1.0f);
+                const float tongues = 0.7f + 0.3f * tile_noise(t * 12.0f, v * 6.0f, 12, seed + 1u);
+                const float border = std::min({t, 1.0f - t, v, 1.0f - v}) * 12.0f;
+                flash_texel(px, w, x, y, body * body * tongues * (1.0f - 0.5f * t) * std::min(border, 1.0f));
+            } else {
+                // Star: six points round a round core.
+                const float u = (static_cast<float>(x - w / 2) + 0.5f) / (w / 2);
+                const Vec2 q(u * 2.0f - 1.0f, v * 2.0f - 1.0f);
+                const float r = glm::length(q), a = std::atan2(q.y, q.x);
+                const float reach = 0.3f + 0.7f * std::pow(std::abs(std::cos(3.0f * a + 0.3f)), 6.0f) * (0.8f + 0.2f * hash01(static_cast<int>((a + kPi) * 3.0f / kPi), 3, seed));
+                const float star = std::clamp(1.0f - r / reach, 0.0f, 1.0f);
+                const float core = std::clamp(1.0f - r / 0.3f, 0.0f, 1.0f);
+                flash_texel(px, w, x, y, std::max(star * star * 0.9f, core));
+            }
+        }
+    out::ModelData d;
+    out::MaterialData m = material("muzzle_flash", Vec4(1.0f), 0.0f, 1.0f, out::png_bytes(w, h, px), {});
+    m.unlit = true;
+    m.blend = out::MaterialData::Blend::Additive;
+    d.materials.push_back(m);
+    out::MeshData mesh;
+    mesh.name = "Flash";
+    mesh.material = 0;
+    const float len = 0.2f, half = 0.055f, star = 0.07f;
+    auto two_sided = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 e, Vec2 ua, Vec2 ub, Vec2 uc, Vec2 ue, Vec3 n) {
+        for (float side : {1.0f, -1.0f}) {
+            const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+            mesh.vertices.push_back({a, n * side, ua});
+            mesh.vertices.push_back({b, n * side, ub});
+            mesh.vertices.push_back({c, n * side, uc});
+            mesh.vertices.push_back({e, n * side, ue});
+            if (side > 0) mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            else mesh.indices.insert(mesh.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        }
+    };
+    // V runs up the image in our frame: the texture's top row is v = 1.
+    two_sided(Vec3(-half, 0, 0), Vec3(-half, 0, len), Vec3(half, 0, len), Vec3(half, 0, 0), Vec2(0, 0), Vec2(0.5f, 0), Vec2(0.5f, 1), Vec2(0, 1),
+              Vec3(0, 1, 0));
+    two_sided(Vec3(0, -half, 0), Vec3(0, -half, len), Vec3(0, half, len), Vec3(0, half, 0), Vec2(0, 0), Vec2(0.5f, 0), Vec2(0.5f, 1), Vec2(0, 1),
+              Vec3(1, 0, 0));
+    two_sided(Vec3(-star, -star, 0.01f), Vec3(star, -star, 0.01f), Vec3(star, star, 0.01f), Vec3(-star, star, 0.01f), Vec2(0.5f, 0), Vec2(1, 0),
+              Vec2(1, 1), Vec2(0.5f, 1), Vec3(0, 0, -1));
+    d.meshes.push_back(std::move(mesh));
+    d.nodes.push_back({"Flash", -1, Vec3(0.0f), Quat(1, 0, 0, 0), Vec3(1.0f), 0, -1});
+    return d;
+}
+
+// Casings along +Z: a straight pistol case, a bottle-necked rifle case, a shotgun shell.
+enum class Casing { Pistol, Rifle, Shell };
+out::ModelData casing(Casing kind, std::uint32_t seed) {
+    out::ModelData d;
+    d.materials.push_back(material("brass", Vec4(0.8f, 0.6f, 0.26f, 1), 1.0f, 0.35f, out::png_bytes(kTex, kTex, speckle(seed, 0.15f)),
+                                   normal_map(Relief::Brushed, 0.05f, 1.5f, seed + 1u)));
+    Part brass{"Case", Metal, Vec3(0.0f), {}, {}};
+    if (kind == Casing::Pistol) {
+        cyl(brass, Vec3(0, 0, 0.0005f), 0.0048f, 0.018f, 10);
+        cyl(brass, Vec3(0, 0, -0.0095f), 0.005f, 0.0015f, 10);  // rim
+        add_part(d, brass, 0, 0.02f);
+    } else if (kind == Casing::Rifle) {
+        cyl(brass, Vec3(0, 0, -0.004f), 0.0056f, 0.034f, 10);
+        cyl(brass, Place{Vec3(0, 0, 0.0165f)}, 0.0056f, 0.0033f, 0.007f, 10);  // shoulder
+        cyl(brass, Vec3(0, 0, 0.0245f), 0.0033f, 0.009f, 10);                   // neck
+        cyl(brass, Vec3(0, 0, -0.0215f), 0.0058f, 0.0015f, 10);                 // rim
+        add_part(d, brass, 0, 0.03f);
+    } else {
+        d.materials.push_back(material("hull", Vec4(0.55f, 0.08f, 0.06f, 1), 0.0f, 0.6f, out::png_bytes(kTex, kTex, speckle(seed + 2u, 0.2f)),
+                                       normal_map(Relief::Brushed, 0.07f, 1.0f, seed + 3u)));
+        cyl(brass, Vec3(0, 0, -0.0255f), 0.0108f, 0.013f, 12);
+        add_part(d, brass, 0, 0.04f);
+        Part hull{"Hull", Painted, Vec3(0.0f), {}, {}};
+        cyl(hull, Vec3(0, 0, 0.0085f), 0.0102f, 0.055f, 12);
+        add_part(d, hull, 1, 0.04f);
+    }
+    return d;
+}
+
+// The hand grenade (an egg of olive steel with its fuse, lever and pin ring, about 11 cm
+// tall) and the launcher's round (a brass case with an olive nose along +Z).
+out::ModelData hand_grenade(std::uint32_t seed) {
+    out::ModelData d;
+    d.materials.push_back(material("grenade_body", Vec4(0.24f, 0.28f, 0.17f, 1), 0.3f, 0.7f, out::png_bytes(kTex, kTex, speckle(seed, 0.3f)),
+                                   normal_map(Relief::Leather, 0.12f, 1.5f, seed + 1u)));
+    d.materials.push_back(material("grenade_fuse", Vec4(0.5f, 0.5f, 0.48f, 1), 0.9f, 0.4f, out::png_bytes(kTex, kTex, speckle(seed + 2u, 0.2f)),
+                                   normal_map(Relief::Metal, 0.05f, 1.5f, seed + 3u)));
+    Part body{"Body", Painted, Vec3(0.0f), {}, {}};
+    ellipsoid(body, Vec3(0, -0.008f, 0), Vec3(0.034f, 0.042f, 0.034f), 14, 9);
+    for (int i = 0; i < 4; ++i)  // the body's segment bands
+        cyl_y(body, Vec3(0, -0.03f + static_cast<float>(i) * 0.016f, 0), 0.0345f - std::abs(static_cast<float>(i) - 1.5f) * 0.004f, 0.003f, 14);
+    add_part(d, body, 0, 0.06f);
+    Part fuse{"Fuse", Metal, Vec3(0.0f), {}, {}};
+    cyl_y(fuse, Vec3(0, 0.04f, 0), 0.011f, 0.018f, 10);
+    cyl_y(fuse, Vec3(0, 0.05f, 0), 0.008f, 0.006f, 10);
+    box(fuse, Place{Vec3(0.016f, 0.018f, 0), 0.0f, 0.0f, -12.0f}, Vec3(0.005f, 0.055f, 0.012f));  // lever down the side
+    box(fuse, Place{Vec3(0.01f, 0.046f, 0), 0.0f, 0.0f, -60.0f}, Vec3(0.004f, 0.02f, 0.012f));
+    cyl(fuse, Place{Vec3(-0.018f, 0.042f, 0), 0.0f, 90.0f}, 0.009f, 0.009f, 0.0025f, 10);        // pin ring
+    add_part(d, fuse, 1, 0.06f);
+    return d;
+}
+
+out::ModelData launcher_round(std::uint32_t seed) {
+    out::ModelData d;
+    d.materials.push_back(material("brass", Vec4(0.8f, 0.6f, 0.26f, 1), 1.0f, 0.35f, out::png_bytes(kTex, kTex, speckle(seed, 0.15f)),
+                                   normal_map(Relief::Brushed, 0.1f, 1.5f, seed + 1u)));
+    d.materials.push_back(material("round_nose", Vec4(0.22f, 0.27f, 0.15f, 1), 0.3f, 0.6f, out::png_bytes(kTex, kTex, speckle(seed + 2u, 0.25f)),
+                                   normal_map(Relief::Panels, 0.12f, 1.5f, seed + 3u)));
+    Part c{"Case", Metal, Vec3(0.0f), {}, {}};
+    cyl(c, Vec3(0, 0, -0.028f), 0.0235f, 0.044f, 14);
+    cyl(c, Vec3(0, 0, -0.051f), 0.025f, 0.004f, 14);
+    add_part(d, c, 0, 0.06f);
+    Part nose{"Nose", Painted, Vec3(0.0f), {}, {}};
+    cyl(nose, Vec3(0, 0, 0.0f), 0.0225f, 0.014f, 14);
+    cyl(nose, Place{Vec3(0, 0, 0.022f)}, 0.0225f, 0.016f, 0.03f, 14);
+    cyl(nose, Place{Vec3(0, 0, 0.043f)}, 0.016f, 0.006f, 0.012f, 14);
+    add_part(d, nose, 1, 0.06f);
     return d;
 }
 
@@ -700,6 +1018,18 @@ int main(int argc, char** argv) {
             std::string err;
             if (!out::write_glb(d, (dir / file).string(), &err)) throw std::runtime_error(err);
             index += file + "\n";
+        }
+        const std::pair<const char*, out::ModelData> effects[] = {
+            {"muzzle_flash.glb", muzzle_flash(seed + 101u)},
+            {"casing_pistol.glb", casing(Casing::Pistol, seed + 102u)},
+            {"casing_rifle.glb", casing(Casing::Rifle, seed + 103u)},
+            {"casing_shell.glb", casing(Casing::Shell, seed + 104u)},
+            {"grenade_hand.glb", hand_grenade(seed + 105u)},
+            {"grenade_round.glb", launcher_round(seed + 106u)},
+        };
+        for (const auto& [file, model] : effects) {
+            std::string err;
+            if (!out::write_glb(model, (dir / file).string(), &err)) throw std::runtime_error(err);
         }
         std::ofstream(dir / "guns.txt") << index;
     } catch (const std::exception& e) {
