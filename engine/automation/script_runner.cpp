@@ -66,6 +66,16 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
             return g && g->active_in_hierarchy();
         }, "object '" + name + "' did not become active");
     });
+    // Effects a crowd makes several of at once (scratch marks, thrown objects): any one will do.
+    add_command("wait_any_active", "wait_any_active OBJECT [MAX_FRAMES]   (any object of that name)", 1, 2,
+                [this](const ScriptLine& l) {
+                    std::string name = l.args[0];
+                    return wait_for(l, [this, name](std::string*) {
+                        for (GameObject* g : objects_named(world_, name))
+                            if (g->active_in_hierarchy()) return true;
+                        return false;
+                    }, "no object '" + name + "' became active");
+                });
     add_command("wait_inactive", "wait_inactive OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
         std::string name = l.args[0];
         return wait_for(l, [this, name](std::string* error) {
