@@ -134,7 +134,7 @@ using ui::Look;
 using ui::text;
 using ui::Type;
 
-// Weapon icons: side silhouettes drawn by tools/icongen, one file per gun slot.
+// Weapon icons: each gun rendered from its model at build time (tools/icongen/gunicons), one file per slot.
 std::string gun_icon_name(int slot) { return "icon/gun_" + std::to_string(slot); }
 
 AnimatorControllerRef rig_controller() {

@@ -66,16 +66,6 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
             return g && g->active_in_hierarchy();
         }, "object '" + name + "' did not become active");
     });
-    // Effects a crowd makes several of at once (scratch marks, thrown objects): any one will do.
-    add_command("wait_any_active", "wait_any_active OBJECT [MAX_FRAMES]   (any object of that name)", 1, 2,
-                [this](const ScriptLine& l) {
-                    std::string name = l.args[0];
-                    return wait_for(l, [this, name](std::string*) {
-                        for (GameObject* g : objects_named(world_, name))
-                            if (g->active_in_hierarchy()) return true;
-                        return false;
-                    }, "no object '" + name + "' became active");
-                });
     add_command("wait_inactive", "wait_inactive OBJECT [MAX_FRAMES]", 1, 2, [this](const ScriptLine& l) {
         std::string name = l.args[0];
         return wait_for(l, [this, name](std::string* error) {
@@ -83,6 +73,12 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
             return error->empty() && (!g || !g->active_in_hierarchy());
         }, "object '" + name + "' did not become inactive");
     });
+    add_command("wait_exists", "wait_exists OBJECT [MAX_FRAMES]   (at least one so named)", 1, 2,
+                [this](const ScriptLine& l) {
+                    std::string name = l.args[0];
+                    return wait_for(l, [this, name](std::string*) { return !objects_named(world_, name).empty(); },
+                                    "no object named '" + name + "' appeared");
+                });
     add_command("wait_tag", "wait_tag TAG [MAX_FRAMES]   (an active object with the tag)", 1, 2,
                 [this](const ScriptLine& l) {
                     std::string tag = l.args[0];
