@@ -25,6 +25,7 @@ struct AppOptions {
     int difficulty = -1;        // --difficulty easy|normal|hard (-1: the profile's)
     std::string balance_report; // --balance-report DIR
     int seeds = 20;             // --seeds N
+    int jobs = 0;               // --jobs N: runs of the balance report at once (0: one per core)
     int bench_wave = 0;         // --bench-wave N
     bool fullscreen = false;    // --fullscreen
     int width = 1280;           // --size WxH

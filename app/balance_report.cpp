@@ -412,7 +412,7 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
     for (const char* mode : {"normal", "idle", "easy", "hard"})
         for (int s = 1; s <= opt.seeds; ++s) jobs.push_back({mode, s});
 
-    const int cores = std::max(1u, std::thread::hardware_concurrency());
+    const int cores = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const bool tty = isatty(STDERR_FILENO) != 0;
     std::size_t next = 0;
     int running = 0, done = 0, failed = 0;
@@ -569,8 +569,8 @@ int run_balance_report(const AppOptions& opt, const char* argv0) {
        << "![Duration of won missions](balance_duration.png)\n\n"
        << "Seconds of game time of won missions: bars from the shortest to the longest, the median in red; the "
           "shaded band is 2-6 minutes.\n\n";
-    std::snprintf(row, sizeof row, "The %zu runs took %.0f s of wall time, %d at a time (one per core).\n\n",
-                  jobs.size(), wall_s, cores);
+    std::snprintf(row, sizeof row, "The %zu runs took %.0f s of wall time, %d at a time%s.\n\n",
+                  jobs.size(), wall_s, cores, opt.jobs > 0 ? "" : " (one per core)");
     md << row;
     md << "## Rules\n\n";
     if (broken.empty()) md << "All hold on these runs.\n";

@@ -49,6 +49,7 @@ const OptionInfo kOptions[] = {
     {"--difficulty", "LEVEL", "easy, normal or hard: stored in the profile before the bot plays"},
     {"--balance-report", "DIR", "play the campaign on --seeds seeds (one process per core), write the report to DIR"},
     {"--seeds", "N", "seeds of the balance report (default 20)"},
+    {"--jobs", "N", "runs of the balance report at once, 1 to 256 (default one per core)"},
     {"--bench", nullptr, "print frame timings as JSON at the end of the run (not with --bench-wave)"},
     {"--bench-wave", "N", "run the fixed zombie-wave workload with N zombies (1 to 1000) and print its timings"},
     {"--fullscreen", nullptr, "start in fullscreen"},
@@ -192,6 +193,7 @@ int parse(int argc, char** argv, app::AppOptions& o, std::string& err) {
         }
         else if (a == "--balance-report") o.balance_report = v;
         else if (a == "--seeds") { if (!need_number(1, 10000)) return 2; o.seeds = static_cast<int>(n); }
+        else if (a == "--jobs") { if (!need_number(1, 256)) return 2; o.jobs = static_cast<int>(n); }
         else if (a == "--bench-wave") { if (!need_number(1, kMaxBenchWave)) return 2; o.bench_wave = static_cast<int>(n); }
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--fast") o.fast = true;

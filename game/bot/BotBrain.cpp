@@ -286,14 +286,33 @@ void BotBrain::engage(const BotView& v, const SeenPart& target, BotCommand& c) {
     scanned_last_frame_ = false;
 }
 
-void BotBrain::walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw,
-                                    BotCommand& c) const {
+void BotBrain::walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw, BotCommand& c) {
     // Out of the view's turning range: walk to a spot from which the target lies ahead.
-    if (c.move_x != 0.0f || c.move_z != 0.0f || !outside_turn_range(yaw)) return;
+    if (c.move_x != 0.0f || c.move_z != 0.0f || !outside_turn_range(yaw)) {
+        turn_walk_since_ = -1.0f;
+        return;
+    }
     const float centre = base_yaw_ + 0.5f * (std::max(limit_lo_, -180.0f) + std::min(limit_hi_, 180.0f));
     const float fx = std::sin(centre / kRadToDeg), fz = std::cos(centre / kRadToDeg);
-    walk_towards(v, target.position.x - fx * 8.0f - v.eye.x, target.position.z - fz * 8.0f - v.eye.z, 0.5f,
-                 c);
+    float wx = target.position.x - fx * 8.0f - v.eye.x, wz = target.position.z - fz * 8.0f - v.eye.z;
+    // Stopped by something for a second: a quarter turn of the walk, kept for a while.
+    const float mx = v.eye.x - turn_walk_x_, mz = v.eye.z - turn_walk_z_;
+    if (turn_walk_since_ < 0.0f || mx * mx + mz * mz > 0.25f) {
+        turn_walk_x_ = v.eye.x;
+        turn_walk_z_ = v.eye.z;
+        turn_walk_since_ = v.time;
+    } else if (v.time - turn_walk_since_ > 1.0f) {
+        turn_walk_quarters_ = (turn_walk_quarters_ + 1) % 4;
+        turn_walk_since_ = v.time;
+        turn_walk_turned_until_ = v.time + 2.0f;
+    }
+    if (v.time >= turn_walk_turned_until_) turn_walk_quarters_ = 0;
+    for (int q = 0; q < turn_walk_quarters_; ++q) {
+        const float t = wx;
+        wx = wz;
+        wz = -t;
+    }
+    walk_towards(v, wx, wz, 0.5f, c);
 }
 
 void BotBrain::walk_towards(const BotView& v, float wx, float wz, float min_length, BotCommand& c) {

@@ -104,7 +104,7 @@ private:
 
     void steer(const BotView& v, float yaw, float pitch, float max_speed, BotCommand& c) const;
     void choose_moves(const BotView& v, const SeenPart& target, BotCommand& c);
-    void walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw, BotCommand& c) const;
+    void walk_into_turn_range(const BotView& v, const SeenPart& target, float yaw, BotCommand& c);
     void scan(const BotView& v, BotCommand& c);
     void plan_search(const BotView& v);
     void unstick_search(const BotView& v);
@@ -150,6 +150,10 @@ private:
     float search_until_ = -1e9f;
     float stuck_x_ = 0.0f, stuck_z_ = 0.0f, stuck_since_ = 0.0f, stuck_side_ = 1.0f;  // a search walk that stalls
     float search_x_ = 0.0f, search_z_ = 1.0f;
+    // A walk into the turning range that a wall or a car stops: a quarter turn of the walk
+    // at a time until the view gets somewhere.
+    float turn_walk_x_ = 0.0f, turn_walk_z_ = 0.0f, turn_walk_since_ = -1.0f, turn_walk_turned_until_ = -1e9f;
+    int turn_walk_quarters_ = 0;
 };
 
 }  // namespace game::bot

@@ -78,19 +78,38 @@ int BotEyes::leading_number(const std::string& s) {
     return static_cast<int>(v);
 }
 
-void BotEyes::rescan(engine::World& world) {
+void BotEyes::rescan(engine::World& world, bool ui) {
+    // Keep what the last rays found, by collider, for the parts still there.
+    std::swap(parts_, last_parts_);
+    std::sort(last_parts_.begin(), last_parts_.end(), [](const Part& a, const Part& b) { return a.id < b.id; });
     parts_.clear();
-    buttons_.clear();
-    labelled_.clear();
-    hints_.clear();
-    for (auto& t : touch_) t = nullptr;
+    if (ui) {
+        buttons_.clear();
+        labelled_.clear();
+        hints_.clear();
+        for (auto& t : touch_) t = nullptr;
+        if (kills_label_.empty()) {
+            kills_label_ = label_of("hud.kills");
+            wave_label_ = label_of("hud.wave");
+        }
+    }
     for (const auto& owned : world.objects()) {
         GameObject* go = owned.get();
         if (go->destroy_pending()) continue;
         if (go->compare_tag(game::tags::kZombie) || go->compare_tag(game::tags::kZombieHead)) {
-            if (auto* c = go->get_component<engine::Collider>()) parts_.push_back({c, body_of(go)});
+            if (auto* c = go->get_component<engine::Collider>()) {
+                Part part{c, body_of(go), c->instance_id()};
+                auto old = std::lower_bound(last_parts_.begin(), last_parts_.end(), part.id,
+                                            [](const Part& a, std::uint64_t id) { return a.id < id; });
+                if (old != last_parts_.end() && old->id == part.id) {
+                    part.checked = old->checked;
+                    part.seen = old->seen;
+                }
+                parts_.push_back(part);
+            }
             continue;
         }
+        if (!ui) continue;
         if (auto* t = go->get_component<engine::Text>()) {
             const std::string& n = go->name();
             if (n == "HealthText") health_ = t;
@@ -98,8 +117,8 @@ void BotEyes::rescan(engine::World& world) {
             else if (n == "ClipSizeText") reserve_ = t;
             else if (n == "GrenadeCountL") grenades_ = t;
             else if (n == "HealCountL") heals_ = t;
-            else if (starts_with(t->text, label_of("hud.kills"))) kills_ = t;
-            else if (starts_with(t->text, label_of("hud.wave"))) wave_ = t;
+            else if (starts_with(t->text, kills_label_)) kills_ = t;
+            else if (starts_with(t->text, wave_label_)) wave_ = t;
             else if (n.size() > 4 && n.compare(n.size() - 4, 4, "Hint") == 0) hints_.push_back(t);
         }
         if (auto* osb = go->get_component<engine::OnScreenButton>()) {
@@ -134,6 +153,10 @@ void BotEyes::see_parts(engine::World& world, BotView& view) {
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
     candidates_.clear();
+    // The camera's projection once per look (as Camera::world_to_viewport_point works it out).
+    const engine::Mat4 to_clip = cam->projection_matrix() * cam->view_matrix();
+    const Vec3 cam_at = cam->transform()->position();
+    const Vec3 cam_fwd = cam->transform()->forward();
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         engine::Collider* c = parts_[i].collider.get();
         if (!c || !c->is_active_and_enabled()) continue;
@@ -142,7 +165,12 @@ void BotEyes::see_parts(engine::World& world, BotView& view) {
         if (!head && !go->compare_tag(game::tags::kZombie)) continue;  // the dead drop their tags
         const engine::Bounds b = c->bounds();
         const Vec3 p = b.center();
-        const Vec3 vp = cam->world_to_viewport_point(p);
+        const engine::Vec4 clip = to_clip * engine::Vec4(p, 1.0f);
+        Vec3 vp(0.5f, 0.5f, glm::dot(p - cam_at, cam_fwd));
+        if (std::fabs(clip.w) >= 1e-6f) {
+            vp.x = clip.x / clip.w * 0.5f + 0.5f;
+            vp.y = clip.y / clip.w * 0.5f + 0.5f;
+        }
         if (vp.z <= cam->near_clip || vp.x <= 0.0f || vp.x >= 1.0f || vp.y <= 0.0f || vp.y >= 1.0f) continue;
         const Vec3 s = b.size();
         candidates_.push_back({i, p, engine::math::distance(view.eye, p), 0.5f * std::min({s.x, s.y, s.z}), head});
@@ -152,17 +180,21 @@ void BotEyes::see_parts(engine::World& world, BotView& view) {
     const std::size_t rays = std::min(candidates_.size(), static_cast<std::size_t>(std::max(max_rays, 0)));
     for (std::size_t k = 0; k < rays; ++k) {
         const Candidate& cd = candidates_[k];
-        const Part& part = parts_[cd.part];
-        const Vec3 dir = (cd.position - view.eye) / std::max(cd.distance, 1e-4f);
-        engine::RaycastHit hit;
-        bool seen = true;
-        if (engine::Physics::raycast(view.eye, dir, hit, cd.distance, sight_mask_, false)) {
-            // Seen when the ray reaches the part itself or another part of the same zombie.
-            const GameObject* hg = hit.collider ? hit.collider->game_object() : nullptr;
-            seen = hit.collider == part.collider.get() ||
-                   (hg && hg->layer() == game::layers::kEnemy && body_of(hg) == part.body);
+        Part& part = parts_[cd.part];
+        if (part.checked == 0 || frame_ + 1 - part.checked >= static_cast<std::uint64_t>(std::max(sight_every, 1))) {
+            const Vec3 dir = (cd.position - view.eye) / std::max(cd.distance, 1e-4f);
+            engine::RaycastHit hit;
+            bool seen = true;
+            if (engine::Physics::raycast(view.eye, dir, hit, cd.distance, sight_mask_, false)) {
+                // Seen when the ray reaches the part itself or another part of the same zombie.
+                const GameObject* hg = hit.collider ? hit.collider->game_object() : nullptr;
+                seen = hit.collider == part.collider.get() ||
+                       (hg && hg->layer() == game::layers::kEnemy && body_of(hg) == part.body);
+            }
+            part.seen = seen;
+            part.checked = frame_ + 1;
         }
-        if (seen) view.parts.push_back({cd.position, cd.distance, cd.radius, cd.head, part.body});
+        if (part.seen) view.parts.push_back({cd.position, cd.distance, cd.radius, cd.head, part.body});
     }
 }
 
@@ -190,9 +222,13 @@ void BotEyes::look(engine::World& world, BotView& view) {
     const bool rig_changed = (pc ? pc->game_object() : nullptr) != player_root_.get();
     if (rig_changed) player_root_ = pc ? pc->game_object() : nullptr;
 
-    if (rig_changed || frame_ % static_cast<std::uint64_t>(std::max(rescan_every, 1)) == 0 ||
-        world.object_count() < last_object_count_ / 2)
-        rescan(world);
+    const bool new_scene = rig_changed || world.object_count() < last_object_count_ / 2;
+    if (new_scene || frame_ % static_cast<std::uint64_t>(std::max(rescan_every, 1)) == 0) {
+        const bool ui = new_scene || frame_ == 0 ||
+                        frame_ - last_ui_rescan_ >= static_cast<std::uint64_t>(std::max(ui_rescan_every, 1));
+        if (ui) last_ui_rescan_ = frame_;
+        rescan(world, ui);
+    }
     last_object_count_ = world.object_count();
 
     view.playing = pc && pc->is_active_and_enabled() && shown(health_);

@@ -22,8 +22,15 @@ class BotEyes {
 public:
     /// Frames between two looks at the zombies (the view pose and texts are read every frame).
     int see_every = 2;
-    /// Frames between two searches of the scene for parts, texts and buttons.
+    /// Frames between two searches of the scene for zombie parts.
     int rescan_every = 12;
+    /// Frames between two searches of the scene for texts and buttons: panels come and go
+    /// far slower than zombies, and a player takes longer than that to read a new one.
+    int ui_rescan_every = 30;
+    /// Frames a part's line of sight (seen, or hidden behind the level) stands before its ray
+    /// is cast again: about a tenth of a second, below a player's reaction time. Where the
+    /// part is, and whether it is in the view, are read at every look.
+    int sight_every = 6;
     /// Line-of-sight rays per look, nearest parts first; farther parts count as unseen.
     int max_rays = 40;
 
@@ -44,12 +51,15 @@ public:
     static int leading_number(const std::string& s);
 
 private:
-    void rescan(engine::World& world);
+    void rescan(engine::World& world, bool ui);
     void see_parts(engine::World& world, BotView& view);
 
     struct Part {
         engine::Ref<engine::Collider> collider;
         std::uint64_t body = 0;
+        std::uint64_t id = 0;       // the collider's instance id: its sight outlives a rescan
+        std::uint64_t checked = 0;  // the look (frame_ + 1) its ray was last cast; 0 never
+        bool seen = false;          // what that ray found
     };
     using Role = ButtonKind;
     struct ButtonSeen {
@@ -57,6 +67,8 @@ private:
         Role role;
     };
     std::vector<Part> parts_;
+    std::vector<Part> last_parts_;  // the previous search's, sorted by id: where sights carry over
+    std::string kills_label_, wave_label_;  // "Kills : ", "Wave : "
     std::vector<ButtonSeen> buttons_;
     struct Labelled {
         engine::Ref<engine::Button> button;
@@ -79,6 +91,7 @@ private:
     };
     std::vector<Candidate> candidates_;
     std::uint64_t frame_ = 0;
+    std::uint64_t last_ui_rescan_ = 0;
     std::size_t last_object_count_ = 0;
 };
 

@@ -23,8 +23,13 @@ Coroutine Thrown_obj_Script::fuse() {
             hurt = true;
         }
     }
-    if (hurt) co_await jolt();
-    // With no player in range the object stays where it lies.
+    if (hurt) {
+        co_await jolt();
+        co_return;
+    }
+    // A miss lies where it fell for a moment (still there to be shot), then goes: left for
+    // good, a long mission's throws would pile up as bodies the physics steps every frame.
+    World::current().destroy(game_object(), kMissLies);
 }
 
 Coroutine Thrown_obj_Script::jolt() {

@@ -1,6 +1,7 @@
 #pragma once
 // Thrown_obj_Script: the object a zombie throws at the player. A second after it lands it
-// bursts, hurting the player in reach and jolting the view, unless it was shot first.
+// bursts, hurting the player in reach and jolting the view, unless it was shot first. One
+// that bursts with nobody in reach lies a few seconds, then is removed.
 
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     float Impact_radius = 5.0f;
     engine::Prefab DustParticle;
     bool Destroyed = false;
+    /// Seconds a throw that burst out of everyone's reach lies before it is removed.
+    static constexpr float kMissLies = 3.0f;
 
     void awake() override;
     /// The object was shot: it bursts into dust and hurts nobody.

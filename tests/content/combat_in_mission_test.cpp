@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/levels/story_level.h"
 #include "content/levels/street_level.h"
@@ -169,6 +170,31 @@ TEST_F(CombatInMission, AVenomZombiesThrowHurtsThePlayerAndAShotOneBurstsHarmles
     EXPECT_NE(w.find("Dust"), nullptr) << "it burst into dust";
     frames(w, 90);
     EXPECT_EQ(pc->hitpoints, before);
+}
+
+// What a venom zombie throws and misses with lies a moment, then goes: a mission of many
+// throws does not fill up with them. Thrown 20 m off, out of the burst's reach.
+TEST_F(CombatInMission, AThrowThatMissesLiesAMomentThenIsGone) {
+    engine::World w;
+    playercontroller* pc = enter(w, 6);
+    ASSERT_NE(pc, nullptr);
+    pc->regen = 0.0f;
+    GameObject* venom = w.instantiate(content::venom_zombie(), pc->transform()->position() + Vec3(0, 0, 40.0f),
+                                      engine::math::identity());
+    engine::Prefab thrown = venom->get_component<EnmyMovement_Script>()->ThorwObjPrefab;
+    w.destroy(venom);
+    const Vec3 side = engine::math::normalized(engine::math::cross(flat_forward(pc), Vec3(0, 1, 0)));
+    std::vector<engine::Ref<GameObject>> balls;
+    for (float s : {-1.0f, 1.0f})
+        balls.emplace_back(w.instantiate(thrown, pc->transform()->position() + side * (20.0f * s) + Vec3(0, 1.5f, 0),
+                                         engine::math::identity()));
+    const float before = pc->hitpoints;
+    frames(w, 90);  // past the fuse: nobody in reach, so they lie where they fell
+    for (auto& b : balls) EXPECT_TRUE(b) << "a missed throw is still there just after its fuse";
+    EXPECT_EQ(pc->hitpoints, before);
+    frames(w, 5 * 60);
+    for (auto& b : balls) EXPECT_FALSE(b) << "a missed throw stays in the level";
+    EXPECT_TRUE(w.find_objects_of_type<Thrown_obj_Script>(true).empty());
 }
 
 // Crossbow arrows land on what the crosshair is on from 10 to 20 m and never on the player,

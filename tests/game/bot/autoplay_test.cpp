@@ -59,25 +59,26 @@ TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     }
 }
 
-// Missions in a row in one world, each next one started from the menus after the complete
-// screen's Home: nothing of an earlier one (the bot's post and turn limits, the scene's
+// Missions in a row in one world (1 to 3: a fresh profile's guns win them; the street's
+// missions are meant to be lost with them now and then), each next one started from the
+// menus after the complete screen's Home: nothing of an earlier one (the bot's post and turn limits, the scene's
 // objects) may hold a later one back, and the rewards are paid from the level's own
 // catalogue; what the bot paid in the gun screen is all that is missing from them.
 TEST(Autoplay, PlaysMissionsInARowInOneWorld) {
-    const AutoplayRun r = autoplay("5-7", 1);
+    const AutoplayRun r = autoplay("1-3", 1);
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.text.rfind("mission 5: won ", 0), 0u) << r.text;
-    EXPECT_NE(r.text.find("\nmission 6: won "), std::string::npos) << r.text;
-    EXPECT_NE(r.text.find("\nmission 7: won "), std::string::npos) << r.text;
+    EXPECT_EQ(r.text.rfind("mission 1: won ", 0), 0u) << r.text;
+    EXPECT_NE(r.text.find("\nmission 2: won "), std::string::npos) << r.text;
+    EXPECT_NE(r.text.find("\nmission 3: won "), std::string::npos) << r.text;
     // The run ends at the last mission's end screen: its reward is paid too.
     const auto& cat = game::load_mission_tables().catalogue;
     const std::size_t at = r.text.find(" spent_cash=");
     ASSERT_NE(at, std::string::npos) << r.text;
     const int spent = std::atoi(r.text.c_str() + at + 12);
     EXPECT_GT(spent, 0) << "the bot bought nothing between missions: " << r.text;
-    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[5].RewardCash + cat[6].RewardCash + cat[7].RewardCash - spent)
+    EXPECT_EQ(r.cash, game::profile::kStartCash + cat[1].RewardCash + cat[2].RewardCash + cat[3].RewardCash - spent)
         << r.text;
-    EXPECT_EQ(r.gold, game::profile::kStartGold + cat[5].RewardGold + cat[6].RewardGold + cat[7].RewardGold) << r.text;
+    EXPECT_EQ(r.gold, game::profile::kStartGold + cat[1].RewardGold + cat[2].RewardGold + cat[3].RewardGold) << r.text;
 }
 
 // The tutorial holds game time at 0 in its lessons; the bot plays them and wins mission 0.

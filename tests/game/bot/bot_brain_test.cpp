@@ -330,3 +330,27 @@ TEST(BotBrain, LooksDownWhenHurtByNothingInView) {
             EXPECT_GT(v.pitch, brain.tuning().scan_pitch - 1.0f);
     }
 }
+
+// A zombie beyond the view's turn limit: the bot walks to bring it in front; stopped there by
+// a wall (the eye does not move), it tries another way within a couple of seconds instead of
+// pressing into the wall while the zombie bites.
+TEST(BotBrain, AWalkIntoTheTurnRangeThatAWallStopsTriesAnotherWay) {
+    BotBrain brain;
+    BotView v = playing_view();
+    add_zombie(v, 1, 10, 0.5f);  // 87 degrees right
+    for (int i = 0; i < 60; ++i) {  // a turn right that stops at 60 degrees: the limit
+        v.time += v.dt;
+        v.yaw = std::min(60.0f, v.yaw + 5.0f);
+        brain.think(v);
+    }
+    v.time += v.dt;
+    const BotCommand first = brain.think(v);
+    ASSERT_TRUE(first.move_x != 0.0f || first.move_z != 0.0f) << "no walk towards the turn range";
+    bool other_way = false;
+    for (int i = 0; i < 150 && !other_way; ++i) {  // the eye stays put: a wall
+        v.time += v.dt;
+        const BotCommand c = brain.think(v);
+        other_way = std::fabs(c.move_x - first.move_x) + std::fabs(c.move_z - first.move_z) > 0.5f;
+    }
+    EXPECT_TRUE(other_way) << "still walking into the wall after 2.5 s";
+}

@@ -119,6 +119,29 @@ TEST_F(EyesFixture, SeesOnlyZombiesInsideTheViewAndNotBehindWalls) {
     EXPECT_EQ(seen_parts_of(v, ahead), 0);
 }
 
+// Sight rays are cast again a few frames apart, not at every look: a zombie stepping out
+// from behind a wall is seen within that time (a player's reaction takes longer), and where a
+// seen part is comes from every look.
+TEST_F(EyesFixture, AZombieOutOfCoverIsSeenWithinTheSightInterval) {
+    GameObject* z = zombie(Vec3(-4, 0, 12));
+    GameObject* cover = wall(Vec3(-4, 1.5f, 8), Vec3(3, 3, 0.3f));
+    BotEyes eyes;
+    ASSERT_EQ(seen_parts_of(look(eyes), z), 0);
+    world.destroy(cover);
+    int looks = 0;
+    BotView v;
+    while (looks < 20 && seen_parts_of(v, z) == 0) {
+        v = look(eyes);
+        ++looks;
+    }
+    EXPECT_EQ(seen_parts_of(v, z), 2);
+    EXPECT_LE(looks, eyes.sight_every);
+    z->transform()->set_position(Vec3(-3, 0, 12));
+    v = look(eyes);
+    ASSERT_EQ(seen_parts_of(v, z), 2);
+    for (const auto& p : v.parts) EXPECT_NEAR(p.position.x, -3.0f, 0.01f);
+}
+
 TEST_F(EyesFixture, ReadsTheHeadsUpTextsAndButtons) {
     auto text = [&](const char* name, const char* value) {
         GameObject* g = GameObject::create(name);
