@@ -43,6 +43,7 @@ GameObject* build_minimap(GameObject* mission_hud, Transform* player) {
     cam->culling_mask = ~((1u << ui::kUiLayer) | (1u << game::layers::kWeapon));
     cam->background = Vec4(0.08f, 0.1f, 0.08f, 1.0f);
     cam->fog = false;  // seen from this high, the street's fog would hide it all
+    cam->plain_surfaces = true;  // 140 pixels for 44 m: textures would average out anyway
     auto* follow = cam_go->add_component<Minimap_Script>();
     follow->PlayerPosition = player;
     auto* view = cam_go->add_component<MinimapView>();

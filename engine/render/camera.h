@@ -32,6 +32,10 @@ public:
     Vec4 background{0.19f, 0.22f, 0.27f, 1.0f};
     ViewRect rect;
     bool fog = true;  // the scene's fog (render settings) applies to this view
+    /// Surfaces drawn in their texture's mean colour, lit but without texture or normal
+    /// map (a small map view, where textures would shrink to their mean anyway): objects
+    /// then batch by mesh alone.
+    bool plain_surfaces = false;
 
     void awake() override;
     void on_destroy() override;
