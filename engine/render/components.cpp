@@ -272,7 +272,7 @@ void apply_quality(RenderSettings& s, Quality q) {
         s.shadow_size = 512;
         s.shadow_distance = 28.0f;
         s.shadow_min_texels = 5.0f;
-        s.lod_distance = 8.0f;
+        s.lod_distance = 5.0f;
         s.texture_size = 256;
         s.max_decals = 0;
         s.draw_distance = 45.0f;

@@ -1396,6 +1396,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
             continue;
         }
         it.mesh = pick_mesh(it, pixels);
+        if (it.joint_base >= 0.0f && !cam.orthographic) ++st.skinned_in_view;
         order_.push_back(i);
     }
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -1497,12 +1498,9 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
 
 const Mesh* GlRenderer::pick_mesh(const Item& it, float pixels) const {
     const Mesh* m = it.base;
-    // By distance from the world camera: a level down past lod_distance, two past three times it.
-    if (lod_far_ > 0.0f) {
-        const float d = glm::length(it.centre - lod_eye_);
-        if (m->lod && d > lod_far_) m = m->lod.get();
-        if (m->lod && d > lod_far_ * 3.0f) m = m->lod.get();
-    }
+    // A level down past lod_distance from the world camera; further only when it is small
+    // on screen (the coarsest levels are made for a few pixels, shadows and the map).
+    if (m->lod && lod_far_ > 0.0f && glm::length(it.centre - lod_eye_) > lod_far_) m = m->lod.get();
     while (m->lod && pixels < m->lod_pixels) m = m->lod.get();
     return m;
 }

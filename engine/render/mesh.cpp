@@ -96,7 +96,8 @@ int Mesh::build_lods(std::size_t min_triangles) {
         std::vector<std::uint32_t> out(indices_.size());
         const float* pos = &vertices_[0].position.x;
         // The first level keeps seams (split UVs) and open borders; the far one, a few
-        // pixels tall, only needs the silhouette and may weld across them.
+        // pixels tall (shadow casters, map views), only needs a blob of the right size and
+        // welds across them.
         const std::size_t n =
             level == 0 ? meshopt_simplify(out.data(), indices_.data(), indices_.size(), pos, vertices_.size(),
                                           sizeof(Vertex), target, 0.05f, meshopt_SimplifyLockBorder, nullptr)
