@@ -20,7 +20,7 @@ void MinimapView::late_update() {
     if (!cam || !f) return;
     const Vec2 screen = World::current().system<UiSystem>().screen_size();
     const Rect r = f->screen_rect(screen);
-    cam->rect = ViewRect{r.min.x / screen.x, r.min.y / screen.y, r.size.x / screen.x, r.size.y / screen.y};
+    cam->set_pixel_rect(r, screen);
 }
 
 GameObject* build_minimap(GameObject* mission_hud, Transform* player) {

@@ -1292,12 +1292,12 @@ void GlRenderer::draw_frame() {
     glViewport(0, 0, w_, h_);
     // Cameras draw inside the game's viewport: the whole target, or a landscape band of a
     // portrait one (the rest stays black).
-    const Rect vp = game_viewport(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
     for (Camera* c : cams_) {
-        int x = static_cast<int>(std::lround(vp.min.x + c->rect.x * vp.size.x));
-        int y = static_cast<int>(std::lround(vp.min.y + c->rect.y * vp.size.y));
-        int cw = static_cast<int>(std::lround(c->rect.width * vp.size.x));
-        int ch = static_cast<int>(std::lround(c->rect.height * vp.size.y));
+        const Rect px = c->pixel_rect(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
+        int x = static_cast<int>(std::lround(px.min.x));
+        int y = static_cast<int>(std::lround(px.min.y));
+        int cw = static_cast<int>(std::lround(px.size.x));
+        int ch = static_cast<int>(std::lround(px.size.y));
         if (cw <= 0 || ch <= 0) continue;
         draw_camera(*c, x, y, cw, ch);
         ++st.cameras;
