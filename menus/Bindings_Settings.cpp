@@ -2,6 +2,7 @@
 
 #include "engine/input/input.h"
 #include "game/common/control_bindings.h"
+#include "game/common/strings.h"
 
 std::string Bindings_Settings::RowText(int action) {
     const engine::Bindings& b = engine::input().bindings();
@@ -20,14 +21,14 @@ void Bindings_Settings::awake() {
         ResetBTN->on_click().add_listener([this] {
             StopListening();
             game::reset_bindings();
-            if (MessageText) MessageText->text = "Every control is back to its default.";
+            if (MessageText) MessageText->text = game::tr("bindings.reset");
             Show();
         });
     if (ListenPanel) {
         ListenPanel->on_click().add_listener([this] {
             if (listening_ < 0) return;
             StopListening();
-            if (MessageText) MessageText->text = "Nothing changed.";
+            if (MessageText) MessageText->text = game::tr("bindings.unchanged");
         });
         ListenPanel->game_object()->set_active(false);
     }
@@ -41,9 +42,8 @@ void Bindings_Settings::Listen(int action) {
     engine::input().listen_for_control(true);
     if (ListenPanel) ListenPanel->game_object()->set_active(true);
     if (MessageText)
-        MessageText->text = std::string("Press a key, mouse button or pad button for ") +
-                            engine::Bindings::actions()[static_cast<std::size_t>(action)].label +
-                            " (Backspace: keep it as it is)";
+        MessageText->text = game::strings::format(
+            "bindings.listen", {{"action", engine::Bindings::actions()[static_cast<std::size_t>(action)].label}});
 }
 
 void Bindings_Settings::StopListening() {
@@ -72,11 +72,11 @@ void Bindings_Settings::update() {
     const std::string label = engine::Bindings::actions()[static_cast<std::size_t>(action)].label;
     std::string why;
     if (control == "Backspace") {
-        if (MessageText) MessageText->text = "Nothing changed.";
+        if (MessageText) MessageText->text = game::tr("bindings.unchanged");
     } else if (game::bind_and_store(action, control, &why)) {
-        if (MessageText) MessageText->text = label + ": " + control;
+        if (MessageText) MessageText->text = game::strings::format("bindings.bound", {{"action", label}, {"control", control}});
     } else if (MessageText) {
-        MessageText->text = "Not bound: " + why + ".";
+        MessageText->text = game::strings::format("bindings.not_bound", {{"why", why}});
     }
     waiting_for_lift_ = true;
     Show();

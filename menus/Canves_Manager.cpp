@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace profile = game::profile;
 
@@ -46,7 +47,7 @@ void Canves_Manager::MarkMissionOnMap(int mission) {
     if (rec->MissionBuildingOnMap) {
         rec->MissionBuildingOnMap->set_active(true);
         if (auto* label = rec->MissionBuildingOnMap->get_component_in_children<engine::Text>(true))
-            label->text = "Mission";
+            label->text = game::tr("map.mission");
     }
     if (rec->MissionBuildingIconOnMap) rec->MissionBuildingIconOnMap->sprite = rec->MissionTypeSripte;
 }

@@ -2,6 +2,7 @@
 
 #include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 void Difficulty_Settings::awake() {
     if (DifficultyBTN)
@@ -17,6 +18,6 @@ void Difficulty_Settings::Choose(int level) {
 }
 
 void Difficulty_Settings::Show(int level) {
-    static const char* const kNames[game::kDifficultyCount] = {"Easy", "Normal", "Hard"};
-    if (DifficultyText) DifficultyText->text = std::string("Difficulty: ") + kNames[level];
+    static const char* const kNames[game::kDifficultyCount] = {"difficulty.easy", "difficulty.normal", "difficulty.hard"};
+    if (DifficultyText) DifficultyText->text = game::strings::format("settings.difficulty", {{"level", game::tr(kNames[level])}});
 }

@@ -1,6 +1,7 @@
 #include "menus/GunButton_Handler.h"
 
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 #include "menus/Gun_Selection_manager.h"
 #include "menus/menu_common.h"
 
@@ -9,7 +10,7 @@ namespace profile = game::profile;
 GunButton_Handler::GunButton_Handler() { expose("Tobeshown", [this] { Tobeshown(); }); }
 
 void GunButton_Handler::awake() {
-    if (GunNameText) GunNameText->text = GunName;
+    if (GunNameText) GunNameText->text = game::strings::name("gun", GunName);
     if (profile::get_int(profile::gun_unlocked_key(GunID), 0) == 1 || IS_GUN_Purchased) {
         Set_GUN_Unlocked(true);
         profile::unlock_gun(GunID);

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "game/common/gun_upgrades.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Gun_parts_Script.h"
 #include "menus/Mission_Selection_manager.h"
@@ -205,8 +206,8 @@ void Gun_Selection_manager::BUYGun(int GunID, const std::string& GunName, int Gu
     }
     menus::set_active(s->BuyPanal, true);
     if (s->BuyText)
-        s->BuyText->text = "Do you want to Buy " + GunName + (ISSpecialGun ? " \n (Gold = " : " \n (Cash = ") +
-                           std::to_string(GunPrice) + " ) ?";
+        s->BuyText->text = game::strings::format(ISSpecialGun ? "gun.buy_question_gold" : "gun.buy_question_cash",
+                                                 {{"gun", game::strings::name("gun", GunName)}, {"price", std::to_string(GunPrice)}});
     if (s->YesBTN) {
         s->YesBTN->game_object()->set_active(true);
         s->YesBTN->on_click().add_listener(
@@ -358,8 +359,10 @@ void Gun_Selection_manager::BUYitem(const Ref<GameObject>& ItemX, int ItemXID, c
     }
     menus::set_active(s->BuyPanal, true);
     if (s->BuyText)
-        s->BuyText->text = "Do you want to Buy " + ItemType + "\n" + item->Getname() + "\n For " + GunName +
-                           " \n (Price =" + std::to_string(item->GetPrice()) + ") ?";
+        s->BuyText->text = game::strings::format("gun.buy_item_question", {{"type", ItemType},
+                                                                           {"item", game::strings::name("paint", item->Getname())},
+                                                                           {"gun", game::strings::name("gun", GunName)},
+                                                                           {"price", std::to_string(item->GetPrice())}});
     if (s->YesBTN) {
         s->YesBTN->game_object()->set_active(true);
         s->YesBTN->on_click().add_listener(
@@ -438,6 +441,16 @@ void Gun_Selection_manager::Customizations(bool) { show_button(BuyBTN, false); }
 namespace {
 namespace up = game::upgrades;
 
+// The stat's name in the string table.
+const char* stat_text(up::Stat s) {
+    switch (s) {
+        case up::Stat::MagCap: return "gun.magazine";
+        case up::Stat::Damage: return "gun.damage";
+        case up::Stat::FireRate: return "gun.fire_rate";
+    }
+    return "gun.damage";
+}
+
 std::string one_decimal(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
@@ -479,7 +492,7 @@ void Gun_Selection_manager::RefreshUpgradePanal() {
     const int id = current_weapon_displayed;
     GunButton_Handler* b = button(id);
     if (!b) return;
-    if (UpgradeTitle) UpgradeTitle->text = "Upgrade " + b->GunName;
+    if (UpgradeTitle) UpgradeTitle->text = game::strings::format("gun.upgrade_title", {{"gun", game::strings::name("gun", b->GunName)}});
     const GunBase base = id < static_cast<int>(GunBaseStats.size()) ? GunBaseStats[static_cast<std::size_t>(id)] : GunBase{};
     for (std::size_t i = 0; i < up::kStats.size(); ++i) {
         const up::Stat st = up::kStats[i];
@@ -489,14 +502,16 @@ void Gun_Selection_manager::RefreshUpgradePanal() {
         const bool has = rating_of(*b, st) > 0 && !(st == up::Stat::MagCap && base.magazine <= 0);
         const bool complete = l >= up::kMaxLevel;
         if (row.LevelText)
-            row.LevelText->text = !has ? std::string("Not on this gun")
-                                  : complete ? std::string("Complete")
-                                             : "Level " + std::to_string(l) + "/" + std::to_string(up::kMaxLevel);
+            row.LevelText->text = !has ? game::tr("gun.upgrade_none")
+                                  : complete ? game::tr("gun.upgrade_complete")
+                                             : game::strings::format("gun.upgrade_level", {{"level", std::to_string(l)},
+                                                                                           {"max", std::to_string(up::kMaxLevel)}});
         if (row.ValueText)
             row.ValueText->text = !has ? std::string()
                                   : complete ? stat_value(base, st, l)
                                              : stat_value(base, st, l) + " -> " + stat_value(base, st, l + 1);
-        if (row.PriceText) row.PriceText->text = "Buy " + std::to_string(up::next_price(id, st));
+        if (row.PriceText)
+            row.PriceText->text = game::strings::format("gun.upgrade_price", {{"price", std::to_string(up::next_price(id, st))}});
         if (row.BuyBTN) row.BuyBTN->game_object()->set_active(has && !complete);
     }
 }
@@ -535,8 +550,10 @@ void Gun_Selection_manager::BUYUpgrade(int stat) {
     }
     menus::set_active(s->BuyPanal, true);
     if (s->BuyText)
-        s->BuyText->text = std::string("Do you want to Upgrade ") + up::stat_label(st) + " of " + b->GunName +
-                           " \n to level " + std::to_string(l + 1) + " (Cash = " + std::to_string(price) + " ) ?";
+        s->BuyText->text = game::strings::format("gun.upgrade_question", {{"stat", game::tr(stat_text(st))},
+                                                                          {"gun", game::strings::name("gun", b->GunName)},
+                                                                          {"level", std::to_string(l + 1)},
+                                                                          {"price", std::to_string(price)}});
     if (s->YesBTN) {
         s->YesBTN->on_click().remove_all_listeners();
         s->YesBTN->game_object()->set_active(true);

@@ -1,11 +1,12 @@
 #include "menus/ItemButton_Handler.h"
 
 #include "engine/core/log.h"
+#include "game/common/strings.h"
 #include "menus/menu_common.h"
 
 void ItemButton_Handler::SetItemName(const std::string& NameX) {
     ItemName = NameX;
-    if (itemNameText) itemNameText->text = NameX;
+    if (itemNameText) itemNameText->text = game::strings::name("paint", NameX);
 }
 
 void ItemButton_Handler::SetItemPrice(std::int32_t PriceX) {

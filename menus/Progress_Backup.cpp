@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "game/common/strings.h"
 #include "menus/menu_common.h"
 
 namespace backup = game::backup;
@@ -40,21 +41,21 @@ void Progress_Backup::Show(const std::string& message, bool asking) {
 void Progress_Backup::BackUp() {
     std::string why;
     if (!backup::write_backup(backup::backup_path(), &why)) {
-        Say("Progress could not be backed up:\n" + why);
+        Say(game::strings::format("progress.backup_failed", {{"why", why}}));
         return;
     }
-    Say("Progress backed up.");
+    Say(game::tr("progress.backed_up"));
 }
 
 void Progress_Backup::AskRestore() {
     std::error_code ec;
     if (!std::filesystem::exists(backup::backup_path(), ec)) {
-        Say("There is no backup yet:\npress \"Back up progress\" first.");
+        Say(game::strings::format("progress.no_backup", {{"backup", game::tr("progress.backup")}}));
         return;
     }
     backup::Decoded d = backup::read_backup(backup::backup_path());
     if (!d.ok()) {
-        Say("Backup refused:\n" + d.error + "\nNothing was changed.");
+        Say(game::strings::format("progress.refused", {{"why", d.error}}));
         return;
     }
     const backup::Summary now = backup::summarize(engine::Prefs::store().entries());
@@ -65,7 +66,7 @@ void Progress_Backup::AskRestore() {
         if (c == '\n') c = ' ';
     engine::log::info("Progress_Backup: asks to replace " + line);
     asked_ = std::move(d);
-    Show("Replace your progress with the backup?\n" + change, true);
+    Show(game::strings::format("progress.replace_question", {{"change", change}}), true);
 }
 
 void Progress_Backup::IF_yes() {
@@ -74,10 +75,10 @@ void Progress_Backup::IF_yes() {
     const bool ok = backup::restore(asked_, backup::replaced_path(), &why);
     asked_ = {};
     if (!ok) {
-        Say("Backup refused:\n" + why + "\nNothing was changed.");
+        Say(game::strings::format("progress.refused", {{"why", why}}));
         return;
     }
-    Say("Progress restored.");
+    Say(game::tr("progress.restored"));
     // Every screen read the old profile when it was built: build them again.
     engine::World::current().scenes().load_scene("UI_Screen");
 }

@@ -1,9 +1,11 @@
 #include "menus/Quality_Settings.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/render/render_system.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace {
 int current() {
@@ -25,5 +27,7 @@ void Quality_Settings::Choose(int level) {
 }
 
 void Quality_Settings::Show(int level) {
-    if (QualityText) QualityText->text = std::string("Graphics: ") + engine::quality_name(static_cast<engine::Quality>(level));
+    static const char* const kNames[] = {"quality.low", "quality.medium", "quality.high"};
+    if (QualityText && level >= 0 && level < static_cast<int>(std::size(kNames)))
+        QualityText->text = game::strings::format("settings.graphics", {{"level", game::tr(kNames[level])}});
 }

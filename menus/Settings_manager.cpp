@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/common/profile_keys.h"
 #include "game/common/shop_grants.h"
+#include "game/common/strings.h"
 #include "menus/menu_common.h"
 #include "shell/Audio_Manager.h"
 
@@ -72,7 +73,7 @@ void Settings_manager::ChangeSesitvity() {
 
 void Settings_manager::RestorePurchases() {
     engine::Ref<engine::Text> out = RestorePurchasesText;
-    if (out) out->text = "Restoring purchases ...";
+    if (out) out->text = game::tr("settings.restoring_purchases");
     game::restore_store_purchases([out](const std::string& message) {
         if (out) out->text = message;
     });

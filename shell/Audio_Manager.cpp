@@ -25,6 +25,14 @@ engine::AudioBus bus_of(std::string_view name) {
     return engine::AudioBus::Effects;
 }
 
+// Which rows give way when voices run short: the player's own sounds never, the zombies' first.
+engine::AudioPriority priority_of(std::string_view name) {
+    if (name == "Gun_Fire" || name == "Gun_Reload" || name == "P_Pain_aud" || name == "Throw_gernade_sound")
+        return engine::AudioPriority::Keep;
+    if (name.starts_with("Z_")) return engine::AudioPriority::Low;
+    return engine::AudioPriority::Normal;
+}
+
 bool live(const engine::Ref<Audio_Manager>& m) { return m && !m->destroy_pending(); }
 
 // Below this a row counts as silent: the designed volume shifted by the slider can miss 0
@@ -55,6 +63,7 @@ void Audio_Manager::awake() {
         src->loop = row.loop;
         src->play_on_awake = row.awake;
         src->bus = bus_of(row.name);
+        src->priority = priority_of(row.name);
         src->follows_bus = false;  // the row's volume holds the setting
         // The source may already have woken before the flag was set.
         if (row.awake && !src->is_playing()) src->play();

@@ -9,6 +9,7 @@
 #include "engine/ui/on_screen_controls.h"
 #include "game/common/control_bindings.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 #include "game/mission/MissionHeader_Manger.h"
 #include "game/mission/MissionProgression_Script.h"
 #include "game/mission/MissionShop_Manager.h"
@@ -174,7 +175,7 @@ GameObject* build_controller() {
         img->game_object()->add_component<Button>()->target_graphic = img;
         img->game_object()->add_component<OnScreenButton>()->button_name = b.button;
         Text* label = ui::text(img->transform(), std::string(b.button) + "Label", Anchor::Stretch, Vec2(0.0f),
-                               Vec2(0.0f), spot.label, spot.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
+                               Vec2(0.0f), game::tr(spot.label), spot.size > 90.0f ? ui::Type::Small : ui::Type::Tiny);
         label->bold = true;
         label->game_object()->set_active(false);
         Image* rim = ui::image(img->transform(), std::string(b.button) + "Rim", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f),

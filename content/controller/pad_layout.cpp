@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/prefs.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -25,9 +26,9 @@ struct Kept {
     Rect rect;
 };
 const Kept kKeptFree[] = {
-    {"the heal kit", Rect{Vec2(40.0f, 310.0f), Vec2(116.0f, 72.0f)}},
-    {"the rage button", Rect{Vec2(40.0f, 410.0f), Vec2(72.0f, 72.0f)}},
-    {"the weapon switch", Rect{Vec2(483.0f, 60.0f), Vec2(64.0f, 64.0f)}},
+    {"pad.kept.heal_kit", Rect{Vec2(40.0f, 310.0f), Vec2(116.0f, 72.0f)}},
+    {"pad.kept.rage", Rect{Vec2(40.0f, 410.0f), Vec2(72.0f, 72.0f)}},
+    {"pad.kept.weapon_switch", Rect{Vec2(483.0f, 60.0f), Vec2(64.0f, 64.0f)}},
 };
 constexpr float kTopBand = 110.0f;
 // The grenade count sits on a strip above the grenade button.
@@ -63,33 +64,35 @@ bool PadLayout::operator==(const PadLayout& o) const {
 
 PadLayout default_pad_layout() {
     return PadLayout{{{
-        {"MoveStick", "MOVE", Vec2(60.0f, 40.0f), 240.0f},
-        {"Fire1", "FIRE", Vec2(1080.0f, 40.0f), 140.0f},
-        {"Reload", "RELOAD", Vec2(960.0f, 40.0f), 80.0f},
-        {"Run1", "RUN", Vec2(820.0f, 40.0f), 80.0f},
-        {"Aim", "AIM", Vec2(944.0f, 150.0f), 96.0f},
-        {"Crouch", "CROUCH", Vec2(820.0f, 150.0f), 80.0f},
-        {"Jump", "JUMP", Vec2(1124.0f, 210.0f), 96.0f},
-        {"Melee", "KNIFE", Vec2(960.0f, 280.0f), 80.0f},
-        {"ThrowGrenade", "GRENADE", Vec2(1140.0f, 360.0f), 80.0f},
+        {"MoveStick", "pad.move", Vec2(60.0f, 40.0f), 240.0f},
+        {"Fire1", "pad.fire", Vec2(1080.0f, 40.0f), 140.0f},
+        {"Reload", "pad.reload", Vec2(960.0f, 40.0f), 80.0f},
+        {"Run1", "pad.run", Vec2(820.0f, 40.0f), 80.0f},
+        {"Aim", "pad.aim", Vec2(944.0f, 150.0f), 96.0f},
+        {"Crouch", "pad.crouch", Vec2(820.0f, 150.0f), 80.0f},
+        {"Jump", "pad.jump", Vec2(1124.0f, 210.0f), 96.0f},
+        {"Melee", "pad.knife", Vec2(960.0f, 280.0f), 80.0f},
+        {"ThrowGrenade", "pad.grenade", Vec2(1140.0f, 360.0f), 80.0f},
     }}};
 }
 
 std::string pad_spot_problem(const PadLayout& layout, int i, Rect where) {
     const PadSpot& s = layout.spots[static_cast<std::size_t>(i)];
-    const std::string name = s.label;
-    if (!(where.size.x >= kPadMinSize)) return name + " would be too small";
-    if (where.size.x > kPadMaxSize) return name + " would be too large";
+    using game::strings::format;
+    const std::string name = game::tr(s.label);
+    if (!(where.size.x >= kPadMinSize)) return format("pad.too_small", {{"control", name}});
+    if (where.size.x > kPadMaxSize) return format("pad.too_large", {{"control", name}});
     const Rect c = covered(s, where);
     if (c.min.x < 0.0f || c.min.y < 0.0f || c.max().x > engine::kReferenceWidth ||
         c.max().y > engine::kReferenceHeight - kTopBand)
-        return name + " would leave the screen's free part";
+        return format("pad.off_screen", {{"control", name}});
     for (const Kept& k : kKeptFree)
-        if (overlap(c, k.rect)) return name + " would cover " + k.what;
+        if (overlap(c, k.rect)) return format("pad.covers", {{"control", name}, {"what", game::tr(k.what)}});
     for (int j = 0; j < kPadControls; ++j) {
         if (j == i) continue;
         const PadSpot& o = layout.spots[static_cast<std::size_t>(j)];
-        if (overlap(c, covered(o, layout.rect(j)))) return name + " would overlap " + o.label;
+        if (overlap(c, covered(o, layout.rect(j))))
+            return format("pad.overlaps", {{"control", name}, {"other", game::tr(o.label)}});
     }
     return {};
 }

@@ -22,7 +22,7 @@ namespace content {
 
 struct PadSpot {
     const char* control;  // "MoveStick" or the virtual button: "Fire1", "Reload", ...
-    const char* label;
+    const char* label;    // string id of its name ("pad.fire": "FIRE")
     engine::Vec2 corner;  // bottom-left, reference pixels, stick on the left
     float size;
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "game/common/strings.h"
 #include "game/mission/MissionProgression_Script.h"
 #include "game/mission/RageMode_Script.h"
 #include "game/mission/Score_Script.h"
@@ -34,11 +35,11 @@ engine::Text* text(const char* name, engine::Transform* parent, Anchor a, Vec2 o
     return t;
 }
 
-// A banner: a dark strip with one line across the middle of the screen.
-GameObject* banner(const char* name, engine::Transform* parent, const char* line, Vec4 colour) {
+// A banner: a dark strip with one line (a string id) across the middle of the screen.
+GameObject* banner(const char* name, engine::Transform* parent, const char* line_id, Vec4 colour) {
     GameObject* go = ui::panel(parent, name, Anchor::Center, Vec2(0, 120), Vec2(720, 110), ui::Colour::Panel)->game_object();
     text("Label", go->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Title, engine::TextAlignment::MiddleCenter, colour)
-        ->text = line;
+        ->text = game::tr(line_id);
     go->set_active(false);
     return go;
 }
@@ -51,14 +52,14 @@ GameObject* end_screen(const char* name, engine::Transform* parent, bool success
     engine::Transform* t = go->transform();
     text("Title", t, Anchor::Top, Vec2(0, -20), Vec2(600, 70), Type::Title, engine::TextAlignment::MiddleCenter,
          ui::colour(success ? ui::Colour::Good : ui::Colour::Danger))
-        ->text = success ? "Mission Complete" : "Mission Failed";
-    static const std::string labels[3] = {"Kills", "Kill Streak", "Rewards"};
+        ->text = game::tr(success ? "hud.mission_complete" : "hud.mission_failed");
+    const char* const labels[3] = {"end.kills", "end.kill_streak", "end.rewards"};
     const char* names[3] = {"KillsTEXT", "KillStreaksTEXT", "RewardsTEXT"};
     engine::Text* figures[3] = {};
     for (int i = 0; i < 3; ++i) {
         const float y = 80.0f - 60.0f * static_cast<float>(i);
         text("Label", t, Anchor::Center, Vec2(-120, y), Vec2(260, 50), Type::Body, engine::TextAlignment::MiddleLeft)->text =
-            labels[i];
+            game::tr(labels[i]);
         figures[i] = text(names[i], t, Anchor::Center, Vec2(150, y), Vec2(200, 50), Type::Heading,
                           engine::TextAlignment::MiddleRight, ui::colour(ui::Colour::Gold));
         figures[i]->text.assign(1, '0');
@@ -105,9 +106,9 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
                     ui::colour(ui::Colour::Accent));
     h.streak->game_object()->set_active(false);
 
-    h.next_wave = banner("NextWaveText", c, "Next Wave", Vec4(1.0f, 0.85f, 0.2f, 1.0f));
-    h.success_banner = banner("MissionSuccessIMG", c, "Mission Complete", Vec4(0.4f, 1.0f, 0.4f, 1.0f));
-    h.failed_banner = banner("MissionFailedIMG", c, "You Died", Vec4(1.0f, 0.3f, 0.3f, 1.0f));
+    h.next_wave = banner("NextWaveText", c, "hud.next_wave", Vec4(1.0f, 0.85f, 0.2f, 1.0f));
+    h.success_banner = banner("MissionSuccessIMG", c, "hud.mission_complete", Vec4(0.4f, 1.0f, 0.4f, 1.0f));
+    h.failed_banner = banner("MissionFailedIMG", c, "hud.you_died", Vec4(1.0f, 0.3f, 0.3f, 1.0f));
 
     // Rage: one button per control set, above the movement stick and the fire button.
     const char* side_names[2][5] = {{"RageLeftBTN", "RageFillerL", "RageTextL", "RageFlareL", "FireButtonIMG_L"},
@@ -124,7 +125,7 @@ RefereeHud build_referee_hud(Score_Script* score, RageMode_Script* rage, Timer_S
         fill->set_fill_amount(0.0f);
         engine::Image* sign = ui::image(bt, side_names[s][2], Anchor::Center, Vec2(0), Vec2(84, 40), Vec4(1, 0.2f, 0.1f, 1));
         sign->sprite = "rage_ready";
-        text("Label", sign->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Button, A::MiddleCenter)->text = "RAGE";
+        text("Label", sign->transform(), Anchor::Stretch, Vec2(0), Vec2(0), Type::Button, A::MiddleCenter)->text = game::tr("hud.rage");
         sign->game_object()->set_active(false);
         engine::Image* flare = ui::image(bt, side_names[s][3], Anchor::Center, Vec2(0), Vec2(140, 140), Vec4(1, 0.5f, 0.1f, 0.5f));
         flare->sprite = "flare";

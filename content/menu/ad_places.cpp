@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace content {
 
@@ -44,7 +45,7 @@ public:
         if (!timer || !label) return;
         // Timer has already stepped past the second it shows: one more remains.
         const int left = timer->minutes < 0 ? 0 : timer->minutes * 60 + timer->seconds + 1;
-        label->text = left > 0 ? "Ad in " + std::to_string(left) : "Ad now";
+        label->text = left > 0 ? game::strings::format("ads.ad_in", {{"n", std::to_string(left)}}) : game::tr("ads.ad_now");
     }
 };
 
@@ -101,7 +102,7 @@ public:
         const int earned = profile::get_int(profile::kTotalEarning, 0);
         if (earned == shown_) return;
         shown_ = earned;
-        label->text = "Ad rewards: " + std::to_string(earned);
+        label->text = game::strings::format("ads.rewards", {{"n", std::to_string(earned)}});
     }
 
 private:
@@ -131,7 +132,7 @@ void build_native_panel(Admob& admob) {
 
     Image* panel = ui::panel(c, "NativeAdPanel", Anchor::BottomRight, Vec2(0.0f), Vec2(300.0f, 250.0f), kCard);
     Transform* p = panel->transform();
-    ink(text(p, "NativeAdBadge", Anchor::TopLeft, Vec2(8.0f, -6.0f), Vec2(150.0f, 22.0f), "Ad - test native", Type::Tiny));
+    ink(text(p, "NativeAdBadge", Anchor::TopLeft, Vec2(8.0f, -6.0f), Vec2(150.0f, 22.0f), game::tr("ads.native_badge"), Type::Tiny));
     GameObject* icon = node("NativeAdIcon", p);
     ui::place(icon, Anchor::TopLeft, Vec2(12.0f, -34.0f), Vec2(72.0f, 72.0f));
     admob.adIcon = icon->add_component<RawImage>();
@@ -173,7 +174,7 @@ void build_menu_ad_places(Transform* main_menu, Transform* loading_overlay) {
         if (Application::is_phone()) {
             // At the bottom left, beside the banner's place, over the map's lower edge.
             Button* free_cash = ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 8.0f),
-                                                Vec2(260.0f, 52.0f), "Free cash: watch an ad");
+                                                Vec2(260.0f, 52.0f), game::tr("ads.free_cash"));
             if (auto* l = free_cash->game_object()->get_component_in_children<Text>(true)) ui::set_type(l, Type::Small);
             free_cash->on_click().add_listener([] {
                 if (RemoteValues* r = RemoteValues::Instance.get()) r->ShowRewardedVideo();

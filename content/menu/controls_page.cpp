@@ -9,6 +9,7 @@
 #include "engine/input/bindings.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "game/common/strings.h"
 #include "menus/Bindings_Settings.h"
 
 namespace content {
@@ -79,7 +80,7 @@ void PadLayoutEditor::awake() {
             reset_pad_layout();
             layout_ = default_pad_layout();
             ShowAll();
-            if (Message) Message->text = "The pad is back as it came.";
+            if (Message) Message->text = game::tr("controls.pad_reset");
         });
     if (DoneBTN) DoneBTN->on_click().add_listener([this] { game_object()->set_active(false); });
 }
@@ -88,7 +89,7 @@ void PadLayoutEditor::on_enable() {
     layout_ = stored_pad_layout();
     active_ = -1;
     ShowAll();
-    if (Message) Message->text = "Drag a control to move it, its corner to resize it.";
+    if (Message) Message->text = game::tr("controls.pad_hint");
 }
 
 void PadLayoutEditor::ShowAll() {
@@ -133,14 +134,14 @@ void PadLayoutEditor::Drop() {
     const std::string why = pad_spot_problem(layout_, i, current_);
     if (!why.empty()) {
         Place(i, layout_.rect(i));
-        if (Message) Message->text = "Not moved: " + why + ".";
+        if (Message) Message->text = game::strings::format("controls.not_moved", {{"why", why}});
         return;
     }
     PadSpot& s = layout_.spots[static_cast<std::size_t>(i)];
     s.corner = current_.min;
     s.size = current_.size.x;
     store_pad_layout(layout_);
-    if (Message) Message->text = std::string(s.label) + (resize_ ? " resized." : " moved.");
+    if (Message) Message->text = game::strings::format(resize_ ? "controls.resized" : "controls.moved", {{"control", game::tr(s.label)}});
 }
 
 void PadLayoutEditor::Cancel() {
@@ -160,13 +161,13 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     Transform* st = settings->transform();
     // The page's own button first: the page, drawn after it, covers it.
     Button* open = button(st, "ControlsBTN", Anchor::Center, Vec2(480.0f, 100.0f), Vec2(240.0f, 64.0f),
-                          "Keys, pad & gyro");
+                          game::tr("controls.open"));
     Image* page_back = panel(st, "ControlsPage", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Backdrop);
     GameObject* page = page_back->game_object();
     Transform* p = page->transform();
     open->on_click().add_listener([page] { page->set_active(true); });
 
-    Button* back = button(p, "ControlsBackBTN", Anchor::Center, Vec2(520.0f, 210.0f), Vec2(200.0f, 52.0f), "Back");
+    Button* back = button(p, "ControlsBackBTN", Anchor::Center, Vec2(520.0f, 210.0f), Vec2(200.0f, 52.0f), game::tr("button.back"));
     back->on_click().add_listener([page] { page->set_active(false); });
 
     // The rows the settings built, moved onto this page.
@@ -178,9 +179,9 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     move_here(st, p, "ColoursBTN", Anchor::Center, Vec2(-430.0f, 210.0f), Vec2(300.0f, 52.0f));
 
     Button* layout = button(p, "PadLayoutBTN", Anchor::Center, Vec2(-100.0f, 210.0f), Vec2(300.0f, 52.0f),
-                            "Move the pad's buttons");
+                            game::tr("controls.move_pad"));
     Button* reset = button(p, "ResetBindingsBTN", Anchor::Center, Vec2(230.0f, 210.0f), Vec2(300.0f, 52.0f),
-                           "Default keys and buttons");
+                           game::tr("controls.default_keys"));
 
     auto* binds = page->add_component<Bindings_Settings>();
     binds->ResetBTN = reset;
@@ -220,7 +221,7 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
         h->editor = editor;
         h->control = i;
         h->target_graphic = c;
-        Text* l = text(c->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), s.label, Type::Tiny);
+        Text* l = text(c->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr(s.label), Type::Tiny);
         l->raycast_target = false;
         Image* grip = image(c->transform(), name + "Grip", Anchor::TopRight, Vec2(0.0f), Vec2(kGrip), ui::colour(Colour::Accent));
         auto* g = grip->game_object()->add_component<PadEditHandle>();
@@ -233,9 +234,9 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     editor->Message = text(ed_go->transform(), "PadLayoutMessage", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(900.0f, 40.0f),
                            "", Type::Body);
     editor->ResetBTN = button(ed_go->transform(), "PadLayoutResetBTN", Anchor::Top, Vec2(-130.0f, -80.0f),
-                              Vec2(220.0f, 56.0f), "Reset");
+                              Vec2(220.0f, 56.0f), game::tr("controls.reset"));
     editor->DoneBTN = button(ed_go->transform(), "PadLayoutDoneBTN", Anchor::Top, Vec2(130.0f, -80.0f),
-                             Vec2(220.0f, 56.0f), "Done");
+                             Vec2(220.0f, 56.0f), game::tr("settings.done"));
     layout->on_click().add_listener([ed_go] { ed_go->set_active(true); });
     ed_go->set_active(false);
 

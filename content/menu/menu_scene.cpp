@@ -366,23 +366,23 @@ void build_upgrade_panel(Transform* t, Gun_Selection_manager* gs) {
     Image* up = panel(t, "UpgradePanal", Anchor::BottomLeft, Vec2(kGunFrame[0], kGunFrame[1]),
                       Vec2(kGunFrame[2], kGunFrame[3]), opaque(Colour::Card));  // opaque: the gun stays behind
     Transform* p = up->transform();
-    gs->UpgradeTitle = text(p, "UpgradeTitle", Anchor::Top, Vec2(0.0f, -16.0f), Vec2(700.0f, 50.0f), "Upgrade", Type::Heading);
+    gs->UpgradeTitle = text(p, "UpgradeTitle", Anchor::Top, Vec2(0.0f, -16.0f), Vec2(700.0f, 50.0f), game::tr("gun.upgrade"), Type::Heading);
     const char* names[] = {"MagCap", "Damage", "FireRate"};
-    const char* labels[] = {"Magazine", "Damage", "Fire rate"};
+    const char* labels[] = {"gun.magazine", "gun.damage", "gun.fire_rate"};
     float y = 110.0f;
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string n = names[i];
         Gun_Selection_manager::UpgradeRow& row = gs->UpgradeRows[i];
-        text(p, "Upgrade" + n + "Label", Anchor::Left, Vec2(20.0f, y + 16.0f), Vec2(200.0f, 36.0f), labels[i], Type::Body)
+        text(p, "Upgrade" + n + "Label", Anchor::Left, Vec2(20.0f, y + 16.0f), Vec2(200.0f, 36.0f), game::tr(labels[i]), Type::Body)
             ->alignment = TextAlignment::MiddleLeft;
         row.LevelText = text(p, "Upgrade" + n + "Level", Anchor::Left, Vec2(20.0f, y - 20.0f), Vec2(220.0f, 32.0f), "", Type::Small);
         row.LevelText->alignment = TextAlignment::MiddleLeft;
         row.ValueText = text(p, "Upgrade" + n + "Value", Anchor::Left, Vec2(240.0f, y), Vec2(300.0f, 40.0f), "", Type::Body);
-        row.BuyBTN = button(p, "Upgrade" + n + "BTN", Anchor::Right, Vec2(-20.0f, y), Vec2(180.0f, 64.0f), "Buy");
+        row.BuyBTN = button(p, "Upgrade" + n + "BTN", Anchor::Right, Vec2(-20.0f, y), Vec2(180.0f, 64.0f), game::tr("gun.buy"));
         row.PriceText = row.BuyBTN->game_object()->get_component_in_children<Text>(true);
         y -= 110.0f;
     }
-    gs->UpgradeCloseBTN = button(p, "UpgradeCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 56.0f), "Close");
+    gs->UpgradeCloseBTN = button(p, "UpgradeCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 56.0f), game::tr("button.close"));
     up->game_object()->set_active(false);
     gs->UpgradePanal = up->game_object();
     for (const content::GunStats& g : content::gun_table().guns)
@@ -507,8 +507,8 @@ void build_gun_actions(Transform* t, Gun_Selection_manager* gs) {
 // The paint panel's controls, hidden on the weapon panel.
 void build_paint_controls(Transform* t, Gun_Selection_manager* gs) {
     gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
-    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), "Use");
-    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), "Buy");
+    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.use"));
+    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.buy"));
     gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),
                               Vec2(180.0f, 30.0f), "0", Type::Small);
     gs->LeftSkinBTN = button(t, "LeftSkinBTN", Anchor::Left, Vec2(30.0f, 40.0f), Vec2(80.0f, 80.0f), "<");
@@ -524,8 +524,8 @@ void build_gun_dialogs(Transform* t, Gun_Selection_manager* gs) {
     Image* box = panel(buy->transform(), "BuyBox", Anchor::Center, Vec2(0.0f), Vec2(620.0f, 320.0f), Colour::Panel);
     ui::animate_in(box->game_object(), ui::Motion::Rise);
     gs->BuyText = text(box->transform(), "BuyText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(580.0f, 180.0f), "", Type::Body);
-    gs->YesBTN = button(box->transform(), "YesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
-    gs->NoBTN = button(box->transform(), "NoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
+    gs->YesBTN = button(box->transform(), "YesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), game::tr("button.yes"));
+    gs->NoBTN = button(box->transform(), "NoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), game::tr("button.no"));
     buy->game_object()->set_active(false);
     gs->BuyPanal = buy->game_object();
 
@@ -533,8 +533,8 @@ void build_gun_dialogs(Transform* t, Gun_Selection_manager* gs) {
     Image* sbox = panel(short_panel->transform(), "NotEounghBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), Colour::Panel);
     ui::animate_in(sbox->game_object(), ui::Motion::Rise);
     text(sbox->transform(), "NotEounghText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f),
-         "Not enough currency. Visit the shop.", Type::Body);
-    Button* ok = button(sbox->transform(), "NotEounghOkBTN", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(200.0f, 72.0f), "OK");
+         game::tr("shop.not_enough"), Type::Body);
+    Button* ok = button(sbox->transform(), "NotEounghOkBTN", Anchor::Bottom, Vec2(0.0f, 24.0f), Vec2(200.0f, 72.0f), game::tr("button.ok"));
     GameObject* sp = short_panel->game_object();
     ok->on_click().add_listener([sp] { sp->set_active(false); });
     sp->set_active(false);
@@ -571,13 +571,13 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
         const char* page_name;
         Ref<Button>* btn;
         Ref<GameObject>* screen;
-    } tabs[] = {{"cash", "ShopCashTab", "Cash", "CashPage", &shop->CashBTN, &shop->CashScreen},
-                {"gold", "ShopGoldTab", "Gold", "GoldPage", &shop->GoldBTN, &shop->GoldScreen},
-                {"offers", "ShopOfferTab", "Offers", "OfferPage", &shop->OfferBTN, &shop->OfferScreen},
-                {"items", "ShopItemsTab", "Items", "ItemsPage", &shop->ItemsBTN, &shop->ItemsScreen}};
+    } tabs[] = {{"cash", "ShopCashTab", "shop.tab.cash", "CashPage", &shop->CashBTN, &shop->CashScreen},
+                {"gold", "ShopGoldTab", "shop.tab.gold", "GoldPage", &shop->GoldBTN, &shop->GoldScreen},
+                {"offers", "ShopOfferTab", "shop.tab.offers", "OfferPage", &shop->OfferBTN, &shop->OfferScreen},
+                {"items", "ShopItemsTab", "shop.tab.items", "ItemsPage", &shop->ItemsBTN, &shop->ItemsScreen}};
     float x = 20.0f;
     for (Tab& tab : tabs) {
-        *tab.btn = button(t, tab.tab, Anchor::TopLeft, Vec2(x, -16.0f), Vec2(220.0f, 64.0f), tab.label, Look::Tab);
+        *tab.btn = button(t, tab.tab, Anchor::TopLeft, Vec2(x, -16.0f), Vec2(220.0f, 64.0f), game::tr(tab.label), Look::Tab);
         x += 240.0f;
         Image* page = panel(t, tab.page_name, Anchor::Stretch, Vec2(0.0f, -48.0f), Vec2(-40.0f, -116.0f),
                             Colour::Panel);
@@ -586,7 +586,8 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
         for (const ShopPackRow& p : packs) {
             if (p.page != tab.page) continue;
             const float px = 20.0f + 305.0f * static_cast<float>(slot++);
-            Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f), p.label);
+            Button* b = button(page->transform(), p.operation, Anchor::Left, Vec2(px, 0.0f), Vec2(290.0f, 300.0f),
+                               game::strings::name("pack", p.operation, p.label));
             text(b->transform(), p.operation + "PriceLabel", Anchor::Bottom, Vec2(0.0f, 30.0f), Vec2(270.0f, 44.0f), p.price, Type::Heading);
             if (!p.icon.empty()) {
                 // The pack's picture in the middle, its name above it.
@@ -613,23 +614,23 @@ void build_progress_backup(Transform* t) {
     // The right-hand column, under the press modes.
     // One button on the top row, between the vibration switch and the difficulty, opens the
     // two; what they did is said in their dialog.
-    pb->OpenBTN = button(t, "ProgressBTN", Anchor::Center, Vec2(205.0f, 266.0f), Vec2(290.0f, 60.0f), "Back up / Restore");
+    pb->OpenBTN = button(t, "ProgressBTN", Anchor::Center, Vec2(205.0f, 266.0f), Vec2(290.0f, 60.0f), game::tr("progress.open"));
     Image* choice = panel(t, "ProgressPanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
     Image* cbox = panel(choice->transform(), "ProgressBox", Anchor::Center, Vec2(0.0f), Vec2(720.0f, 300.0f), Colour::Panel);
     ui::animate_in(cbox->game_object(), ui::Motion::Rise);
-    text(cbox->transform(), "ProgressText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 60.0f), "Your progress", Type::Body);
-    pb->BackupBTN = button(cbox->transform(), "BackupBTN", Anchor::Center, Vec2(-170.0f, 0.0f), Vec2(300.0f, 72.0f), "Back up progress");
-    pb->RestoreBTN = button(cbox->transform(), "RestoreBTN", Anchor::Center, Vec2(170.0f, 0.0f), Vec2(300.0f, 72.0f), "Restore progress");
-    pb->CloseBTN = button(cbox->transform(), "ProgressCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 60.0f), "Close");
+    text(cbox->transform(), "ProgressText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(680.0f, 60.0f), game::tr("progress.title"), Type::Body);
+    pb->BackupBTN = button(cbox->transform(), "BackupBTN", Anchor::Center, Vec2(-170.0f, 0.0f), Vec2(300.0f, 72.0f), game::tr("progress.backup"));
+    pb->RestoreBTN = button(cbox->transform(), "RestoreBTN", Anchor::Center, Vec2(170.0f, 0.0f), Vec2(300.0f, 72.0f), game::tr("progress.restore"));
+    pb->CloseBTN = button(cbox->transform(), "ProgressCloseBTN", Anchor::Bottom, Vec2(0.0f, 16.0f), Vec2(200.0f, 60.0f), game::tr("button.close"));
     choice->game_object()->set_active(false);
     pb->ProgressPanal = choice->game_object();
     Image* ask = panel(t, "RestorePanal", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
     Image* box = panel(ask->transform(), "RestoreBox", Anchor::Center, Vec2(0.0f), Vec2(900.0f, 340.0f), Colour::Panel);
     ui::animate_in(box->game_object(), ui::Motion::Rise);
     pb->RestoreText = text(box->transform(), "RestoreText", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(860.0f, 200.0f), "", Type::Body);
-    pb->RestoreYesBTN = button(box->transform(), "RestoreYesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), "Yes");
-    pb->RestoreNoBTN = button(box->transform(), "RestoreNoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), "No");
-    pb->MessageOkBTN = button(box->transform(), "BackupOkBTN", Anchor::Bottom, Vec2(0.0f, 20.0f), Vec2(200.0f, 72.0f), "OK");
+    pb->RestoreYesBTN = button(box->transform(), "RestoreYesBTN", Anchor::Bottom, Vec2(-130.0f, 20.0f), Vec2(200.0f, 72.0f), game::tr("button.yes"));
+    pb->RestoreNoBTN = button(box->transform(), "RestoreNoBTN", Anchor::Bottom, Vec2(130.0f, 20.0f), Vec2(200.0f, 72.0f), game::tr("button.no"));
+    pb->MessageOkBTN = button(box->transform(), "BackupOkBTN", Anchor::Bottom, Vec2(0.0f, 20.0f), Vec2(200.0f, 72.0f), game::tr("button.ok"));
     ask->game_object()->set_active(false);
     pb->RestorePanal = ask->game_object();
 }
@@ -685,20 +686,22 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
     // Restore purchases, right of the control side, with how it ended under it.
     st->RestorePurchasesBTN =
-        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), "Restore purchases");
+        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), game::tr("settings.restore_purchases"));
     st->RestorePurchasesText =
         text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -160.0f), Vec2(260.0f, 28.0f), "", Type::Small);
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     // Easy / Normal / Hard, at the top of the right-hand column.
     auto* diff = st->game_object()->add_component<Difficulty_Settings>();
     diff->DifficultyBTN =
-        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f), "Difficulty: Normal");
+        button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f),
+               game::strings::format("settings.difficulty", {{"level", game::tr("difficulty.normal")}}));
     diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
     // Graphics quality: one cycling button in the gyro row's right-hand column, under the
     // restore message (which keeps one line).
     auto* quality = st->game_object()->add_component<Quality_Settings>();
     quality->QualityBTN =
-        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -198.0f), Vec2(240.0f, 48.0f), "Graphics: Medium");
+        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -198.0f), Vec2(240.0f, 48.0f),
+               game::strings::format("settings.graphics", {{"level", game::tr("quality.medium")}}));
     quality->QualityText = quality->QualityBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
     audio->MusicSlider = st->MusicSlider;
@@ -716,17 +719,17 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
 
 GameObject* build_overlays(Transform* canvas, Canves_Manager* cm) {
     Image* loading = panel(canvas, "LoadingScreen", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Backdrop);
-    text(loading->transform(), "LoadingText", Anchor::Center, Vec2(0.0f), Vec2(600.0f, 80.0f), "Loading...", Type::Title);
+    text(loading->transform(), "LoadingText", Anchor::Center, Vec2(0.0f), Vec2(600.0f, 80.0f), game::tr("menu.loading"), Type::Title);
     loading->game_object()->set_active(false);
     cm->LoadingScreen = loading->game_object();
 
     Image* exitp = panel(canvas, "ExitPanel", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), Colour::Dim);
     Image* box = panel(exitp->transform(), "ExitBox", Anchor::Center, Vec2(0.0f), Vec2(560.0f, 260.0f), Colour::Panel);
     ui::animate_in(box->game_object(), ui::Motion::Rise);
-    text(box->transform(), "ExitText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f), "Leave the game?", Type::Heading);
+    text(box->transform(), "ExitText", Anchor::Top, Vec2(0.0f, -30.0f), Vec2(520.0f, 100.0f), game::tr("exit.question"), Type::Heading);
     auto* ex = exitp->game_object()->add_component<ExitingGame_script>();
-    ex->YesBTN = button(box->transform(), "ExitYesBTN", Anchor::Bottom, Vec2(-130.0f, 24.0f), Vec2(200.0f, 72.0f), "Yes");
-    ex->NoBTN = button(box->transform(), "ExitNoBTN", Anchor::Bottom, Vec2(130.0f, 24.0f), Vec2(200.0f, 72.0f), "No");
+    ex->YesBTN = button(box->transform(), "ExitYesBTN", Anchor::Bottom, Vec2(-130.0f, 24.0f), Vec2(200.0f, 72.0f), game::tr("button.yes"));
+    ex->NoBTN = button(box->transform(), "ExitNoBTN", Anchor::Bottom, Vec2(130.0f, 24.0f), Vec2(200.0f, 72.0f), game::tr("button.no"));
     exitp->game_object()->set_active(false);
     cm->Exiting_Panal = exitp->game_object();
     return loading->game_object();

@@ -370,7 +370,7 @@ MissionCanves_Manager_script* add_pause_button(GameObject* hud_canvas, const Pau
     // In the corner, right of the counters a mission's heads-up display stacks there.
     if (!b) {
         b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(64.0f, 64.0f),
-                   "II", Look::Hud);
+                   game::tr("hud.pause_label"), Look::Hud);
         b->transform()->find(std::string(kPauseButton) + "Label")->game_object()->set_active(false);
         GameObject* bars = ui::image(b->transform(), std::string(kPauseButton) + "Icon", Anchor::Center, Vec2(0.0f),
                                  Vec2(36.0f, 36.0f), Vec4(1.0f, 1.0f, 1.0f, 0.95f))->game_object();

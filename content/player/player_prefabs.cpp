@@ -112,6 +112,7 @@ ParticleSystem* particles(GameObject* g, Vec4 colour, int burst, float speed, fl
 AudioSource* audio(GameObject* g) {
     auto* a = g->add_component<AudioSource>();
     a->play_on_awake = false;
+    a->priority = engine::AudioPriority::Keep;  // the player's own shots, steps and breath
     return a;
 }
 
@@ -333,7 +334,7 @@ Hud build_hud() {
     h.health_bar = image(r, "HealthBar", Anchor::TopLeft, Vec2(20.0f, -20.0f), Vec2(260.0f, 24.0f), Vec4(0.2f, 0.8f, 0.2f, 1));
     h.health_bar->fill_method = FillMethod::Horizontal;
     h.health = text(r, "HealthText", Anchor::TopLeft, Vec2(290.0f, -16.0f), Vec2(80.0f, 32.0f), "100", Type::Number);
-    h.twist = ui::button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), "TURN", Look::Hud);
+    h.twist = ui::button(r, "TwistButton", Anchor::Top, Vec2(0.0f, -20.0f), Vec2(72.0f, 64.0f), game::tr("hud.turn"), Look::Hud);
     h.twist->transform()->find("TwistButtonLabel")->game_object()->set_active(false);
     Image* turn = image(h.twist->transform(), "TwistButtonIcon", Anchor::Center, Vec2(0.0f), Vec2(44.0f, 44.0f),
                         Vec4(1.0f, 1.0f, 1.0f, 0.95f));
@@ -363,7 +364,7 @@ Hud build_hud() {
     h.reloading->set_active(false);
     h.low_ammo = text(r, "LowAmmoNotice", Anchor::Center, Vec2(0.0f, -120.0f), Vec2(240.0f, 36.0f), game::tr("hud.low_ammo"), Type::Button)->game_object();
     h.low_ammo->set_active(false);
-    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), "Use a heal kit", Type::Button)->game_object();
+    h.heal_hint = text(r, "HealHint", Anchor::Center, Vec2(0.0f, -160.0f), Vec2(320.0f, 36.0f), game::tr("hud.heal_hint"), Type::Button)->game_object();
     h.heal_hint->set_active(false);
 
     // Only the saved side's set shows; the pause menu switches them later. A side the

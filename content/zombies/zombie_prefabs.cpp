@@ -452,6 +452,8 @@ void add_voice(Built& b, const ZombieKind& k) {
     b.root->add_component<Zombie_Handler>();
     auto* voice = b.root->add_component<ZombieVoice>();
     voice->Voice = b.root->add_component<engine::AudioSource>();
+    // A crowd's groans and steps give way first when voices run short.
+    voice->Voice->priority = engine::AudioPriority::Low;
     // Humans groan, dogs growl low, bats screech high and make no steps.
     switch (k.body) {
         case ZombieBody::Humanoid: voice->Groans = v.groans; break;

@@ -13,6 +13,11 @@
 
 namespace engine {
 
+/// Who keeps a voice when the output has too few: a higher one takes a lower one's voice,
+/// the quieter (farther) first among equals. Keep is never stolen (the player's own shots
+/// and hurt sounds; music and voice lines are kept whatever their priority).
+enum class AudioPriority { Low, Normal, High, Keep };
+
 class AudioSource : public Behaviour {
 public:
     ClipRef clip;
@@ -27,6 +32,7 @@ public:
     float spatial_blend = 0.0f;  // 0: at the listener, 1: placed in the world
     float min_distance = 2.0f;   // metres
     float max_distance = 60.0f;
+    AudioPriority priority = AudioPriority::Normal;
 
     void awake() override;
     void on_disable() override;
@@ -50,7 +56,7 @@ public:
     /// Seconds into the clip.
     float time() const;
 
-    /// Backend data (a source id), owned by the sound output.
+    /// Backend data (the voice playing it, 0 none), owned by the sound output.
     std::uint32_t backend_source = 0;
 
 private:

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
@@ -14,18 +15,32 @@
 namespace engine {
 
 struct OpenAlOutput::Impl {
+    Options opt;
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    Vec3 ear{0.0f};
 
-    struct Tracked {
-        AudioSource* source;
-        ALuint id;
-        float gain, pitch;
-        bool loop, spatial;
+    struct Voice {
+        ALuint id = 0;
+        AudioSource* owner = nullptr;  // a source's own play; null for one-shots and fade tails
+        bool busy = false;
+        bool fading = false;
+        AudioPriority priority = AudioPriority::Normal;
+        // Where and how loud, to judge which voice to give up.
+        float base = 0.0f;  // volume x buses
+        bool spatial = false;
+        Vec3 at{0.0f};
+        float near = 1.0f, far = 1.0f;
+        float loudness = 0.0f;  // at the listener
+        // What the device was last told (an owned voice pushes changes only).
+        float gain = -1.0f, pitch = -1.0f;
+        bool loop = false, placed = false;
+        std::chrono::steady_clock::time_point fade_start;
+        float fade_from = 0.0f;
     };
-    std::vector<Tracked> tracked;
-    std::vector<ALuint> voices;  // one-shot pool
-    std::size_t next_voice = 0;
+    std::vector<Voice> voices;
+    long dropped = 0, stolen = 0;
+
     struct Buffer {
         std::weak_ptr<AudioClip> clip;
         ALuint id;
@@ -35,6 +50,10 @@ struct OpenAlOutput::Impl {
 
     static float gain(const AudioSource& s, float volume) {
         return s.mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * Audio::mix_gain(s);
+    }
+    // Music and spoken lines are never given up, whatever the source says.
+    static AudioPriority priority_of(const AudioSource& s) {
+        return s.bus == AudioBus::Effects ? s.priority : AudioPriority::Keep;
     }
 
     ALuint buffer_for(const ClipRef& c) {
@@ -74,38 +93,137 @@ struct OpenAlOutput::Impl {
         al_vec(id, AL_POSITION, s.world_position());
     }
 
-    Tracked* find(AudioSource& s) {
-        for (auto& t : tracked)
-            if (t.source == &s) return &t;
-        return nullptr;
+    // How loud the voice reaches the listener: the same inverse-distance law as the device.
+    float heard(const Voice& v) const {
+        if (!v.spatial) return v.base;
+        const float d = std::clamp(glm::length(v.at - ear), v.near, v.far);
+        return v.base * v.near / d;
     }
 
-    Tracked* ensure(AudioSource& s) {
-        if (Tracked* t = find(s)) return t;
-        ALuint id = 0;
-        alGenSources(1, &id);
-        if (alGetError() != AL_NO_ERROR) return nullptr;
-        plain(id);
-        tracked.push_back({&s, id, -1.0f, -1.0f, false, false});
-        s.backend_source = id;
-        return &tracked.back();
+    void describe(Voice& v, const AudioSource& s, float volume) {
+        v.priority = priority_of(s);
+        v.base = gain(s, volume);
+        v.spatial = s.spatial();
+        v.at = s.world_position();
+        v.near = std::max(0.01f, s.min_distance);
+        v.far = std::max(v.near, s.max_distance);
+        v.loudness = heard(v);
     }
 
-    void push(Tracked& t, bool force) {
-        AudioSource& s = *t.source;
-        float g = gain(s, s.volume);
-        if (force || t.gain != g) alSourcef(t.id, AL_GAIN, g);
-        if (force || t.pitch != s.pitch) alSourcef(t.id, AL_PITCH, std::clamp(s.pitch, 0.05f, 8.0f));
-        if (force || t.loop != s.loop) alSourcei(t.id, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-        bool sp = s.spatial();
-        if (sp)
-            placed(t.id, s);  // emitters move: every frame
-        else if (force || t.spatial)
-            plain(t.id);
-        t.gain = g;
-        t.pitch = s.pitch;
-        t.loop = s.loop;
-        t.spatial = sp;
+    Voice* voice_of(const AudioSource& s) const {
+        if (s.backend_source == 0 || s.backend_source > voices.size()) return nullptr;
+        const Voice& v = voices[s.backend_source - 1];
+        return v.owner == &s ? const_cast<Voice*>(&v) : nullptr;
+    }
+
+    void free_voice(Voice& v) {
+        if (v.owner) v.owner->backend_source = 0;
+        v.owner = nullptr;
+        v.busy = false;
+        v.fading = false;
+    }
+
+    void halt(Voice& v) {
+        alSourceStop(v.id);
+        free_voice(v);
+    }
+
+    // Lets the voice go quiet over the fade time; the owner no longer has it.
+    void fade_out(Voice& v) {
+        if (v.owner) v.owner->backend_source = 0;
+        v.owner = nullptr;
+        v.fading = true;
+        v.fade_start = std::chrono::steady_clock::now();
+        v.fade_from = std::max(0.0f, v.gain);
+    }
+
+    // Voices the device finished: free again.
+    void reap() {
+        for (Voice& v : voices) {
+            if (!v.busy) continue;
+            ALint st = 0;
+            alGetSourcei(v.id, AL_SOURCE_STATE, &st);
+            if (st == AL_STOPPED || st == AL_INITIAL) free_voice(v);
+        }
+    }
+
+    static bool outranks(AudioPriority p, float loud, const Voice& v) {
+        if (p != v.priority) return p > v.priority;
+        return loud > v.loudness;
+    }
+
+    // A voice for a sound of priority `p` heard at `loud`, or null (dropped).
+    Voice* acquire(AudioPriority p, float loud) {
+        const int steady_cap = static_cast<int>(voices.size()) - std::clamp(opt.fade_voices, 0, static_cast<int>(voices.size()) - 1);
+        auto steady = [&] {
+            int n = 0;
+            for (const Voice& v : voices) n += v.busy && !v.fading;
+            return n;
+        };
+        int busy = steady();
+        if (busy >= steady_cap) {
+            reap();
+            busy = steady();
+        }
+        if (busy >= steady_cap) {
+            Voice* victim = nullptr;
+            for (Voice& v : voices)
+                if (v.busy && !v.fading && v.priority != AudioPriority::Keep &&
+                    (!victim || outranks(victim->priority, victim->loudness, v)))
+                    victim = &v;
+            if (victim && outranks(p, loud, *victim)) {
+                fade_out(*victim);
+                ++stolen;
+            } else if (p != AudioPriority::Keep) {
+                ++dropped;
+                return nullptr;
+            }
+            // A kept sound with nothing to take plays on a fade voice.
+        }
+        Voice* pick = nullptr;
+        for (Voice& v : voices)
+            if (!v.busy) return &v;
+        // Every spare voice is still fading: cut the one nearest silence.
+        for (Voice& v : voices)
+            if (v.fading && (!pick || v.gain < pick->gain)) pick = &v;
+        if (!pick) {
+            ++dropped;
+            return nullptr;
+        }
+        halt(*pick);
+        return pick;
+    }
+
+    void push(Voice& v, bool force) {
+        AudioSource& s = *v.owner;
+        describe(v, s, s.volume);
+        const float g = v.base;
+        if (force || v.gain != g) alSourcef(v.id, AL_GAIN, g);
+        if (force || v.pitch != s.pitch) alSourcef(v.id, AL_PITCH, std::clamp(s.pitch, 0.05f, 8.0f));
+        if (force || v.loop != s.loop) alSourcei(v.id, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+        if (v.spatial)
+            placed(v.id, s);  // emitters move: every frame
+        else if (force || v.placed)
+            plain(v.id);
+        v.gain = g;
+        v.pitch = s.pitch;
+        v.loop = s.loop;
+        v.placed = v.spatial;
+    }
+
+    void step_fade(Voice& v) {
+        const float t = std::chrono::duration<float>(std::chrono::steady_clock::now() - v.fade_start).count();
+        const float left = opt.fade_seconds > 0 ? 1.0f - t / opt.fade_seconds : 0.0f;
+        if (left > 0.0f) {
+            v.gain = v.fade_from * left;
+            alSourcef(v.id, AL_GAIN, v.gain);
+        } else if (v.gain > 0.0f) {
+            // Silent for one more frame before the stop, so the stop itself cannot click.
+            v.gain = 0.0f;
+            alSourcef(v.id, AL_GAIN, 0.0f);
+        } else {
+            halt(v);
+        }
     }
 
     void sweep_buffers() {
@@ -127,30 +245,47 @@ struct OpenAlOutput::Impl {
 };
 
 OpenAlOutput::OpenAlOutput() : impl_(std::make_unique<Impl>()) {}
+OpenAlOutput::OpenAlOutput(const Options& o) : impl_(std::make_unique<Impl>()) { impl_->opt = o; }
 OpenAlOutput::~OpenAlOutput() { close(); }
 
 bool OpenAlOutput::open(const std::string& name) {
-    if (impl_->device) return true;
+    Impl& m = *impl_;
+    if (m.device) return true;
     ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!dev) {
         log::warning("audio: no sound device; playing silently");
         return false;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    const int want = std::max(1, m.opt.voices);
+    // The device is asked for the pool and no more, as a phone's mixer would give.
+    const ALCint attrs[] = {ALC_MONO_SOURCES, want, ALC_STEREO_SOURCES, 0, 0};
+    ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         log::warning("audio: cannot start the sound device; playing silently");
         if (ctx) alcDestroyContext(ctx);
         alcCloseDevice(dev);
         return false;
     }
-    impl_->device = dev;
-    impl_->context = ctx;
+    m.device = dev;
+    m.context = ctx;
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    impl_->voices.resize(24);
-    alGenSources(static_cast<ALsizei>(impl_->voices.size()), impl_->voices.data());
-    for (ALuint v : impl_->voices) Impl::plain(v);
+    m.voices.clear();
+    m.voices.reserve(static_cast<std::size_t>(want));
+    for (int i = 0; i < want; ++i) {
+        ALuint id = 0;
+        alGetError();
+        alGenSources(1, &id);
+        if (alGetError() != AL_NO_ERROR) break;
+        Impl::plain(id);
+        Impl::Voice v;
+        v.id = id;
+        m.voices.push_back(v);
+    }
+    if (static_cast<int>(m.voices.size()) < want)
+        log::warning(str("audio: the device gives ", m.voices.size(), " voices of the ", want, " asked"));
+    m.dropped = m.stolen = 0;
     const ALCchar* dn = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-    log::info(str("audio: OpenAL device ", dn ? dn : "(default)"));
+    log::info(str("audio: OpenAL device ", dn ? dn : "(default)", ", ", m.voices.size(), " voices"));
     return true;
 }
 
@@ -160,14 +295,10 @@ void OpenAlOutput::close() {
     Impl& m = *impl_;
     if (!m.device) return;
     if (&Audio::output() == this) Audio::install(nullptr);
-    for (auto& t : m.tracked) {
-        alSourceStop(t.id);
-        alDeleteSources(1, &t.id);
-        t.source->backend_source = 0;
+    for (auto& v : m.voices) {
+        m.halt(v);
+        alDeleteSources(1, &v.id);
     }
-    m.tracked.clear();
-    for (ALuint v : m.voices) alSourceStop(v);
-    alDeleteSources(static_cast<ALsizei>(m.voices.size()), m.voices.data());
     m.voices.clear();
     for (auto& b : m.buffers) {
         if (auto c = b.clip.lock()) c->backend_buffer = 0;
@@ -182,27 +313,37 @@ void OpenAlOutput::close() {
 }
 
 void OpenAlOutput::play(AudioSource& s, double offset) {
-    if (!impl_->device || !s.clip) return;
-    ALuint buf = impl_->buffer_for(s.clip);
-    Impl::Tracked* t = impl_->ensure(s);
-    if (!buf || !t) return;
-    alSourceStop(t->id);
-    alSourcei(t->id, AL_BUFFER, static_cast<ALint>(buf));
-    impl_->push(*t, true);
-    if (offset > 0) alSourcef(t->id, AL_SEC_OFFSET, static_cast<float>(offset));
-    alSourcePlay(t->id);
+    Impl& m = *impl_;
+    if (!m.device || !s.clip) return;
+    ALuint buf = m.buffer_for(s.clip);
+    if (!buf) return;
+    Impl::Voice* v = m.voice_of(s);
+    if (!v) {
+        Impl::Voice probe;
+        m.describe(probe, s, s.volume);
+        v = m.acquire(probe.priority, probe.loudness);
+        if (!v) return;
+        v->busy = true;
+        v->owner = &s;
+        s.backend_source = static_cast<std::uint32_t>(v - m.voices.data()) + 1;
+    }
+    alSourceStop(v->id);
+    alSourcei(v->id, AL_BUFFER, static_cast<ALint>(buf));
+    m.push(*v, true);
+    if (offset > 0) alSourcef(v->id, AL_SEC_OFFSET, static_cast<float>(offset));
+    alSourcePlay(v->id);
 }
 
 void OpenAlOutput::stop(AudioSource& s) {
-    if (Impl::Tracked* t = impl_->find(s)) alSourceStop(t->id);
+    if (Impl::Voice* v = impl_->voice_of(s)) impl_->fade_out(*v);
 }
 
 void OpenAlOutput::pause(AudioSource& s) {
-    if (Impl::Tracked* t = impl_->find(s)) alSourcePause(t->id);
+    if (Impl::Voice* v = impl_->voice_of(s)) alSourcePause(v->id);
 }
 
 void OpenAlOutput::update(AudioSource& s) {
-    if (Impl::Tracked* t = impl_->find(s)) impl_->push(*t, false);
+    if (Impl::Voice* v = impl_->voice_of(s)) impl_->push(*v, false);
 }
 
 void OpenAlOutput::play_one_shot(AudioSource& s, const ClipRef& c, float volume) {
@@ -210,55 +351,51 @@ void OpenAlOutput::play_one_shot(AudioSource& s, const ClipRef& c, float volume)
     if (!m.device || m.voices.empty()) return;
     ALuint buf = m.buffer_for(c);
     if (!buf) return;
-    // A free voice, else the oldest one is cut.
-    ALuint voice = 0;
-    for (std::size_t k = 0; k < m.voices.size(); ++k) {
-        std::size_t i = (m.next_voice + k) % m.voices.size();
-        ALint st = 0;
-        alGetSourcei(m.voices[i], AL_SOURCE_STATE, &st);
-        if (st != AL_PLAYING) {
-            voice = m.voices[i];
-            m.next_voice = i + 1;
-            break;
-        }
-    }
-    if (!voice) {
-        voice = m.voices[m.next_voice % m.voices.size()];
-        ++m.next_voice;
-    }
-    alSourceStop(voice);
-    alSourcei(voice, AL_BUFFER, static_cast<ALint>(buf));
-    alSourcef(voice, AL_GAIN, Impl::gain(s, volume));
-    if (s.spatial())
-        Impl::placed(voice, s);
+    Impl::Voice probe;
+    m.describe(probe, s, volume);
+    Impl::Voice* v = m.acquire(probe.priority, probe.loudness);
+    if (!v) return;
+    const ALuint id = v->id;
+    *v = probe;
+    v->id = id;
+    v->busy = true;
+    v->gain = v->base;
+    alSourceStop(id);
+    alSourcei(id, AL_BUFFER, static_cast<ALint>(buf));
+    alSourcef(id, AL_GAIN, v->base);
+    if (v->spatial)
+        Impl::placed(id, s);
     else
-        Impl::plain(voice);
-    alSourcef(voice, AL_PITCH, std::clamp(s.pitch, 0.05f, 8.0f));
-    alSourcei(voice, AL_LOOPING, AL_FALSE);
-    alSourcePlay(voice);
+        Impl::plain(id);
+    alSourcef(id, AL_PITCH, std::clamp(s.pitch, 0.05f, 8.0f));
+    alSourcei(id, AL_LOOPING, AL_FALSE);
+    alSourcePlay(id);
 }
 
 void OpenAlOutput::release(AudioSource& s) {
-    Impl& m = *impl_;
-    for (auto it = m.tracked.begin(); it != m.tracked.end(); ++it)
-        if (it->source == &s) {
-            alSourceStop(it->id);
-            alDeleteSources(1, &it->id);
-            m.tracked.erase(it);
-            break;
-        }
+    if (Impl::Voice* v = impl_->voice_of(s)) impl_->fade_out(*v);
     s.backend_source = 0;
 }
 
 void OpenAlOutput::sync() {
     Impl& m = *impl_;
     if (!m.device) return;
-    for (auto& t : m.tracked) m.push(t, false);
+    m.reap();
+    for (auto& v : m.voices) {
+        if (!v.busy) continue;
+        if (v.fading)
+            m.step_fade(v);
+        else if (v.owner)
+            m.push(v, false);
+        else
+            v.loudness = m.heard(v);  // the listener moved
+    }
     if (++m.frames % 300 == 0) m.sweep_buffers();
 }
 
 void OpenAlOutput::set_listener(const AudioListenerPose& p) {
     if (!impl_->device) return;
+    impl_->ear = p.position;
     alListener3f(AL_POSITION, p.position.x, p.position.y, -p.position.z);
     ALfloat ori[6] = {p.forward.x, p.forward.y, -p.forward.z, p.up.x, p.up.y, -p.up.z};
     alListenerfv(AL_ORIENTATION, ori);
@@ -268,7 +405,8 @@ void OpenAlOutput::suspend(bool on) {
     Impl& m = *impl_;
     if (!m.device) return;
     if (on)
-        for (ALuint v : m.voices) alSourceStop(v);
+        for (auto& v : m.voices)
+            if (v.busy && !v.owner) m.halt(v);  // one-shots and fade tails; sources were paused
     // The listener's gain also silences whatever starts while the app is away.
     alListenerf(AL_GAIN, on ? 0.0f : 1.0f);
 }
@@ -285,14 +423,21 @@ bool OpenAlOutput::pause_device(bool on) {
 
 int OpenAlOutput::playing_voices() const {
     int n = 0;
-    auto count = [&](ALuint id) {
+    for (const auto& v : impl_->voices) {
         ALint st = 0;
-        alGetSourcei(id, AL_SOURCE_STATE, &st);
+        alGetSourcei(v.id, AL_SOURCE_STATE, &st);
         if (st == AL_PLAYING) ++n;
-    };
-    for (auto& t : impl_->tracked) count(t.id);
-    for (ALuint v : impl_->voices) count(v);
+    }
     return n;
+}
+
+int OpenAlOutput::voice_count() const { return static_cast<int>(impl_->voices.size()); }
+long OpenAlOutput::dropped() const { return impl_->dropped; }
+long OpenAlOutput::stolen() const { return impl_->stolen; }
+
+bool OpenAlOutput::audible(const AudioSource& s) const {
+    const Impl::Voice* v = impl_->voice_of(s);
+    return v && !v->fading;
 }
 
 }  // namespace engine

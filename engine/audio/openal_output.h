@@ -4,6 +4,12 @@
 // about the listener; others play at the listener. Gains are volume x bus x master.
 // Install with Audio::install(&output) after open(); add AudioSync to the world so that
 // field changes (volume, pitch, loop, mute, places) and the listener reach the device each frame.
+//
+// A phone's mixer gives 32-64 sources, so the output plays on a fixed pool of voices made
+// at open (the device is asked for no more). A few are held back for the fade-out of a
+// stolen voice: a play that finds the rest busy takes the voice of the lowest-priority,
+// quietest sound if it outranks it (that one fades out over a few hundredths of a second
+// instead of clicking off), else it is dropped. Nothing is allocated per play.
 
 #include <functional>
 #include <memory>
@@ -16,7 +22,13 @@ namespace engine {
 
 class OpenAlOutput final : public AudioOutput {
 public:
+    struct Options {
+        int voices = 32;             // sources opened on the device, fade tails included
+        int fade_voices = 4;         // of those, held back for stolen voices fading out
+        float fade_seconds = 0.03f;  // a stolen or stopped voice's fade-out
+    };
     OpenAlOutput();
+    explicit OpenAlOutput(const Options& o);
     ~OpenAlOutput() override;
 
     /// Opens the default device (or the named one). No device: a warning and false;
@@ -39,8 +51,15 @@ public:
     /// False when the device cannot pause (no ALC_SOFT_pause_device).
     bool pause_device(bool on);
 
-    /// Sources and one-shot voices currently playing on the device.
+    /// Voices currently playing on the device (fading ones included).
     int playing_voices() const;
+    /// The pool's size (0 before open).
+    int voice_count() const;
+    /// Plays refused for want of a voice, and voices taken from a lower sound, since open.
+    long dropped() const;
+    long stolen() const;
+    /// The source has a voice and is not fading out: it is heard.
+    bool audible(const AudioSource& s) const;
 
 private:
     struct Impl;

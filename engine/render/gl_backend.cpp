@@ -1841,8 +1841,10 @@ void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colou
         const ShapedRun& run = shaper_.shaped(line, face);
         const float run_w = run.width * scale;
         float x = r.x;
-        if (align == TextAlign::Center) x = r.x + (r.w - run_w) * 0.5f;
-        if (align == TextAlign::Right) x = r.x + r.w - run_w;
+        // Left is where a line starts: a right-to-left line starts on the right.
+        const TextAlign a = align == TextAlign::Left && run.rtl ? TextAlign::Right : align;
+        if (a == TextAlign::Center) x = r.x + (r.w - run_w) * 0.5f;
+        if (a == TextAlign::Right) x = r.x + r.w - run_w;
         const float baseline = y + (line_h - size) * 0.5f + shaper_.ascent(size, face);
         for (const ShapedGlyph& g : run.glyphs) {
             const GlyphAtlas::Slot* sl = atlas_.get(shaper_, g.font, g.glyph);

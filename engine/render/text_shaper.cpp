@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fribidi.h>
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -92,55 +93,136 @@ struct TextShaper::Impl {
         return first;
     }
 
-    // Shapes at kBakeSize: runs of characters the primary font has, the rest from the
-    // fallback (spaces and combining marks stay with the run before them).
+    // Scratch for the bidi pass, kept so that shaping a new line allocates little.
+    std::vector<FriBidiChar> cps;
+    std::vector<std::size_t> offsets;  // byte offset of each character, then the end
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiBracketType> brackets;
+    std::vector<FriBidiLevel> levels;
+    struct Span {
+        std::size_t begin, end;  // bytes
+        int level_or_font;
+    };
+    std::vector<Span> level_runs, font_runs;
+
+    // Appends the glyphs of bytes [begin, end) of `s`, all in one direction: runs of
+    // characters the primary font has, the rest from the fallback (spaces and combining
+    // marks stay with the run before them). A right-to-left stretch lays its font runs out
+    // last to first, as each comes out of HarfBuzz already in drawing order.
+    void shape_range(std::string_view s, std::size_t begin, std::size_t end, bool rtl, int first, ShapedRun& out,
+                     float& pen) {
+        font_runs.clear();
+        std::size_t i = begin;
+        while (i < end) {
+            const std::size_t at = i;
+            const std::uint32_t cp = next_codepoint(s, i);
+            const auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
+            const bool rides = cp == ' ' || cp == '\t' || cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                               cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+            const int want = rides && !font_runs.empty() ? font_runs.back().level_or_font : first_with(first, cp);
+            if (font_runs.empty() || want != font_runs.back().level_or_font)
+                font_runs.push_back({at, i, want});
+            else
+                font_runs.back().end = i;
+        }
+        for (std::size_t k = 0; k < font_runs.size(); ++k) {
+            const Span& r = font_runs[rtl ? font_runs.size() - 1 - k : k];
+            hb_buffer_clear_contents(buf);
+            // The whole line as context, so letters join across a change of font.
+            hb_buffer_add_utf8(buf, s.data(), static_cast<int>(s.size()), static_cast<unsigned>(r.begin),
+                               static_cast<int>(r.end - r.begin));
+            hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            hb_buffer_guess_segment_properties(buf);  // script and language
+            hb_shape(fonts[r.level_or_font].hb, buf, nullptr, 0);
+            unsigned n = 0;
+            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+            for (unsigned g = 0; g < n; ++g) {
+                ShapedGlyph sg;
+                sg.font = r.level_or_font;
+                sg.glyph = info[g].codepoint;
+                sg.cluster = info[g].cluster;
+                sg.x = pen + static_cast<float>(pos[g].x_offset) / 64.0f;
+                sg.y = -static_cast<float>(pos[g].y_offset) / 64.0f;
+                pen += static_cast<float>(pos[g].x_advance) / 64.0f;
+                out.glyphs.push_back(sg);
+            }
+        }
+    }
+
+    // Shapes one line at kBakeSize, in drawing order left to right. A line with right-to-
+    // left characters is split by the Unicode bidirectional algorithm into runs of one
+    // embedding level, which are reordered for display; its base direction is that of its
+    // first strong character.
     ShapedRun shape(std::string_view s, FontFace face) {
         ShapedRun out;
         const int first = primary(face);
         if (first < 0 || s.empty()) return out;
-        std::size_t i = 0;
-        int run_font = -1;
-        std::size_t run_start = 0;
         float pen = 0.0f;
-        auto flush = [&](std::size_t end) {
-            if (run_font < 0 || end <= run_start) return;
-            hb_buffer_clear_contents(buf);
-            hb_buffer_add_utf8(buf, s.data(), static_cast<int>(s.size()), static_cast<unsigned>(run_start),
-                               static_cast<int>(end - run_start));
-            hb_buffer_guess_segment_properties(buf);
-            hb_shape(fonts[run_font].hb, buf, nullptr, 0);
-            unsigned n = 0;
-            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-            for (unsigned k = 0; k < n; ++k) {
-                ShapedGlyph g;
-                g.font = run_font;
-                g.glyph = info[k].codepoint;
-                g.cluster = info[k].cluster;
-                g.x = pen + static_cast<float>(pos[k].x_offset) / 64.0f;
-                g.y = -static_cast<float>(pos[k].y_offset) / 64.0f;
-                pen += static_cast<float>(pos[k].x_advance) / 64.0f;
-                out.glyphs.push_back(g);
-            }
-        };
-        while (i < s.size()) {
-            const std::size_t at = i;
+        cps.clear();
+        offsets.clear();
+        bool any_rtl = false;
+        for (std::size_t i = 0; i < s.size();) {
+            offsets.push_back(i);
             const std::uint32_t cp = next_codepoint(s, i);
-            int want;
-            const auto cat = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
-            const bool rides = cp == ' ' || cp == '\t' || cat == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-                               cat == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
-            if (rides && run_font >= 0)
-                want = run_font;
+            // Explicit embeddings and isolates count too: they can turn a Latin line round.
+            if (!any_rtl && cp >= 0x0590)
+                any_rtl = FRIBIDI_IS_RTL(fribidi_get_bidi_type(cp)) || (cp >= 0x202A && cp <= 0x202E) ||
+                          (cp >= 0x2066 && cp <= 0x2069);
+            cps.push_back(cp);
+        }
+        offsets.push_back(s.size());
+        if (!any_rtl) {
+            shape_range(s, 0, s.size(), false, first, out, pen);
+            out.width = pen;
+            return out;
+        }
+        const auto n = static_cast<FriBidiStrIndex>(cps.size());
+        types.resize(cps.size());
+        brackets.resize(cps.size());
+        levels.resize(cps.size());
+        fribidi_get_bidi_types(cps.data(), n, types.data());
+        fribidi_get_bracket_types(cps.data(), n, types.data(), brackets.data());
+        FriBidiParType base = FRIBIDI_PAR_ON;
+        const FriBidiLevel top = fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data());
+        if (top == 0) {  // out of memory: logical order
+            shape_range(s, 0, s.size(), false, first, out, pen);
+            out.width = pen;
+            return out;
+        }
+        out.rtl = FRIBIDI_IS_RTL(base);
+        level_runs.clear();
+        for (std::size_t c = 0; c < cps.size(); ++c) {
+            if (level_runs.empty() || level_runs.back().level_or_font != levels[c])
+                level_runs.push_back({offsets[c], offsets[c + 1], levels[c]});
             else
-                want = first_with(first, cp);
-            if (want != run_font) {
-                flush(at);
-                run_font = want;
-                run_start = at;
+                level_runs.back().end = offsets[c + 1];
+        }
+        // Display order: from the highest level down to the lowest odd one, reverse every
+        // stretch of runs at that level or above.
+        int lowest_odd = 255, highest = 0;
+        for (const Span& r : level_runs) {
+            highest = std::max(highest, r.level_or_font);
+            if (r.level_or_font % 2) lowest_odd = std::min(lowest_odd, r.level_or_font);
+        }
+        for (int lv = highest; lv >= lowest_odd && lv > 0; --lv) {
+            for (std::size_t a = 0; a < level_runs.size();) {
+                if (level_runs[a].level_or_font < lv) {
+                    ++a;
+                    continue;
+                }
+                std::size_t b = a;
+                while (b < level_runs.size() && level_runs[b].level_or_font >= lv) ++b;
+                std::reverse(level_runs.begin() + static_cast<std::ptrdiff_t>(a),
+                             level_runs.begin() + static_cast<std::ptrdiff_t>(b));
+                a = b;
             }
         }
-        flush(s.size());
+        // shape_range reuses font_runs, not level_runs: walk by index.
+        for (std::size_t k = 0; k < level_runs.size(); ++k) {
+            const Span r = level_runs[k];
+            shape_range(s, r.begin, r.end, r.level_or_font % 2 == 1, first, out, pen);
+        }
         out.width = pen;
         return out;
     }

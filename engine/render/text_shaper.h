@@ -3,8 +3,9 @@
 // Two faces: a plain body face and a condensed bold display face for titles and numbers.
 // Both fall back, character by character, to a wide-coverage face for the scripts they
 // lack, so a translated build needs no code change. Shaped lines are cached.
-// Left-to-right and right-to-left runs are shaped in their own direction, but a line that
-// mixes the two is laid out in logical order (no bidirectional reordering).
+// A line holding right-to-left text (Arabic, Hebrew) is reordered for display by the
+// Unicode bidirectional algorithm (FriBidi); each run is shaped in its own direction and
+// script, and the line reports its base direction so that "start" alignment can follow it.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,9 @@ struct ShapedGlyph {
 };
 
 struct ShapedRun {
-    std::vector<ShapedGlyph> glyphs;
+    std::vector<ShapedGlyph> glyphs;  // in drawing order, left to right
     float width = 0.0f;  // pixels
+    bool rtl = false;    // the line's first strong character is right-to-left: it starts on the right
 };
 
 struct GlyphBitmap {

@@ -13,6 +13,7 @@
 
 #include "engine/platform/data_folder.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 
 namespace game::backup {
 
@@ -234,10 +235,11 @@ Summary summarize(const std::vector<engine::PrefEntry>& entries) {
 
 std::string describe_replacement(const Summary& now, const Summary& backup) {
     auto part = [](const char* what, int a, int b) {
-        return std::string(what) + " " + std::to_string(a) + " -> " + std::to_string(b);
+        return tr(what) + " " + std::to_string(a) + " -> " + std::to_string(b);
     };
-    return part("Mission", now.mission, backup.mission) + ", " + part("Cash", now.cash, backup.cash) + ",\n" +
-           part("Gold", now.gold, backup.gold) + ", " + part("Guns owned", now.guns_owned, backup.guns_owned);
+    return part("progress.mission", now.mission, backup.mission) + ", " + part("progress.cash", now.cash, backup.cash) +
+           ",\n" + part("progress.gold", now.gold, backup.gold) + ", " +
+           part("progress.guns_owned", now.guns_owned, backup.guns_owned);
 }
 
 bool write_atomically(const std::filesystem::path& file, std::string_view text, std::string* error) {

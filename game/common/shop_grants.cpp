@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "game/common/data_path.h"
 #include "game/common/profile_keys.h"
+#include "game/common/strings.h"
 #include "game/common/table_reader.h"
 #include "sdk/store/store.h"
 
@@ -228,12 +229,12 @@ void restore_store_purchases(std::function<void(const std::string&)> done) {
     try {
         hand_products_to_store();
     } catch (const std::exception& e) {
-        done(std::string("Restore failed: ") + e.what());
+        done(strings::format("shop.restore_failed", {{"why", e.what()}}));
         return;
     }
     sdk::store::store().restore([done](const std::vector<sdk::store::Purchase>& owned, const std::string& error) {
         if (!error.empty()) {
-            done("Restore failed: " + error);
+            done(strings::format("shop.restore_failed", {{"why", error}}));
             return;
         }
         std::string restored, problems;
@@ -243,14 +244,14 @@ void restore_store_purchases(std::function<void(const std::string&)> done) {
             if (pack < 0 || !product || !product->non_consumable) continue;
             std::string why;
             const Grant g = grant_purchase(p.purchase_id, pack, &why);
-            if (g == Grant::Granted) restored += (restored.empty() ? "" : ", ") + product->label;
+            if (g == Grant::Granted) restored += (restored.empty() ? "" : ", ") + strings::name("pack", product->operation, product->label);
             if (g == Grant::RecordUnreadable || g == Grant::NotSaved) problems = why;
         }
         std::string message;
-        if (!problems.empty()) message = "Restore failed: " + problems + "; nothing more was granted";
-        else if (!restored.empty()) message = "Restored: " + restored;
-        else if (owned.empty()) message = "No purchases to restore";
-        else message = "Every purchase is already here";
+        if (!problems.empty()) message = strings::format("shop.restore_partly_failed", {{"why", problems}});
+        else if (!restored.empty()) message = strings::format("shop.restored", {{"packs", restored}});
+        else if (owned.empty()) message = tr("shop.nothing_to_restore");
+        else message = tr("shop.all_restored");
         engine::log::info("Store: " + message);
         done(message);
     });
@@ -268,46 +269,46 @@ void ShopGrants::buy(int pack) {
         hand_products_to_store();
         product = find_shop_product(operation);
     } catch (const std::exception& e) {
-        say(std::string("The shop cannot sell: ") + e.what());
+        say(strings::format("shop.cannot_sell", {{"why", e.what()}}));
         return;
     }
-    const std::string label = product ? product->label : std::string(operation);
+    const std::string label = product ? strings::name("pack", product->operation, product->label) : std::string(operation);
     const std::string page = product ? product->page : std::string();
     // A record that cannot be read cannot take a new purchase: nobody pays for a grant
     // that could not be kept.
     std::string why;
     if (!read_grant_record(&why)) {
         engine::log::error("Shop: " + why);
-        say("Purchases are off: " + why + ". Nothing was charged");
+        say(strings::format("shop.purchases_off", {{"why", why}}));
         return;
     }
-    say("Buying " + label + " ...");
+    say(strings::format("shop.buying", {{"pack", label}}));
     std::weak_ptr<int> alive = alive_;
     sdk::store::store().purchase(std::string(operation), [this, alive, pack, label, page](const sdk::store::Purchase& r) {
         std::string message;
         bool refresh = false;
         switch (r.outcome) {
-            case sdk::store::Outcome::Cancelled: message = "Purchase cancelled: nothing was charged or granted"; break;
-            case sdk::store::Outcome::Failed: message = "Purchase failed (" + r.message + "): nothing was granted"; break;
-            case sdk::store::Outcome::Pending:
-                message = "Purchase pending: " + label + " is granted once the store completes it";
+            case sdk::store::Outcome::Cancelled: message = tr("shop.purchase_cancelled"); break;
+            case sdk::store::Outcome::Failed:
+                message = strings::format("shop.purchase_failed", {{"why", r.message}});
                 break;
+            case sdk::store::Outcome::Pending: message = strings::format("shop.purchase_pending", {{"pack", label}}); break;
             case sdk::store::Outcome::Purchased: {
                 std::string why;
                 switch (grant_purchase(r.purchase_id, pack, &why)) {
                     case Grant::Granted:
-                        message = "Bought: " + label;
+                        message = strings::format("shop.bought", {{"pack", label}});
                         refresh = true;
                         sdk::store::store().finish(r.purchase_id);
                         break;
                     case Grant::AlreadyGranted:
-                        message = "Already yours: " + label;
+                        message = strings::format("shop.already_yours", {{"pack", label}});
                         sdk::store::store().finish(r.purchase_id);
                         break;
                     case Grant::RecordUnreadable:
                     case Grant::NotSaved:
                         engine::log::error("Shop: purchase " + r.purchase_id + " not granted: " + why);
-                        message = "Bought, but not granted yet (" + why + "): it is granted at a later start";
+                        message = strings::format("shop.bought_not_granted", {{"why", why}});
                         break;
                 }
                 break;

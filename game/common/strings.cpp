@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/texts.h"
 #include "game/common/data_path.h"
 
 namespace game::strings {
@@ -117,7 +118,13 @@ Table parse(std::string_view file, std::string_view json, const Table* reference
             problems.push_back(f + ": \"" + id + "\" has an unpaired { or }");
             continue;
         }
-        if (reference) {
+        // Names from the designer tables have their English there, not in the English table.
+        if (reference && id.starts_with("names.")) {
+            if (!mine.empty()) {
+                problems.push_back(f + ": \"" + id + "\" is a name and takes no slots");
+                continue;
+            }
+        } else if (reference) {
             auto ref = reference->find(id);
             if (ref == reference->end()) {
                 problems.push_back(f + ": \"" + id + "\" is not an id of the English table");
@@ -169,6 +176,8 @@ void load(std::string_view lang) {
         }
     }
     s.loaded = true;
+    // The sdk's dialogs read their texts from this table too.
+    engine::texts::install([](std::string_view id) { return text(id); });
 }
 
 const std::string& language() {
@@ -190,16 +199,35 @@ const std::string& text(std::string_view id) {
     return *w;
 }
 
-std::string format(std::string_view id, std::initializer_list<std::pair<std::string_view, std::string>> values) {
-    std::string out = text(id);
-    for (const auto& [name, value] : values) {
-        // Built by appends: GCC 12 warns falsely (-Wrestrict) about "{" + name + "}".
-        std::string slot(1, '{');
-        slot.append(name).push_back('}');
-        for (std::size_t at = out.find(slot); at != std::string::npos; at = out.find(slot, at + value.size()))
-            out.replace(at, slot.size(), value);
+std::string name_id(std::string_view kind, std::string_view key) {
+    std::string id = "names.";
+    id.append(kind).push_back('.');
+    bool gap = false;
+    for (char c : key) {
+        const char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if ((l >= 'a' && l <= 'z') || (l >= '0' && l <= '9')) {
+            if (gap && id.back() != '.') id.push_back('_');
+            id.push_back(l);
+            gap = false;
+        } else {
+            gap = true;
+        }
     }
-    return out;
+    return id;
+}
+
+std::string name(std::string_view kind, std::string_view key, std::string_view english) {
+    State& s = state();
+    if (!s.loaded) load();
+    if (s.lang == "en") return std::string(english);
+    auto it = s.table.find(name_id(kind, key));
+    return it != s.table.end() ? it->second : std::string(english);
+}
+
+std::string name(std::string_view kind, std::string_view english) { return name(kind, english, english); }
+
+std::string format(std::string_view id, std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    return engine::texts::fill(text(id), values);
 }
 
 }  // namespace game::strings

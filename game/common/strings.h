@@ -32,6 +32,17 @@ const std::string& language();
 /// that differ from it. The good entries are returned.
 Table parse(std::string_view file, std::string_view json, const Table* reference, std::vector<std::string>& problems);
 
+/// A name from a designer table (a gun, a shop pack) as the player reads it: the current
+/// language's "names.KIND.SLUG" entry when it has one (SLUG: the English name in lower case,
+/// other characters as '_': "M9 Pistol" is "names.gun.m9_pistol"), else the name itself. The
+/// tables stay the English source, so English has no such entries and nothing is logged.
+std::string name(std::string_view kind, std::string_view english);
+/// The same, for a name whose row has a steadier key than its text (a shop pack's operation:
+/// its label lists the guns of the offer): "names.KIND.SLUG-OF-KEY", else `english`.
+std::string name(std::string_view kind, std::string_view key, std::string_view english);
+/// The id name() looks up.
+std::string name_id(std::string_view kind, std::string_view key);
+
 /// The "{name}" slots of a text, sorted; false when its braces do not pair up.
 bool slots(std::string_view text, std::vector<std::string>& out);
 

@@ -23,6 +23,6 @@ engine::Coroutine Timer_Script::Tick() {
 }
 
 void Timer_Script::AddTime(int TimeX) {
-    if (Timee) Timee->text = engine::str("Time : ", TotalTime, "+", TimeX);
+    if (Timee) Timee->text = game::strings::format("hud.time_added", {{"n", std::to_string(TotalTime)}, {"added", std::to_string(TimeX)}});
     TotalTime += TimeX;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/texts.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -115,9 +116,9 @@ void AdViews::show_screen(const std::optional<ShownAd>& ad, double seconds_left,
         shown_key_ = key;
         shown_seconds_ = -1;
         if (auto* t = screen_text_->get_component<Text>())
-            t->text = "Test ad: " + ad->format + " (" + network_name(ad->network) + " network)";
+            t->text = texts::format("ads.test_ad", {{"format", ad->format}, {"network", network_name(ad->network)}});
         if (auto* l = screen_close_->get_component_in_children<Text>(true))
-            l->text = ad->rewarded ? "Skip (no reward)" : "Close";
+            l->text = texts::get(ad->rewarded ? "ads.skip_no_reward" : "ads.close");
         auto* b = screen_close_->get_component<Button>();
         b->on_click().remove_all_listeners();
         b->on_click().add_listener(close);
@@ -126,7 +127,7 @@ void AdViews::show_screen(const std::optional<ShownAd>& ad, double seconds_left,
     if (secs != shown_seconds_) {
         shown_seconds_ = secs;
         if (auto* t = screen_countdown_->get_component<Text>())
-            t->text = (ad->rewarded ? "Reward in " : "Closes in ") + std::to_string(secs) + " s";
+            t->text = texts::format(ad->rewarded ? "ads.reward_in" : "ads.closes_in", {{"n", std::to_string(secs)}});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "sdk/ads/admob.h"
 
 #include "engine/core/log.h"
+#include "engine/core/texts.h"
 #include "engine/core/world.h"
 #include "engine/render/texture.h"
 #include "engine/ui/rect_transform.h"
@@ -179,7 +180,7 @@ void BannerView::redraw() {
     look.width = size_.width;
     look.height = size_.height;
     look.anchor = static_cast<int>(anchor_of(position_));
-    look.label = engine::str("Test ad - admob banner ", size_.width, "x", size_.height);
+    look.label = engine::texts::format("ads.test_banner", {{"w", std::to_string(size_.width)}, {"h", std::to_string(size_.height)}});
     AdSimulation::get().views().place_banner(this, alive_, look);
 }
 

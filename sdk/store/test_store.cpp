@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/texts.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -227,23 +228,23 @@ void TestStore::show_dialog(const Product& p) {
         GameObject* sheet = node("TestStoreSheet", shade->transform(), Anchor::Center, Vec2(0.0f), Vec2(760.0f, 420.0f));
         sheet->add_component<Image>()->color = Vec4(0.95f, 0.95f, 0.97f, 1.0f);
         label("TestStoreTitle", sheet->transform(), Anchor::Top, Vec2(0.0f, -50.0f), Vec2(700.0f, 60.0f), 32,
-              "Test store: no money is charged");
+              texts::get("store.test_title"));
         text_ = label("TestStoreText", sheet->transform(), Anchor::Center, Vec2(0.0f, 40.0f), Vec2(700.0f, 90.0f), 30, "")
                     ->game_object();
         price_ = label("TestStorePrice", sheet->transform(), Anchor::Center, Vec2(0.0f, -40.0f), Vec2(400.0f, 60.0f), 36, "")
                      ->game_object();
-        auto add_button = [&](const char* name, const char* caption, float x, AutoAnswer answer) {
+        auto add_button = [&](const char* name, const char* caption_id, float x, AutoAnswer answer) {
             GameObject* b = node(name, sheet->transform(), Anchor::Bottom, Vec2(x, 60.0f), Vec2(260.0f, 80.0f));
             auto* img = b->add_component<Image>();
             img->color = answer == AutoAnswer::Buy ? Vec4(0.15f, 0.45f, 0.9f, 1.0f) : Vec4(0.5f, 0.5f, 0.55f, 1.0f);
             auto* button = b->add_component<Button>();
             button->target_graphic = img;
-            label(std::string(name) + "Label", b->transform(), Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), 28, caption)->color =
+            label(std::string(name) + "Label", b->transform(), Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), 28, texts::get(caption_id))->color =
                 Vec4(1.0f);
             button->on_click().add_listener([this, answer] { choose(answer); });
         };
-        add_button("TestStoreBuyBTN", "Buy", 150.0f, AutoAnswer::Buy);
-        add_button("TestStoreCancelBTN", "Cancel", -150.0f, AutoAnswer::Cancel);
+        add_button("TestStoreBuyBTN", "store.buy", 150.0f, AutoAnswer::Buy);
+        add_button("TestStoreCancelBTN", "store.cancel", -150.0f, AutoAnswer::Cancel);
         dialog_ = shade;
     }
     if (auto* t = text_->get_component<Text>()) t->text = p.title;

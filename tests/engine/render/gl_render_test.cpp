@@ -359,6 +359,65 @@ TEST_F(GlRender, NonLatinTextIsDrawnAtItsShapedWidth) {
     }
 }
 
+// A left-aligned label is aligned to where its line starts: an Arabic or Hebrew line sits
+// at the right of its rect, an English one at the left; centred ones stay centred. The
+// picture is kept (rtl_labels.png) to look at.
+TEST_F(GlRender, RightToLeftLabelsStartOnTheRight) {
+    camera(Vec3(0, 0, -5), Vec4(0, 0, 0, 1));
+    auto* canvas = GameObject::create("Canvas");
+    canvas->add_component<Canvas>();
+    struct Case {
+        const char* text;
+        TextAlignment align;
+        const char* side;  // where the ink is: "left", "right", "centre"
+    };
+    const Case cases[] = {
+        {"Kills : 12", TextAlignment::UpperLeft, "left"},
+        {"السلام عليكم", TextAlignment::UpperLeft, "right"},
+        {"שלום world", TextAlignment::MiddleLeft, "right"},
+        {"السلام عليكم", TextAlignment::UpperCenter, "centre"},
+        {"Wave 3: موجة", TextAlignment::UpperLeft, "left"},
+    };
+    std::vector<GameObject*> labels;
+    float y = -10.0f;
+    for (const Case& c : cases) {
+        auto* label = GameObject::create("Label", canvas->transform());
+        label->add_component<RectTransform>()->place(Anchor::TopLeft, Vec2(20, y), Vec2(600, 56));
+        auto* t = label->add_component<Text>();
+        t->text = c.text;
+        t->font_size = 36;
+        t->alignment = c.align;
+        labels.push_back(label);
+        y -= 68.0f;
+    }
+    frame();
+    rs->save_screenshot((std::filesystem::temp_directory_path() / "rtl_labels.png").string());
+    auto& ui = world->system<UiSystem>();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const Rect r = ui.screen_rect(labels[i]);
+        int left = pw, right = -1;
+        for (int py = ph - static_cast<int>(r.min.y + r.size.y); py < ph - static_cast<int>(r.min.y); ++py)
+            for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.min.x + r.size.x); ++x)
+                if (luminance(at(x, py)) > 0.5f) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left) << "nothing drawn";
+        const float gap_left = static_cast<float>(left) - r.min.x, gap_right = r.min.x + r.size.x - static_cast<float>(right);
+        const std::string side = cases[i].side;
+        if (side == "left") {
+            EXPECT_LT(gap_left, 12.0f);
+            EXPECT_GT(gap_right, 100.0f);
+        } else if (side == "right") {
+            EXPECT_LT(gap_right, 12.0f);
+            EXPECT_GT(gap_left, 100.0f);
+        } else {
+            EXPECT_NEAR(gap_left, gap_right, 8.0f);
+        }
+    }
+}
+
 // Low memory: what the last frame did not draw leaves the GPU; what it drew stays, and a
 // hidden object shown again is uploaded again and drawn as before.
 TEST_F(GlRender, LowMemoryDropsOnlyWhatTheFrameDidNotDraw) {

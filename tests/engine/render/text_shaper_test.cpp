@@ -116,3 +116,57 @@ TEST(TextShaper, LinesWrapAtSpacesOrBetweenCjkCharacters) {
     }
     EXPECT_EQ(joined, cjk) << "nothing lost between lines";
 }
+
+// Lines holding Hebrew or Arabic come out in display order: the runs of each direction
+// reordered, each shaped in its own direction, the line's start on the side its first
+// strong letter reads from. Clusters are the byte offsets of the characters drawn,
+// left to right.
+TEST(TextShaper, RightToLeftLinesAreReorderedForDisplay) {
+    TextShaper& t = TextShaper::shared();
+    struct Case {
+        const char* what;
+        std::string text;
+        bool rtl;
+        std::vector<std::uint32_t> clusters;
+    };
+    const Case cases[] = {
+        {"Hebrew then Latin: the Latin word stands on the left, read left to right", "שלום world", true,
+         {9, 10, 11, 12, 13, 8, 6, 4, 2, 0}},
+        {"Latin then Hebrew: the Hebrew word reversed at the end", "Wave 3: שלום", false,
+         {0, 1, 2, 3, 4, 5, 6, 7, 14, 12, 10, 8}},
+        {"numbers in a Hebrew line keep their order", "שלום 123", true, {9, 10, 11, 8, 6, 4, 2, 0}},
+        {"a Latin line is left as it is", "Kills : 7", false, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        const ShapedRun r = t.shape(c.text, 32.0f);
+        std::vector<std::uint32_t> got;
+        for (const ShapedGlyph& g : r.glyphs) got.push_back(g.cluster);
+        EXPECT_EQ(got, c.clusters) << c.what;
+        EXPECT_EQ(r.rtl, c.rtl) << c.what;
+        EXPECT_TRUE(none_missing(r)) << c.what;
+        EXPECT_TRUE(left_to_right(r)) << c.what << ": pen positions grow left to right";
+    }
+
+    // Arabic: letters join (lam-alef becomes one glyph), drawn right to left, and the width
+    // is that of the shaped glyphs, not of the letters set apart.
+    const std::string salam = "السلام عليكم";  // 11 letters and a space
+    const ShapedRun ar = t.shape(salam, 48.0f);
+    EXPECT_TRUE(ar.rtl);
+    EXPECT_EQ(ar.glyphs.size(), 11u);
+    EXPECT_TRUE(none_missing(ar));
+    for (std::size_t i = 1; i < ar.glyphs.size(); ++i)
+        EXPECT_LT(ar.glyphs[i].cluster, ar.glyphs[i - 1].cluster) << "the first letter is drawn last, on the right";
+    float apart = 0.0f;
+    for (std::size_t i = 0; i < salam.size();) {
+        std::size_t len = 1;
+        while (i + len < salam.size() && (static_cast<unsigned char>(salam[i + len]) & 0xC0) == 0x80) ++len;
+        apart += t.width(salam.substr(i, len), 48.0f);
+        i += len;
+    }
+    EXPECT_GT(ar.width, 48.0f * 3.0f);
+    EXPECT_LT(ar.width, apart) << "joined letters are narrower than isolated ones";
+    // A beh between two others takes its joining form, not the one it has alone.
+    const ShapedRun alone = t.shape("ب", 48.0f), joined = t.shape("ببب", 48.0f);
+    ASSERT_EQ(joined.glyphs.size(), 3u);
+    EXPECT_NE(joined.glyphs[1].glyph, alone.glyphs[0].glyph);
+}
