@@ -11,7 +11,7 @@ run() {  # PNG LOG extra-args...
   local png="$1" log="$2"; shift 2
   rm -f "$png" "$log"
   rm -rf "$dir/data_windowed"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --frames 240 --screenshot "$png" --scene Demo_Yard \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --fps "${fps:-60}" --frames "${frames:-240}" --screenshot "$png" --scene Demo_Yard \
     --data-dir "$dir/data_windowed" --script "${run_script:-$script}" --log "$log" "$@" >/dev/null 2>&1
 }
 run "$out" "$dir/in_play_gl.log"
@@ -32,7 +32,8 @@ for preset in 0 1 2; do
   preset_out="${out%.png}_preset_$preset.png"
   preset_log="$dir/in_play_preset_$preset.log"
   if [ "$preset" = 1 ]; then preset_out="$gles_out"; preset_log="$dir/in_play_gles.log"; else
-    MESA_GLES_VERSION_OVERRIDE=3.0 run_script="$preset_script" run "$preset_out" "$preset_log" --gles
+    # The same four seconds of play in a third of the frames (the test must stay quick on a busy machine).
+    MESA_GLES_VERSION_OVERRIDE=3.0 fps=20 frames=80 run_script="$preset_script" run "$preset_out" "$preset_log" --gles
     "$checker" "$preset_out"
   fi
   "$checker" --shadowed-ground "$preset_out"
