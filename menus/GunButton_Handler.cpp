@@ -29,6 +29,7 @@ void GunButton_Handler::Set_GUN_Unlocked(bool ValX) {
     IS_GUN_Purchased = ValX;
     menus::set_active(LockedBackPanal, !ValX);
     menus::set_active(LockIMG, !ValX);
+    Refresh_New();
 }
 
 void GunButton_Handler::ShowWeapon() { invoke("Tobeshown", 0.01f); }
@@ -37,6 +38,8 @@ void GunButton_Handler::Tobeshown() {
     Gun_Selection_manager::ShowonWeaponBTN(GunID);
     Gun_Selection_manager::SetGunSpecs(MagCap, Damage, FireRate, Price, GunID);
 }
+
+void GunButton_Handler::Refresh_New() { menus::set_active(NewIMG, profile::is_gun_new(GunID)); }
 
 void GunButton_Handler::Set_GUN_SelectBox(bool Valx) { menus::set_active(Selectbox, Valx); }
 void GunButton_Handler::Set_GUN_Selected(bool Valx) { menus::set_active(SelectedIMG, Valx); }

@@ -26,6 +26,7 @@ class GunButton_Handler : public engine::Behaviour {
     engine::Ref<engine::GameObject> LockIMG;
     engine::Ref<engine::GameObject> SelectedIMG;
     engine::Ref<engine::GameObject> Selectbox;
+    engine::Ref<engine::GameObject> NewIMG;  // the "new" badge: owned, not yet shown here
 
     GunButton_Handler();
     void awake() override;
@@ -35,4 +36,6 @@ class GunButton_Handler : public engine::Behaviour {
     void Tobeshown();
     void Set_GUN_SelectBox(bool Valx);
     void Set_GUN_Selected(bool Valx);
+    /// Shows the "new" badge while the profile says the gun is new.
+    void Refresh_New();
 };

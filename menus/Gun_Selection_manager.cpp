@@ -27,6 +27,8 @@ void Gun_Selection_manager::awake() { Gun_Screen_instance = this; }
 
 void Gun_Selection_manager::on_enable() {
     CloseLeftPanels();
+    for (auto& b : WeaponsX)
+        if (b) b->Refresh_New();
     if (GunButton_Handler* b = button(profile::get_int(profile::kEquippedWeaponID, 0))) b->ShowWeapon();
 }
 
@@ -134,7 +136,13 @@ void Gun_Selection_manager::BuyGunCheck(int ID) {
 
 void Gun_Selection_manager::SetGunSpecs(int MagCap, int Damage, int FireRate, int Price, int GunID) {
     Gun_Selection_manager* s = Gun_Screen_instance.get();
-    if (!s || GunID == s->CGunID) return;
+    if (!s) return;
+    // Shown here, a new gun is new no more.
+    if (profile::is_gun_new(GunID)) {
+        profile::clear_gun_new(GunID);
+        if (GunButton_Handler* b = s->button(GunID)) b->Refresh_New();
+    }
+    if (GunID == s->CGunID) return;
     s->CGunID = GunID;
     struct Rating {
         float value;
@@ -155,6 +163,8 @@ void Gun_Selection_manager::SetGunSpecs(int MagCap, int Damage, int FireRate, in
         if (r.bar) s->bar_runs_[i] = s->start_coroutine(s->AnimateBar(r.bar, r.value / 10.0f));
     }
     if (s->GunPriceText) s->GunPriceText->text = std::to_string(Price);
+    if (s->GunNameTitle && GunID >= 0 && static_cast<std::size_t>(GunID) < s->WeaponsX.size() && s->WeaponsX[static_cast<std::size_t>(GunID)])
+        s->GunNameTitle->text = s->WeaponsX[static_cast<std::size_t>(GunID)]->GunName;
 }
 
 engine::Coroutine Gun_Selection_manager::AnimateBar(Ref<engine::Image> bar, float target) {

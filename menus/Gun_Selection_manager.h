@@ -45,6 +45,7 @@ class Gun_Selection_manager : public Canves_variables {
     engine::Ref<engine::Text> DamageT;
     engine::Ref<engine::Text> FireRateT;
     engine::Ref<engine::Text> GunPriceText;
+    engine::Ref<engine::Text> GunNameTitle;  // the name of the gun on show, over its ratings
     engine::Ref<engine::Button> UpgradeBTN;  // shown for owned guns; opens the upgrade panel
     engine::Ref<engine::GameObject> LockedSystem;
     static engine::Ref<Gun_Selection_manager> Gun_Screen_instance;

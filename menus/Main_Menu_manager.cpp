@@ -1,10 +1,25 @@
 #include "menus/Main_Menu_manager.h"
 
+#include <exception>
+
+#include "game/common/gun_roster.h"
+#include "game/common/profile_keys.h"
 #include "menus/Canves_Manager.h"
 #include "menus/Gun_Selection_manager.h"
 #include "menus/Mission_Selection_manager.h"
 #include "menus/Shop_manager.h"
 #include "menus/menu_common.h"
+
+void Main_Menu_manager::Show() {
+    Canves_variables::Show();
+    bool any_new = false;
+    try {
+        for (const game::RosterGun& g : game::gun_roster().guns) any_new = any_new || game::profile::is_gun_new(g.slot);
+    } catch (const std::exception&) {
+        // No gun table: the gun screen says so; the badge stays off.
+    }
+    menus::set_active(WeaponNewBadge, any_new);
+}
 
 void Main_Menu_manager::Initialize() {
     if (PlayBTN) {

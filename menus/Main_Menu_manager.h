@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "menus/Canves_variables.h"
 
@@ -12,6 +13,8 @@ class Main_Menu_manager : public Canves_variables {
     engine::Ref<engine::Button> WeaponBTN;
     engine::Ref<engine::Button> ShopBTN;
     std::vector<engine::Ref<engine::Button>> BuildingBTN;  // every building opens the same mission
+    engine::Ref<engine::GameObject> WeaponNewBadge;  // on Weapons while a gun is new
 
     void Initialize() override;
+    void Show() override;
 };

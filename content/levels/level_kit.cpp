@@ -4,19 +4,24 @@
 #include <memory>
 
 #include "content/controller/cover_control.h"
+#include "content/levels/minimap.h"
 #include "content/ui/ui_kit.h"
 #include "content/zombies/zombie_prefabs.h"
 #include "engine/audio/sounds.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "game/common/balance_table.h"
 #include "game/common/profile_keys.h"
+#include "game/cutscenes/level_intro.h"
 #include "game/mission/GameMission_DataManger_Script.h"
 #include "game/mission/MissionCanves_Manager_script.h"
 #include "game/mission/MissionData_Loader_Script.h"
@@ -461,6 +466,208 @@ CutSceneCamera build_cut_scene_camera(Vec3 fog_colour, AnimatorControllerRef con
     c.anim = c.root->add_component<Animator>();
     c.anim->set_controller(std::move(controller));
     return c;
+}
+
+// [SECTION] what both levels build and hand back
+
+Vec3 area_origin(const game::MissionTables& missions, int mission) {
+    return missions.setups[static_cast<std::size_t>(mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
+}
+
+GameObject* begin_level(LevelParts& out, const LevelLighting& lighting) {
+    GameObject* env = GameObject::create("Environment");
+    out.environment = env;
+    // The navigation mesh is built from this scene's static colliders once the builder is
+    // done; the system has to be there by then for the zombies to find their way.
+    World::current().system<NavSystem>();
+    out.sun = apply_lighting(lighting, env->transform());
+    return env;
+}
+
+GameObject* area_root(LevelParts& out, const std::string& name, Vec3 origin) {
+    GameObject* root = GameObject::create("Area_" + name, out.environment->transform());
+    root->transform()->set_position(origin);
+    out.areas.push_back(root);
+    return root;
+}
+
+namespace {
+
+void barricade(const PropLook& m, Transform* parent, Vec3 at, float yaw, float length) {
+    // Waist high: cover to crouch behind and shoot over.
+    GameObject* g =
+        box(parent, "Barricade", at + Vec3(0.0f, 0.45f, 0.0f), Vec3(length, 0.9f, 0.6f), m.concrete, true, yaw);
+    part(g->transform(), "Sandbags", PrimitiveType::Capsule, Vec3(0.0f, 0.62f, 0.0f), Vec3(0.45f / length, 0.12f, 0.7f),
+         m.sandbag, Vec3(0.0f, 0.0f, 90.0f));
+}
+
+void crates(const PropLook& m, Transform* parent, Vec3 at_and_height, bool stacked) {
+    const auto crate = [&](float y) {
+        box(parent, "Crate", Vec3(at_and_height.x, y, at_and_height.z), Vec3(1.0f), m.wood, true, 0.0f,
+            game::tags::kWood);
+    };
+    if (!stacked) return crate(at_and_height.y + 0.5f);
+    const int n = std::max(1, static_cast<int>(at_and_height.y));
+    for (int i = 0; i < n; ++i) crate(0.5f + static_cast<float>(i));
+}
+
+}  // namespace
+
+void burnt_car(const PropLook& m, Transform* parent, Vec3 at, float yaw) {
+    // The body carries the collider; cabin and wheels are dressing.
+    GameObject* car = box(parent, "BurntCar", at + Vec3(0.0f, 0.7f, 0.0f), Vec3(4.2f, 1.0f, 1.9f), m.charred, true,
+                          yaw, game::tags::kMetal);
+    Transform* c = car->transform();
+    part(c, "Cabin", PrimitiveType::Box, Vec3(-0.06f, 0.85f, 0.0f), Vec3(0.55f, 0.7f, 0.9f), m.rust);
+    part(c, "Windscreen", PrimitiveType::Box, Vec3(0.22f, 0.85f, 0.0f), Vec3(0.02f, 0.55f, 0.85f), m.glass_dark);
+    for (int i = 0; i < 4; ++i) {
+        const float sx = i < 2 ? 0.3f : -0.3f, sz = i % 2 ? 0.5f : -0.5f;
+        part(c, "Wheel", PrimitiveType::Cylinder, Vec3(sx, -0.45f, sz), Vec3(0.16f, 0.07f, 0.36f), m.charred,
+             Vec3(90.0f, 0.0f, 0.0f));
+    }
+}
+
+GameObject* lamp_post(const PropLook& m, Transform* parent, Vec3 at, bool lit) {
+    GameObject* pole = box(parent, "LampPost", at + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.18f, 6.0f, 0.18f), m.metal, true,
+                           0.0f, game::tags::kMetal);
+    part(pole->transform(), "LampArm", PrimitiveType::Box, Vec3(0.0f, 0.48f, 0.0f), Vec3(1.0f, 0.01f, 6.0f), m.metal);
+    GameObject* head = part(pole->transform(), "LampHead", PrimitiveType::Sphere, Vec3(0.0f, 0.47f, 2.6f),
+                            Vec3(2.2f, 0.06f, 2.2f), m.lamp);
+    if (lit) {
+        // Warm sodium light on the road under it.
+        GameObject* glow = GameObject::create("LampLight", head->transform());
+        glow->transform()->set_position(head->transform()->position() + Vec3(0.0f, -0.4f, 0.0f));
+        auto* light = glow->add_component<PointLight>();
+        light->range = 11.0f;
+        light->intensity = 2.2f;
+    }
+    return pole;
+}
+
+void dress_area(const PropLook& m, Transform* r, Vec3 o, const AreaDressing& d, const DressingStyle& style) {
+    for (auto& c : d.cars) burnt_car(m, r, o + Vec3(c.x, 0.0f, c.z), c.yaw);
+    for (auto& k : d.barricades) barricade(m, r, o + Vec3(k.x, 0.0f, k.z), k.yaw, k.length);
+    for (auto& c : d.crates) crates(m, r, o + c, style.stacked_crates);
+    for (auto& l : d.lamp_posts) lamp_post(m, r, o + Vec3(l.x, 0.0f, l.y), style.lit_lamps);
+    for (auto& u : d.underground_boxes)
+        part(r, "Manhole", PrimitiveType::Cylinder, Vec3(u.x, 0.02f, u.y), Vec3(1.1f, 0.01f, 1.1f), m.metal);
+}
+
+void walkway(const PropLook& m, Transform* r, Vec3 o, float hw, float wz, float wy) {
+    box(r, "Walkway", o + Vec3(0.0f, wy, wz), Vec3(hw * 2.0f, 0.4f, 3.5f), m.concrete);
+    box(r, "WalkwayRail", o + Vec3(0.0f, wy + 0.7f, wz - 1.7f), Vec3(hw * 2.0f, 1.0f, 0.1f), m.metal, true, 0.0f,
+        game::tags::kMetal);
+    for (float sx : {-1.0f, 1.0f})
+        box(r, "WalkwayPillar", o + Vec3(sx * (hw - 1.0f), wy * 0.5f, wz), Vec3(0.6f, wy, 0.6f), m.concrete);
+}
+
+void place_spawn_boxes_and_barrels(LevelParts& out, const AreaDressing& d, Vec3 o, Transform* r,
+                                   std::vector<Ref<GameObject>>& area_boxes) {
+    auto add = [&](Vec3 at, SpawnBoxKind kind) {
+        GameObject* g = spawn_box(o + at, kind, r);
+        out.spawn_boxes.push_back(g);
+        area_boxes.push_back(g);
+    };
+    for (auto& p : d.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
+    // A ceiling box marks where a zombie dropping from the walkway's underside lands (its
+    // entry clip is the drop): low enough that the zombie is placed on the ground's mesh,
+    // not on the walkway top above, which no path joins to the ground.
+    constexpr float kCeilingDropLanding = 0.5f;
+    for (auto& p : d.ceiling_boxes) add(Vec3(p.x, kCeilingDropLanding, p.y), SpawnBoxKind::Ceiling);
+    for (auto& p : d.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
+    for (auto& p : d.barrels) out.barrels.push_back(exploding_barrel(o + Vec3(p.x, 0.45f, p.y), out.game_manager, r));
+}
+
+GameManager add_game_manager(LevelParts& out) {
+    const GameManager gm = build_game_manager();
+    out.game_manager = gm.root;
+    out.spawner = gm.spawner;
+    out.score = gm.score;
+    return gm;
+}
+
+PlayerAndHud add_player_and_hud(LevelParts& out, const game::MissionSetupRow& first) {
+    PlayerAndHud p;
+    p.player = build_player(first.PlayerPosition, first.PlayerRotation.y, {out.game_manager, out.spawner, out.score});
+    out.player = p.player.rig.root;
+    out.look = p.player.rig.look;
+    out.hud = p.player.rig.hud;
+    p.hud = build_mission_hud(*out.score, p.player.rage, out.hud);
+    build_minimap(p.hud.root, out.player->transform());
+    out.mission_hud = p.hud.root;
+    out.fps_screen = p.hud.fps_screen;
+    const EndAndPause ep = build_end_and_pause(*out.score, p.hud, out.audio);
+    out.end_screens = ep.end.canvas;
+    out.end_ui = ep.end;
+    out.pause = ep.pause;
+    out.pause_button = ep.pause_button;
+    return p;
+}
+
+std::vector<GameObject*> add_missions(LevelParts& out, const game::MissionTables& missions,
+                                      const std::vector<MissionArea>& areas) {
+    const Bootstrap bootstrap = build_bootstrap();
+    const MissionTargets targets{out.spawner, out.player, out.look};
+    std::vector<GameObject*> extras;
+    for (const MissionArea& a : areas) {
+        const auto& row = missions.setups[static_cast<std::size_t>(a.mission)];
+        Mission_manager* mm = add_mission_entry(bootstrap.root, a.mission, row, *a.boxes, targets);
+        // The extras wake with the game manager when the intro or run-in ends.
+        GameObject* group = build_mission_extras(row, a.at, a.name, out.game_manager->transform(), mm, a.always_extras);
+        if (group) mm->ExtraOBJs = group;
+        extras.push_back(group);
+        bootstrap.boot->Missions[static_cast<std::size_t>(a.mission)] = mm;
+        out.missions[a.mission] = mm;
+    }
+    out.bootstrap = bootstrap.boot;
+    return extras;
+}
+
+CutSceneCamera add_cut_scene_camera(LevelParts& out, Vec3 fog_colour, AnimatorControllerRef controller) {
+    const CutSceneCamera cut = build_cut_scene_camera(fog_colour, std::move(controller));
+    out.bootstrap->CutSceneCamera = cut.root;
+    out.cut_scene_camera = cut.root;
+    out.camera_anim = cut.anim;
+    return cut;
+}
+
+GameObject* build_letterbox() {
+    using namespace ui;
+    // A stretched edge's pivot sits on that edge, so the bars sit flush with it.
+    GameObject* letterbox = node("Letterbox", nullptr);
+    letterbox->add_component<Canvas>()->sort_order = 29;
+    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 80.0f),
+                       Vec4(0, 0, 0, 1));
+    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f),
+                          Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
+    top->raycast_target = bottom->raycast_target = false;
+    letterbox->set_active(false);
+    return letterbox;
+}
+
+Button* skip_button(Transform* canvas, const std::string& name) {
+    return ui::button(canvas, name, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f),
+                      game::tr("button.skip"));
+}
+
+void wire_cut_scene(intro::CutScene& s, const LevelParts& out, const CutSceneCamera& camera, GameObject* canvas,
+                    Button* skip, std::vector<GameObject*> shown, const ClipRef& music) {
+    s.set_enabled(false);  // the bootstrap switches on the current mission's
+    s.GameOBJs = {out.player, out.game_manager, out.mission_hud};
+    if (out.hud) s.GameOBJs.push_back(out.hud);
+    s.CutSOBJs.assign(shown.begin(), shown.end());
+    s.SkipBTN = skip;
+    s.CameraAnim = camera.anim;
+    s.CutSceneCamera = camera.root;
+    s.CutSceneCanves = canvas;
+    s.CutSceneSound = music;
+}
+
+void finish_level(LevelParts& out, const game::MissionTables& missions) {
+    const Loader l = build_loader();
+    out.loader = l.loader;
+    out.loading_screen = l.screen;
+    build_catalogue_holder(missions);
 }
 
 }  // namespace content::level

@@ -1,8 +1,10 @@
 #pragma once
 // What the mission levels share: primitive boxes and parts, the light and fog, the scene's
-// sound table, the game manager (spawner and score), the player rig with its rage, the
-// mission heads-up display, the end screens and pause menu wired to them, and the loader
-// that adds the touch controls. Each level builds its own ground and areas around these.
+// sound table, the areas' dressing and spawn boxes, the game manager (spawner and score),
+// the player rig with its rage, the mission heads-up display, the end screens and pause
+// menu wired to them, the mission entries, the cut-scene camera and its wiring, and the
+// loader that adds the touch controls. Each level builds its own ground and areas around
+// these, and hands back its LevelParts.
 //
 // Layout of the shared gameplay objects:
 //   FPSScreen          hidden by the pause menu; holds the two heads-up canvases
@@ -19,12 +21,14 @@
 #include "content/player/player_prefabs.h"
 #include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/game_object.h"
 #include "engine/math/math.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_system.h"
 #include "game/common/layers_and_tags.h"
+#include "game/mission/mission_tables.h"
 
 class Audio_Manager;
 class GameMission_DataManger_Script;
@@ -44,6 +48,10 @@ struct MissionSetupRow;
 
 namespace engine {
 class Button;
+}
+
+namespace intro {
+class CutScene;
 }
 
 namespace content::level {
@@ -175,5 +183,109 @@ CutSceneCamera build_cut_scene_camera(engine::Vec3 fog_colour, engine::AnimatorC
 engine::AnimationClipRef add_camera_flight(engine::AnimatorController& c, const std::string& flag,
                                            const std::string& clip_name, float length,
                                            const std::vector<RunInKey>& keys, engine::Vec3 origin);
+
+// [SECTION] what both levels build and hand back
+
+/// The parts both levels make; tests and later pieces find them here.
+struct LevelParts {
+    engine::GameObject* environment = nullptr;
+    engine::GameObject* sun = nullptr;
+    std::vector<engine::GameObject*> areas;  // one root per area, table order
+    std::vector<engine::GameObject*> spawn_boxes;
+    std::vector<engine::GameObject*> barrels;
+    Audio_Manager* audio = nullptr;
+    engine::GameObject* game_manager = nullptr;
+    Score_Script* score = nullptr;
+    Zombie_Spawner* spawner = nullptr;
+    engine::GameObject* player = nullptr;
+    playerrotate* look = nullptr;
+    engine::GameObject* hud = nullptr;          // the player rig's
+    engine::GameObject* mission_hud = nullptr;  // kills, waves, streaks, banners, rage
+    engine::GameObject* fps_screen = nullptr;   // both heads-up canvases; pausing hides it
+    engine::GameObject* end_screens = nullptr;  // the end screens' canvas
+    mission_ui::MissionEndUi end_ui;
+    mission_ui::PauseMenu pause;
+    engine::Button* pause_button = nullptr;
+    GameMission_DataManger_Script* bootstrap = nullptr;
+    Mission_manager* missions[game::kMissionCount] = {};
+    engine::GameObject* cut_scene_camera = nullptr;
+    engine::Animator* camera_anim = nullptr;
+    LeverLoader_Script* loader = nullptr;
+    engine::GameObject* loading_screen = nullptr;
+};
+
+/// Where mission `mission`'s area stands: its player start, on the ground.
+engine::Vec3 area_origin(const game::MissionTables& missions, int mission);
+
+/// The "Environment" root with the sun, the light and fog, and the navigation system (the
+/// mesh is built from the scene's static colliders once the builder is done).
+engine::GameObject* begin_level(LevelParts& out, const LevelLighting& lighting);
+/// An area's root ("Area_<name>") at `origin` under the environment, added to `out.areas`.
+engine::GameObject* area_root(LevelParts& out, const std::string& name, engine::Vec3 origin);
+
+/// The dressing's materials, each level's own colours.
+struct PropLook {
+    engine::MaterialRef charred, rust, glass_dark, concrete, sandbag, wood, metal, lamp;
+};
+/// How a level reads its dressing table.
+struct DressingStyle {
+    bool stacked_crates = false;  // a crate row's height: how many stacked, or how high one sits
+    bool lit_lamps = false;       // lamp posts cast light on the ground under them
+};
+/// Burnt cars, barricades, crates, lamp posts and manhole covers (over the underground
+/// boxes) in the area under `area`, from its origin `o`.
+void dress_area(const PropLook& look, engine::Transform* area, engine::Vec3 o, const AreaDressing& d,
+                const DressingStyle& style);
+/// A burnt-out car standing at `at`, turned by `yaw` degrees; its body is solid.
+void burnt_car(const PropLook& look, engine::Transform* parent, engine::Vec3 at, float yaw);
+/// A lamp post standing at `at`; a lit one lights the ground under it.
+engine::GameObject* lamp_post(const PropLook& look, engine::Transform* parent, engine::Vec3 at, bool lit);
+/// The walkway across an area, `z` in and `height` up: its underside is the ceiling the
+/// ceiling boxes hang in.
+void walkway(const PropLook& look, engine::Transform* area, engine::Vec3 o, float half_width, float z, float height);
+
+/// The area's spawn boxes (ground, ceiling, underground) under `area`, added to
+/// `out.spawn_boxes` and to `area_boxes` (the area's mission gets those), and its barrels.
+void place_spawn_boxes_and_barrels(LevelParts& out, const AreaDressing& d, engine::Vec3 o, engine::Transform* area,
+                                   std::vector<engine::Ref<engine::GameObject>>& area_boxes);
+
+/// The game manager, held in `out`.
+GameManager add_game_manager(LevelParts& out);
+
+struct PlayerAndHud {
+    Player player;
+    MissionHud hud;
+};
+/// The rig at the first mission's start, the mission's canvas with the minimap, the end
+/// screens and the pause menu, held in `out`. Needs the game manager.
+PlayerAndHud add_player_and_hud(LevelParts& out, const game::MissionSetupRow& first);
+
+/// A mission entry for each area, on the bootstrap; `out.bootstrap` and `out.missions`.
+struct MissionArea {
+    int mission = 0;
+    std::string name;
+    ExtrasPlace at;
+    const std::vector<engine::Ref<engine::GameObject>>* boxes = nullptr;
+    bool always_extras = false;  // a group for the extras even when the mission places none
+};
+/// Returns each area's extras group (null where it has none), in the areas' order.
+std::vector<engine::GameObject*> add_missions(LevelParts& out, const game::MissionTables& missions,
+                                              const std::vector<MissionArea>& areas);
+
+/// The cut-scene camera, held in `out` and handed to the bootstrap.
+CutSceneCamera add_cut_scene_camera(LevelParts& out, engine::Vec3 fog_colour, engine::AnimatorControllerRef controller);
+/// The letterbox bars flush with the screen's top and bottom edges, shown only during a
+/// cut-scene.
+engine::GameObject* build_letterbox();
+/// The cut-scene canvas' Skip button, top right.
+engine::Button* skip_button(engine::Transform* canvas, const std::string& name);
+/// A cut-scene on the camera, switched off until the bootstrap switches it on; it hides the
+/// gameplay objects while it runs and shows `shown`.
+void wire_cut_scene(intro::CutScene& scene, const LevelParts& out, const CutSceneCamera& camera,
+                    engine::GameObject* canvas, engine::Button* skip, std::vector<engine::GameObject*> shown,
+                    const engine::ClipRef& music);
+
+/// The loader that adds the touch controls and the mission catalogue holder, last.
+void finish_level(LevelParts& out, const game::MissionTables& missions);
 
 }  // namespace content::level

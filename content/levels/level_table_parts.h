@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,37 @@ std::string label(std::string_view list, std::size_t i);
 const nlohmann::json& section(const std::string& file, const nlohmann::json& doc, const char* name);
 /// Refuses top-level fields outside `known`.
 void only_known(const std::string& file, const nlohmann::json& doc, const std::vector<std::string_view>& known);
+
+/// Cars, Barricades, Crates, Barrels, LampPosts and the three spawn-box lists, each within
+/// the area's slot; an area needs a spawn box on the ground.
+void read_dressing(game::EntryReader& r, AreaDressing& a);
+/// A camera flight's keys [t, x, y, z, pitch, yaw]: times rising from 0 to 1, at least two.
+std::vector<RunInKey> camera_keys(game::EntryReader& r, std::string_view field);
+
+/// A level table's document: an object holding only the `known` top-level fields.
+nlohmann::json level_doc(const std::filesystem::path& file, const std::vector<std::string_view>& known);
+
+/// The "Areas" list, each entry read by `read(reader, entry label)`: one area for each of
+/// the five missions from `first` on.
+template <class Area, class Read>
+std::vector<Area> read_areas(const std::string& file, const nlohmann::json& doc, int first, Read read) {
+    if (!doc.contains("Areas") || !doc["Areas"].is_array())
+        throw game::DataError(file + ": top level: field \"Areas\": expected a list");
+    const nlohmann::json& areas = doc["Areas"];
+    bool seen[5] = {};
+    std::vector<Area> out;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        game::EntryReader r(file, label("Areas", i), areas[i]);
+        Area a = read(r, label("Areas", i));
+        if (seen[a.mission - first]) r.fail("Mission", "mission " + std::to_string(a.mission) + " has two areas");
+        seen[a.mission - first] = true;
+        out.push_back(std::move(a));
+    }
+    for (int m = 0; m < 5; ++m)
+        if (!seen[m])
+            throw game::DataError(file + ": top level: field \"Areas\": no area for mission " + std::to_string(m + first));
+    return out;
+}
 
 LevelLighting read_lighting(const std::string& file, const nlohmann::json& doc);
 /// The "Sounds" list; it needs a "Theme" row (the music).

@@ -1,8 +1,7 @@
 // Index of this file
 //  [SECTION] shared state and materials
-//  [SECTION] small pieces: cars, barricades, crates, lamps, walkway
+//  [SECTION] the intro's shamblers
 //  [SECTION] an area: floor, walls and what sets each mission's area apart
-//  [SECTION] spawn boxes and barrels
 //  [SECTION] missions and the bootstrap
 //  [SECTION] the tutorial's hint panels
 //  [SECTION] cut-scene camera, intro canvas, doors and shutter
@@ -57,9 +56,6 @@ using level::part;
 
 namespace {
 
-// Height of a ceiling box above the ground (see build_spawn_boxes).
-constexpr float kCeilingDropLanding = 0.5f;
-
 struct Materials {
     MaterialRef ground, tiles, plaster, concrete, brick, asphalt, marking, deck, water, gravel, rail, sleeper, charred,
         rust, glass_dark, wood, metal, lamp, sandbag, door, shutter, bed, olive, skin, rags;
@@ -100,6 +96,7 @@ struct Builder {
     const StoryLevelTable& table;
     const game::MissionTables& missions;
     Materials m;
+    level::PropLook props;
     StoryLevel out;
     GameObject* env = nullptr;
     std::vector<std::vector<Ref<GameObject>>> area_boxes;  // per area, for its mission
@@ -109,9 +106,7 @@ struct Builder {
     GameObject* intro_props[5] = {};       // per mission, shown only during its intro
 };
 
-Vec3 area_origin(const Builder& b, const StoryArea& a) {
-    return b.missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
-}
+Vec3 area_origin(const Builder& b, const StoryArea& a) { return level::area_origin(b.missions, a.mission); }
 
 // The areas' surfaces and walls, mission by mission.
 const MaterialRef& floor_of(const Builder& b, int mission) {
@@ -133,44 +128,7 @@ const MaterialRef& wall_of(const Builder& b, int mission) {
     }
 }
 
-// [SECTION] small pieces: cars, barricades, crates, lamps, walkway
-
-void burnt_car(Builder& b, Transform* parent, Vec3 at, float yaw) {
-    // The body carries the collider; cabin and wheels are dressing.
-    GameObject* car = box(parent, "BurntCar", at + Vec3(0.0f, 0.7f, 0.0f), Vec3(4.2f, 1.0f, 1.9f), b.m.charred, true,
-                          yaw, game::tags::kMetal);
-    Transform* c = car->transform();
-    part(c, "Cabin", PrimitiveType::Box, Vec3(-0.06f, 0.85f, 0.0f), Vec3(0.55f, 0.7f, 0.9f), b.m.rust);
-    part(c, "Windscreen", PrimitiveType::Box, Vec3(0.22f, 0.85f, 0.0f), Vec3(0.02f, 0.55f, 0.85f), b.m.glass_dark);
-    for (int i = 0; i < 4; ++i) {
-        const float sx = i < 2 ? 0.3f : -0.3f, sz = i % 2 ? 0.5f : -0.5f;
-        part(c, "Wheel", PrimitiveType::Cylinder, Vec3(sx, -0.45f, sz), Vec3(0.16f, 0.07f, 0.36f), b.m.charred,
-             Vec3(90.0f, 0.0f, 0.0f));
-    }
-}
-
-void barricade(Builder& b, Transform* parent, Vec3 at, float yaw, float length) {
-    // Waist high: cover to crouch behind and shoot over.
-    GameObject* g =
-        box(parent, "Barricade", at + Vec3(0.0f, 0.45f, 0.0f), Vec3(length, 0.9f, 0.6f), b.m.concrete, true, yaw);
-    part(g->transform(), "Sandbags", PrimitiveType::Capsule, Vec3(0.0f, 0.62f, 0.0f), Vec3(0.45f / length, 0.12f, 0.7f),
-         b.m.sandbag, Vec3(0.0f, 0.0f, 90.0f));
-}
-
-void crate_stack(Builder& b, Transform* parent, Vec3 at_and_height) {
-    const int n = std::max(1, static_cast<int>(at_and_height.y));
-    for (int i = 0; i < n; ++i)
-        box(parent, "Crate", Vec3(at_and_height.x, 0.5f + static_cast<float>(i), at_and_height.z), Vec3(1.0f), b.m.wood,
-            true, 0.0f, game::tags::kWood);
-}
-
-void lamp_post(Builder& b, Transform* parent, Vec3 at) {
-    GameObject* pole = box(parent, "LampPost", at + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.18f, 6.0f, 0.18f), b.m.metal, true,
-                           0.0f, game::tags::kMetal);
-    part(pole->transform(), "LampArm", PrimitiveType::Box, Vec3(0.0f, 0.48f, 0.0f), Vec3(1.0f, 0.01f, 6.0f), b.m.metal);
-    part(pole->transform(), "LampHead", PrimitiveType::Sphere, Vec3(0.0f, 0.47f, 2.6f), Vec3(2.2f, 0.06f, 2.2f),
-         b.m.lamp);
-}
+// [SECTION] the intro's shamblers
 
 /// A figure of primitives: what the intro shows shambling in (no brain of its own).
 GameObject* shambler(Builder& b, Transform* parent, const std::string& name, Vec3 at) {
@@ -317,10 +275,7 @@ void rail_yard(Builder& b, const StoryArea& a, Transform* r, Vec3 o) {
 
 void build_area(Builder& b, const StoryArea& a) {
     const Vec3 o = area_origin(b, a);
-    GameObject* root = GameObject::create("Area_" + a.name, b.env->transform());
-    root->transform()->set_position(o);
-    b.out.areas.push_back(root);
-    Transform* r = root->transform();
+    Transform* r = level::area_root(b.out, a.name, o)->transform();
     const float hw = a.half_width, h = a.wall_height;
     const MaterialRef& wall = wall_of(b, a.mission);
 
@@ -336,26 +291,14 @@ void build_area(Builder& b, const StoryArea& a) {
     back_wall(b, r, o, hw, a.depth, std::max(h, 3.5f), gap, wall);
     if (gap > 0.0f) back_room(b, r, o + Vec3(0.0f, 0.0f, a.depth), 0.25f, gap + 4.0f, kBackRoomDepth, 3.2f, wall);
 
-    if (a.walkway_z > 0.0f) {
-        // Its underside is the ceiling the ceiling boxes hang in.
-        const float wz = a.walkway_z, wy = a.walkway_height;
-        box(r, "Walkway", o + Vec3(0.0f, wy, wz), Vec3(hw * 2.0f, 0.4f, 3.5f), b.m.concrete);
-        box(r, "WalkwayRail", o + Vec3(0.0f, wy + 0.7f, wz - 1.7f), Vec3(hw * 2.0f, 1.0f, 0.1f), b.m.metal, true, 0.0f,
-            game::tags::kMetal);
-        for (float sx : {-1.0f, 1.0f})
-            box(r, "WalkwayPillar", o + Vec3(sx * (hw - 1.0f), wy * 0.5f, wz), Vec3(0.6f, wy, 0.6f), b.m.concrete);
-    }
+    if (a.walkway_z > 0.0f) level::walkway(b.props, r, o, hw, a.walkway_z, a.walkway_height);
 
     const MaterialRef& block = a.mission == 0 ? b.m.bed : a.mission == 4 ? b.m.rust : b.m.concrete;
     for (auto& k : a.blocks)
         box(r, a.mission == 0 ? "Bed" : a.mission == 4 ? "Wagon" : "Block", o + Vec3(k.x, k.height * 0.5f, k.z),
             Vec3(k.width, k.height, k.depth), block, true, k.yaw, a.mission == 4 ? game::tags::kMetal : game::tags::kConcrete);
-    for (auto& c : a.cars) burnt_car(b, r, o + Vec3(c.x, 0.0f, c.z), c.yaw);
-    for (auto& k : a.barricades) barricade(b, r, o + Vec3(k.x, 0.0f, k.z), k.yaw, k.length);
-    for (auto& c : a.crates) crate_stack(b, r, o + c);
-    for (auto& l : a.lamp_posts) lamp_post(b, r, o + Vec3(l.x, 0.0f, l.y));
-    for (auto& u : a.underground_boxes)
-        part(r, "Manhole", PrimitiveType::Cylinder, Vec3(u.x, 0.02f, u.y), Vec3(1.1f, 0.01f, 1.1f), b.m.metal);
+    // A crate row's height is how many crates stand stacked; the areas' lamps are dark.
+    level::dress_area(b.props, r, o, a, {true, false});
 
     switch (a.mission) {
         case 0: {
@@ -380,7 +323,7 @@ void build_area(Builder& b, const StoryArea& a) {
         case 1: prison_cells(b, a, r, o); break;
         case 2:
             city_shutter(b, a, r, o);
-            burnt_car(b, r, o + Vec3(0.0f, 0.0f, a.depth + 3.5f), 90.0f);  // the car in the garage
+            level::burnt_car(b.props, r, o + Vec3(0.0f, 0.0f, a.depth + 3.5f), 90.0f);  // the car in the garage
             break;
         case 3: bridge_river(b, a, r, o); break;
         case 4: rail_yard(b, a, r, o); break;
@@ -402,52 +345,19 @@ void build_ground(Builder& b) {
         Vec3(east - west, 1.0f, north - south), b.m.ground);
 }
 
-// [SECTION] spawn boxes and barrels
-
-void build_spawn_boxes(Builder& b, const StoryArea& a, std::size_t i) {
-    const Vec3 o = area_origin(b, a);
-    Transform* r = b.out.areas[i]->transform();
-    auto add = [&](Vec3 at, SpawnBoxKind kind) {
-        GameObject* g = spawn_box(o + at, kind, r);
-        b.out.spawn_boxes.push_back(g);
-        b.area_boxes[i].push_back(g);
-    };
-    for (auto& p : a.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
-    // A ceiling box marks where a zombie dropping from the walkway's underside lands (its
-    // entry clip is the drop): low enough that the zombie is placed on the ground's mesh,
-    // not on the walkway top above, which no path joins to the ground.
-    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, kCeilingDropLanding, p.y), SpawnBoxKind::Ceiling);
-    for (auto& p : a.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
-}
-
-void build_barrels(Builder& b, const StoryArea& a, std::size_t i) {
-    const Vec3 o = area_origin(b, a);
-    for (auto& p : a.barrels)
-        b.out.barrels.push_back(exploding_barrel(o + Vec3(p.x, 0.45f, p.y), b.out.game_manager, b.out.areas[i]->transform()));
-}
-
 // [SECTION] missions and the bootstrap
 
 void build_missions(Builder& b) {
-    const level::Bootstrap bootstrap = level::build_bootstrap();
-    GameObject* boot_go = bootstrap.root;
-    GameMission_DataManger_Script* boot = bootstrap.boot;
-    const level::MissionTargets targets{b.out.spawner, b.out.player, b.out.look};
+    std::vector<level::MissionArea> areas;
     for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
         const StoryArea& a = b.table.areas[i];
-        const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
-        Mission_manager* mm = level::add_mission_entry(boot_go, a.mission, row, b.area_boxes[i], targets);
-        // The extras wake with the game manager when the intro ends; mission 0 always has a
-        // group, since the tutorial sits in it.
-        const level::ExtrasPlace at{area_origin(b, a), a.ground_boxes, a.depth, 5.0f};
-        GameObject* extras =
-            level::build_mission_extras(row, at, a.name, b.out.game_manager->transform(), mm, a.mission == 0);
-        if (a.mission == 0) b.tutorial_group = extras;
-        if (extras) mm->ExtraOBJs = extras;
-        boot->Missions[static_cast<std::size_t>(a.mission)] = mm;
-        b.out.missions[a.mission] = mm;
+        // Mission 0 always has a group for its extras, since the tutorial sits in it.
+        areas.push_back({a.mission, a.name, {area_origin(b, a), a.ground_boxes, a.depth, 5.0f}, &b.area_boxes[i],
+                         a.mission == 0});
     }
-    b.out.bootstrap = boot;
+    const std::vector<GameObject*> extras = level::add_missions(b.out, b.missions, areas);
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        if (areas[i].mission == 0) b.tutorial_group = extras[i];
 }
 
 // [SECTION] the tutorial's hint panels
@@ -567,7 +477,7 @@ void build_intro_canvas(Builder& b, GameObject*& letterbox) {
     GameObject* root = canvas("IntroCanvas", 30);
     root->set_active(false);
     Transform* r = root->transform();
-    b.out.skip = button(r, kIntroSkipButton, Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), game::tr("button.skip"));
+    b.out.skip = level::skip_button(r, kIntroSkipButton);
     // The hero's thoughts, bottom centre; the dialogue routines show and hide the line.
     Text* line = text(r, kIntroDialogueText, Anchor::Bottom, Vec2(0.0f, 120.0f), Vec2(1100.0f, 60.0f), "", ui::Type::Heading);
     line->raycast_target = false;
@@ -582,31 +492,17 @@ void build_intro_canvas(Builder& b, GameObject*& letterbox) {
     tw->Timedelay = b.table.type_delay;
     b.out.title = tw;
 
-    letterbox = node("Letterbox", nullptr);
-    letterbox->add_component<Canvas>()->sort_order = 29;
-    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f, 0.0f), Vec2(0.0f, 80.0f),
-                       Vec4(0, 0, 0, 1));
-    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f, 0.0f),
-                          Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
-    top->raycast_target = bottom->raycast_target = false;
-    letterbox->set_active(false);
+    letterbox = level::build_letterbox();
     b.out.intro_canvas = root;
 }
 
 template <class Intro>
-Intro* add_intro(Builder& b, GameObject* cam, Animator* anim, GameObject* letterbox, int mission) {
-    auto* s = cam->add_component<Intro>();
-    s->set_enabled(false);  // the bootstrap switches on the current mission's
-    s->GameOBJs = {b.out.player, b.out.game_manager, b.out.mission_hud};
-    if (b.out.hud) s->GameOBJs.push_back(b.out.hud);
-    s->CutSOBJs = {letterbox};
-    if (b.intro_props[mission]) s->CutSOBJs.push_back(b.intro_props[mission]);
+Intro* add_intro(Builder& b, const level::CutSceneCamera& cam, GameObject* letterbox, int mission) {
+    auto* s = cam.root->add_component<Intro>();
+    std::vector<GameObject*> shown{letterbox};
+    if (b.intro_props[mission]) shown.push_back(b.intro_props[mission]);
+    level::wire_cut_scene(*s, b.out, cam, b.out.intro_canvas, b.out.skip, shown, Sounds::get(b.table.intro_music));
     s->DialogeText = b.out.dialogue;
-    s->SkipBTN = b.out.skip;
-    s->CameraAnim = anim;
-    s->CutSceneCamera = cam;
-    s->CutSceneCanves = b.out.intro_canvas;
-    s->CutSceneSound = Sounds::get(b.table.intro_music);
     s->GameBGSound = Sounds::get(b.table.mission_music);
     b.out.intros[mission] = s;
     return s;
@@ -616,22 +512,16 @@ void build_cut_scene_camera(Builder& b) {
     GameObject* letterbox = nullptr;
     build_intro_canvas(b, letterbox);
 
-    const level::CutSceneCamera cut = level::build_cut_scene_camera(b.table.lighting.fog_color, intro_controller(b.table, b.missions));
-    GameObject* cam = cut.root;
-    Animator* anim = cut.anim;
-
-    auto* tut = add_intro<Tutorial_CutScene_script>(b, cam, anim, letterbox, 0);
+    const level::CutSceneCamera cam =
+        level::add_cut_scene_camera(b.out, b.table.lighting.fog_color, intro_controller(b.table, b.missions));
+    auto* tut = add_intro<Tutorial_CutScene_script>(b, cam, letterbox, 0);
     tut->Zombie1 = b.out.intro_zombies[0];
     tut->Zombie2 = b.out.intro_zombies[1];
     tut->Zombie3 = b.out.intro_zombies[2];
-    add_intro<PrisonCut_Scene_Script>(b, cam, anim, letterbox, 1);
-    add_intro<CityCut_Scene_Script>(b, cam, anim, letterbox, 2);
-    add_intro<BridgeCut_Scene_Script>(b, cam, anim, letterbox, 3);
-    add_intro<TrainCut_Scene_Script>(b, cam, anim, letterbox, 4);
-
-    b.out.bootstrap->CutSceneCamera = cam;
-    b.out.cut_scene_camera = cam;
-    b.out.camera_anim = anim;
+    add_intro<PrisonCut_Scene_Script>(b, cam, letterbox, 1);
+    add_intro<CityCut_Scene_Script>(b, cam, letterbox, 2);
+    add_intro<BridgeCut_Scene_Script>(b, cam, letterbox, 3);
+    add_intro<TrainCut_Scene_Script>(b, cam, letterbox, 4);
 
     // The bootstrap finds the doors and the shutter through this before their intros.
     auto* helper = GameObject::create("CutSceneHelper")->add_component<CutScene_HelperScript>();
@@ -649,8 +539,8 @@ AnimatorControllerRef intro_controller(const StoryLevelTable& level, const game:
     c->default_state = "Idle";
     for (const StoryArea& a : level.areas) {
         const std::string flag = intro_flag(a.mission);
-        const Vec3 o = missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
-        auto clip = level::add_camera_flight(*c, flag, "Intro_" + a.name, a.intro_length, a.intro_keys, o);
+        auto clip = level::add_camera_flight(*c, flag, "Intro_" + a.name, a.intro_length, a.intro_keys,
+                                             level::area_origin(missions, a.mission));
         // The flight starts each line of the hero's thoughts; the last one ends the intro.
         for (std::size_t i = 0; i < a.dialogue_at.size(); ++i)
             clip->add_event(a.dialogue_at[i], flag + "_Dialoge" + std::to_string(i + 1));
@@ -661,50 +551,25 @@ AnimatorControllerRef intro_controller(const StoryLevelTable& level, const game:
 // [SECTION] the whole level
 
 StoryLevel build_story_level(const StoryLevelTable& level, const game::MissionTables& missions) {
-    Builder b{level, missions, make_materials(), {}, nullptr, {}, {}, {}, nullptr, {}};
+    Builder b{level, missions, make_materials(), {}, {}, nullptr, {}, {}, {}, nullptr, {}};
+    b.props = {b.m.charred, b.m.rust, b.m.glass_dark, b.m.concrete, b.m.sandbag, b.m.wood, b.m.metal, b.m.lamp};
     b.area_boxes.resize(level.areas.size());
-    b.env = GameObject::create("Environment");
-    b.out.environment = b.env;
-
-    // The navigation mesh is built from this scene's static colliders once the builder is
-    // done; the system has to be there by then for the zombies to find their way.
-    World::current().system<NavSystem>();
-    b.out.sun = level::apply_lighting(level.lighting, b.env->transform());
+    b.env = level::begin_level(b.out, level.lighting);
     build_ground(b);
     for (auto& a : level.areas) build_area(b, a);
     b.out.audio = level::build_audio(level.sounds);
-
-    const level::GameManager gm = level::build_game_manager();
-    b.out.game_manager = gm.root;
-    b.out.spawner = gm.spawner;
-    b.out.score = gm.score;
-    for (std::size_t i = 0; i < level.areas.size(); ++i) {
-        build_spawn_boxes(b, level.areas[i], i);
-        build_barrels(b, level.areas[i], i);
-    }
-
+    level::add_game_manager(b.out);
+    for (std::size_t i = 0; i < level.areas.size(); ++i)
+        level::place_spawn_boxes_and_barrels(b.out, level.areas[i], area_origin(b, level.areas[i]),
+                                             b.out.areas[i]->transform(), b.area_boxes[i]);
     // The rig stands at mission 0's start; each mission's start moves it to its own.
-    const auto& first = missions.setups[0];
-    b.player = level::build_player(first.PlayerPosition, first.PlayerRotation.y, gm);
-    b.out.player = b.player.rig.root;
-    b.out.look = b.player.rig.look;
-    b.out.hud = b.player.rig.hud;
-    b.hud = level::build_mission_hud(*gm.score, b.player.rage, b.out.hud);
-    level::build_minimap(b.hud.root, b.out.player->transform());
-    b.out.mission_hud = b.hud.root;
-    b.out.fps_screen = b.hud.fps_screen;
-    const level::EndAndPause ep = level::build_end_and_pause(*gm.score, b.hud, b.out.audio);
-    b.out.end_ui = ep.end;
-    b.out.pause = ep.pause;
-    b.out.pause_button = ep.pause_button;
-
+    const level::PlayerAndHud ph = level::add_player_and_hud(b.out, missions.setups[0]);
+    b.player = ph.player;
+    b.hud = ph.hud;
     build_missions(b);
     build_tutorial(b);
     build_cut_scene_camera(b);
-    const level::Loader l = level::build_loader();
-    b.out.loader = l.loader;
-    b.out.loading_screen = l.screen;
-    level::build_catalogue_holder(missions);
+    level::finish_level(b.out, missions);
     return b.out;
 }
 

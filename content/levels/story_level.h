@@ -3,9 +3,11 @@
 // mission, 80 m apart along X: the clinic ward where the tutorial starts (its two doors
 // burst open in the intro), prison Z01, the city corner with the garage shutter, the long
 // bridge, and the rail yard with the crashed helicopter and the boss. Shared with the
-// street level (level_kit.h): the player rig, game manager, heads-up display, end screens,
-// pause menu and the touch-controls loader. Its own: the cut-scene camera with the five
-// level intros, their canvas and camera flights, the doors and shutter, and the tutorial.
+// street level (level_kit.h): the dressing (cars, barricades, crates, lamps, walkways), the
+// spawn boxes and barrels, the player rig, game manager, heads-up display, end screens,
+// pause menu, mission entries, the cut-scene camera and the touch-controls loader. Its own:
+// the walled areas, the five level intros, their canvas and camera flights, the doors and
+// shutter, and the tutorial.
 
 #include <vector>
 
@@ -15,16 +17,9 @@
 #include "engine/core/game_object.h"
 #include "game/mission/mission_tables.h"
 
-class Audio_Manager;
 class CutScene_HelperScript;
-class GameMission_DataManger_Script;
-class LeverLoader_Script;
-class Mission_manager;
-class Score_Script;
 class Tutorial_script;
 class TypeWritterEffect_Script;
-class Zombie_Spawner;
-class playerrotate;
 
 namespace engine {
 class Behaviour;
@@ -41,28 +36,7 @@ inline constexpr const char* kIntroSkipButton = "IntroSkipBTN";
 inline constexpr const char* kIntroDialogueText = "IntroDialogueText";
 
 /// What the builder made; tests and later pieces find the parts here.
-struct StoryLevel {
-    engine::GameObject* environment = nullptr;
-    engine::GameObject* sun = nullptr;
-    std::vector<engine::GameObject*> areas;  // one root per area, table order
-    std::vector<engine::GameObject*> spawn_boxes;
-    std::vector<engine::GameObject*> barrels;
-    Audio_Manager* audio = nullptr;
-    engine::GameObject* game_manager = nullptr;
-    Score_Script* score = nullptr;
-    Zombie_Spawner* spawner = nullptr;
-    engine::GameObject* player = nullptr;
-    playerrotate* look = nullptr;
-    engine::GameObject* hud = nullptr;
-    engine::GameObject* mission_hud = nullptr;
-    engine::GameObject* fps_screen = nullptr;
-    mission_ui::MissionEndUi end_ui;
-    mission_ui::PauseMenu pause;
-    engine::Button* pause_button = nullptr;
-    GameMission_DataManger_Script* bootstrap = nullptr;
-    Mission_manager* missions[game::kMissionCount] = {};
-    engine::GameObject* cut_scene_camera = nullptr;
-    engine::Animator* camera_anim = nullptr;
+struct StoryLevel : level::LevelParts {
     engine::Behaviour* intros[5] = {};  // Tutorial_CutScene_script .. TrainCut_Scene_Script
     engine::GameObject* intro_canvas = nullptr;
     engine::Text* dialogue = nullptr;
@@ -74,8 +48,6 @@ struct StoryLevel {
     engine::GameObject* intro_zombies[3] = {};
     Tutorial_script* tutorial = nullptr;
     engine::GameObject* tutorial_canvas = nullptr;
-    LeverLoader_Script* loader = nullptr;
-    engine::GameObject* loading_screen = nullptr;
 };
 
 /// Builds the level into the scene being built from data/story_level.json and

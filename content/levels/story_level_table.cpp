@@ -42,27 +42,7 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
         tables::in_reach(r, "Blocks", b[0], 0.0f, b[1]);
         a.blocks.push_back({b[0], b[1], b[2], b[3], b[4], b[5]});
     }
-    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) {
-        tables::in_reach(r, "Cars", c[0], 0.0f, c[1]);
-        a.cars.push_back({c[0], c[1], c[2]});
-    }
-    for (auto& b : tuples<4>(r, "Barricades", "[x, z, yaw, length]")) {
-        if (b[3] <= 0.0f || b[3] > 80.0f) r.fail("Barricades", "a barricade's length must be above 0 and at most 80");
-        tables::in_reach(r, "Barricades", b[0], 0.0f, b[1]);
-        a.barricades.push_back({b[0], b[1], b[2], b[3]});
-    }
-    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) {
-        if (c[1] < 0.0f || c[1] > 10.0f) r.fail("Crates", "a stack height must be 0 .. 10");
-        tables::in_reach(r, "Crates", c[0], 0.0f, c[2]);
-        a.crates.emplace_back(c[0], c[1], c[2]);
-    }
-    a.barrels = points(r, "Barrels");
-    a.lamp_posts = points(r, "LampPosts");
-    a.ground_boxes = points(r, "GroundBoxes");
-    a.ceiling_boxes = points(r, "CeilingBoxes");
-    a.underground_boxes = points(r, "UnderGroundBoxes");
-    // The spawner needs a box on the ground to fall back on.
-    if (a.ground_boxes.empty()) r.fail("GroundBoxes", "needs at least one spawn box on the ground");
+    tables::read_dressing(r, a);
     inside(r, "GroundBoxes", a.ground_boxes, a);
     inside(r, "UnderGroundBoxes", a.underground_boxes, a);
     if (!a.ceiling_boxes.empty() && a.walkway_z == 0.0f)
@@ -80,21 +60,13 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
     a.intro_zombie_rate = r.number("IntroZombieRate", 0.0f, 10.0f);
 
     a.intro_length = r.number("IntroLength", 2.0f, 60.0f);
-    float last = -1.0f;
-    for (auto& k : tuples<6>(r, "IntroKeys", "[t, x, y, z, pitch, yaw]")) {
-        if (k[0] <= last || k[0] < 0.0f || k[0] > 1.0f) r.fail("IntroKeys", "key times must rise from 0 to 1");
-        last = k[0];
-        tables::in_reach(r, "IntroKeys", k[1], k[2], k[3]);
-        a.intro_keys.push_back({k[0], engine::Vec3(k[1], k[2], k[3]), k[4], k[5]});
-    }
-    if (a.intro_keys.size() < 2 || a.intro_keys.front().t != 0.0f || a.intro_keys.back().t != 1.0f)
-        r.fail("IntroKeys", "needs at least two keys, the first at 0 and the last at 1");
+    a.intro_keys = tables::camera_keys(r, "IntroKeys");
     const json& at = r.array("DialogueAt");
     const int want = kIntroRoutines[a.mission];
     if (static_cast<int>(at.size()) != want)
         r.fail("DialogueAt", "mission " + std::to_string(a.mission) + "'s intro has " + std::to_string(want) +
                                  " dialogue routines, got " + std::to_string(at.size()));
-    last = -1.0f;
+    float last = -1.0f;
     for (std::size_t i = 0; i < at.size(); ++i) {
         const float t = r.element("DialogueAt", at[i], "item " + std::to_string(i));
         // The last routine ends the intro, so it has to come last on the flight's time line.
@@ -111,9 +83,7 @@ StoryArea read_area(EntryReader& r, const std::string& entry) {
 
 StoryLevelTable load_story_level_table(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const json doc = game::read_table_file(file);
-    if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
-    tables::only_known(name, doc, {"Lighting", "Music", "Intro", "Sounds", "Areas"});
+    const json doc = tables::level_doc(file, {"Lighting", "Music", "Intro", "Sounds", "Areas"});
     StoryLevelTable t;
     t.lighting = tables::read_lighting(name, doc);
 
@@ -128,20 +98,7 @@ StoryLevelTable load_story_level_table(const std::filesystem::path& file) {
 
     t.sounds = tables::read_sounds(name, doc);
 
-    if (!doc.contains("Areas") || !doc["Areas"].is_array())
-        throw game::DataError(name + ": top level: field \"Areas\": expected a list");
-    const json& areas = doc["Areas"];
-    bool seen[5] = {};
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        EntryReader r(name, label("Areas", i), areas[i]);
-        StoryArea a = read_area(r, label("Areas", i));
-        if (seen[a.mission]) r.fail("Mission", "mission " + std::to_string(a.mission) + " has two areas");
-        seen[a.mission] = true;
-        t.areas.push_back(std::move(a));
-    }
-    for (int m = 0; m < 5; ++m)
-        if (!seen[m])
-            throw game::DataError(name + ": top level: field \"Areas\": no area for mission " + std::to_string(m));
+    t.areas = tables::read_areas<StoryArea>(name, doc, 0, read_area);
     return t;
 }
 

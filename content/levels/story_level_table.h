@@ -18,7 +18,7 @@ namespace content {
 /// Dialogue routines of each story intro, missions 0 to 4.
 inline constexpr int kIntroRoutines[5] = {3, 4, 5, 5, 5};
 
-struct StoryArea {
+struct StoryArea : AreaDressing {
     std::string name;
     int mission = 0;
     float half_width = 12.0f;
@@ -28,17 +28,7 @@ struct StoryArea {
     float walkway_z = 0.0f;     // 0: no walkway (and no ceiling boxes)
     float walkway_height = 5.0f;
     struct Block { float x, z, width, depth, height, yaw; };
-    struct Car { float x, z, yaw; };
-    struct Barricade { float x, z, yaw, length; };
     std::vector<Block> blocks;  // solid boxes: beds, cell walls, containers, wagons
-    std::vector<Car> cars;
-    std::vector<Barricade> barricades;
-    std::vector<engine::Vec3> crates;  // x, stack height, z
-    std::vector<engine::Vec2> barrels;
-    std::vector<engine::Vec2> lamp_posts;
-    std::vector<engine::Vec2> ground_boxes;
-    std::vector<engine::Vec2> ceiling_boxes;  // under the walkway
-    std::vector<engine::Vec2> underground_boxes;
     /// Seconds into the intro when the doors (mission 0) or the shutter (mission 2) move.
     float opening_at = 0.0f;
     /// Mission 0: the three zombies that slide into view, [x, z, mark x, mark z].

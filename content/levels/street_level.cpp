@@ -1,15 +1,12 @@
 // Index of this file
 //  [SECTION] shared state and small makers
-//  [SECTION] light and fog
 //  [SECTION] the avenue: ground, road, pavements, building rows, street lamps
 //  [SECTION] a yard: walkway, cover, burnt cars, crates, lamp posts, manholes
-//  [SECTION] spawn boxes and barrels
-//  [SECTION] sound table
-//  [SECTION] game manager, player rig, mission heads-up display, end screens and pause
 //  [SECTION] missions and the bootstrap
 //  [SECTION] run-in camera and its canvas
-//  [SECTION] touch-controls loader
 //  [SECTION] the whole level
+// The spawn boxes, barrels, game manager, player rig, heads-up displays, end screens, pause
+// menu and loader are level_kit's, as in the story level.
 
 #include "content/levels/street_level.h"
 
@@ -61,9 +58,6 @@ using namespace engine;
 
 namespace {
 
-// Height of a ceiling box above the ground (see build_spawn_boxes).
-constexpr float kCeilingDropLanding = 0.5f;
-
 struct Materials {
     MaterialRef ground, asphalt, marking, pavement, kerb, concrete, brick[4], facade[4], shopfront[2], window, roof,
         charred, rust, glass_dark, wood, metal, lamp, sandbag, yard;
@@ -107,24 +101,17 @@ struct Builder {
     const StreetLevelTable& table;
     const game::MissionTables& missions;
     Materials m;
+    level::PropLook props;
     StreetLevel out;
     GameObject* env = nullptr;
     std::vector<std::vector<Ref<GameObject>>> area_boxes;  // per area, for its mission
-    RageMode_Script* rage = nullptr;
-    level::MissionHud hud;
 };
 
-Vec3 area_origin(const Builder& b, const StreetArea& a) {
-    return b.missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
-}
+Vec3 area_origin(const Builder& b, const StreetArea& a) { return level::area_origin(b.missions, a.mission); }
 
 using level::box;
 using level::hash01;
 using level::part;
-
-// [SECTION] light and fog
-
-void build_lighting(Builder& b) { b.out.sun = level::apply_lighting(b.table.lighting, b.env->transform()); }
 
 // [SECTION] the avenue: ground, road, pavements, building rows, street lamps
 
@@ -153,20 +140,6 @@ void building(Builder& b, Transform* parent, int index, float x0, float x1, floa
     part(gt, "Cornice", PrimitiveType::Box, Vec3(0.0f, -0.5f + 3.1f / h, face), Vec3(1.0f, 0.22f / h, 0.12f / d), b.m.concrete);
     part(gt, "BoardedDoor", PrimitiveType::Box, Vec3(0.1f, -0.5f + 1.1f / h, face), Vec3(1.6f / w, 2.2f / h, 0.06f / d),
          b.m.wood);
-}
-
-void street_lamp(Builder& b, Transform* parent, Vec3 at) {
-    GameObject* pole = box(parent, "LampPost", at + Vec3(0.0f, 3.0f, 0.0f), Vec3(0.18f, 6.0f, 0.18f), b.m.metal, true,
-                           0.0f, game::tags::kMetal);
-    part(pole->transform(), "LampArm", PrimitiveType::Box, Vec3(0.0f, 0.48f, 0.0f), Vec3(1.0f, 0.01f, 6.0f), b.m.metal);
-    GameObject* head = part(pole->transform(), "LampHead", PrimitiveType::Sphere, Vec3(0.0f, 0.47f, 2.6f),
-                            Vec3(2.2f, 0.06f, 2.2f), b.m.lamp);
-    // Warm sodium light on the road under it.
-    GameObject* glow = GameObject::create("LampLight", head->transform());
-    glow->transform()->set_position(head->transform()->position() + Vec3(0.0f, -0.4f, 0.0f));
-    auto* light = glow->add_component<PointLight>();
-    light->range = 11.0f;
-    light->intensity = 2.2f;
 }
 
 void build_avenue(Builder& b) {
@@ -234,44 +207,16 @@ void build_avenue(Builder& b) {
         x = x1;
     }
     for (float x = west + 6.0f; x < east; x += 24.0f) {
-        street_lamp(b, e, Vec3(x, 0.15f, -(t.road_half_width + 0.6f)));
+        level::lamp_post(b.props, e, Vec3(x, 0.15f, -(t.road_half_width + 0.6f)), true);
     }
 }
 
 // [SECTION] a yard: walkway, cover, burnt cars, crates, lamp posts, manholes
 
-void burnt_car(Builder& b, Transform* parent, Vec3 at, float yaw) {
-    // The body carries the collider; cabin and wheels are dressing.
-    GameObject* car = box(parent, "BurntCar", at + Vec3(0.0f, 0.7f, 0.0f), Vec3(4.2f, 1.0f, 1.9f), b.m.charred, true, yaw,
-                          game::tags::kMetal);
-    Transform* c = car->transform();
-    part(c, "Cabin", PrimitiveType::Box, Vec3(-0.06f, 0.85f, 0.0f), Vec3(0.55f, 0.7f, 0.9f), b.m.rust);
-    part(c, "Windscreen", PrimitiveType::Box, Vec3(0.22f, 0.85f, 0.0f), Vec3(0.02f, 0.55f, 0.85f), b.m.glass_dark);
-    for (int i = 0; i < 4; ++i) {
-        const float sx = i < 2 ? 0.3f : -0.3f, sz = i % 2 ? 0.5f : -0.5f;
-        part(c, "Wheel", PrimitiveType::Cylinder, Vec3(sx, -0.45f, sz), Vec3(0.16f, 0.07f, 0.36f), b.m.charred,
-             Vec3(90.0f, 0.0f, 0.0f));
-    }
-}
-
-void barricade(Builder& b, Transform* parent, Vec3 at, float yaw, float length) {
-    // Waist high: cover to crouch behind and shoot over.
-    GameObject* g = box(parent, "Barricade", at + Vec3(0.0f, 0.45f, 0.0f), Vec3(length, 0.9f, 0.6f), b.m.concrete, true, yaw);
-    part(g->transform(), "Sandbags", PrimitiveType::Capsule, Vec3(0.0f, 0.62f, 0.0f), Vec3(0.45f / length, 0.12f, 0.7f),
-         b.m.sandbag, Vec3(0.0f, 0.0f, 90.0f));
-}
-
-void crate(Builder& b, Transform* parent, Vec3 at) {
-    box(parent, "Crate", at + Vec3(0.0f, 0.5f, 0.0f), Vec3(1.0f), b.m.wood, true, 0.0f, game::tags::kWood);
-}
-
 void build_yard(Builder& b, const StreetArea& a) {
     const Vec3 o = area_origin(b, a);
     const StreetLevelTable& t = b.table;
-    GameObject* root = GameObject::create("Area_" + a.name, b.env->transform());
-    root->transform()->set_position(o);
-    b.out.areas.push_back(root);
-    Transform* r = root->transform();
+    Transform* r = level::area_root(b.out, a.name, o)->transform();
     const float front = t.road_half_width + t.pavement_width;
     const float hw = a.yard_half_width;
 
@@ -284,106 +229,20 @@ void build_yard(Builder& b, const StreetArea& a) {
     building(b, r, 1001 + a.mission * 3, o.x + hw, o.x + hw + 12.0f, front, front + side_d, true);
     building(b, r, 1002 + a.mission * 3, o.x - hw, o.x + hw, a.yard_depth, a.yard_depth + t.block_depth, true);
 
-    // The walkway across the yard: its underside is the ceiling the ceiling boxes hang in.
-    const float wz = a.walkway_z, wy = a.walkway_height;
-    box(r, "Walkway", o + Vec3(0.0f, wy, wz), Vec3(hw * 2.0f, 0.4f, 3.5f), b.m.concrete);
-    box(r, "WalkwayRail", o + Vec3(0.0f, wy + 0.7f, wz - 1.7f), Vec3(hw * 2.0f, 1.0f, 0.1f), b.m.metal, true, 0.0f,
-        game::tags::kMetal);
-    for (float sx : {-1.0f, 1.0f})
-        box(r, "WalkwayPillar", o + Vec3(sx * (hw - 1.0f), wy * 0.5f, wz), Vec3(0.6f, wy, 0.6f), b.m.concrete);
-
-    for (auto& c : a.cars) burnt_car(b, r, o + Vec3(c.x, 0.0f, c.z), c.yaw);
-    for (auto& k : a.barricades) barricade(b, r, o + Vec3(k.x, 0.0f, k.z), k.yaw, k.length);
-    for (auto& c : a.crates) crate(b, r, o + c);
-    for (auto& l : a.lamp_posts) street_lamp(b, r, o + Vec3(l.x, 0.0f, l.y));
-    for (auto& u : a.underground_boxes)
-        part(r, "Manhole", PrimitiveType::Cylinder, Vec3(u.x, 0.02f, u.y), Vec3(1.1f, 0.01f, 1.1f), b.m.metal);
-}
-
-// [SECTION] spawn boxes and barrels
-
-void build_spawn_boxes(Builder& b, const StreetArea& a, std::size_t area_index) {
-    const Vec3 o = area_origin(b, a);
-    Transform* r = b.out.areas[area_index]->transform();
-    auto& list = b.area_boxes[area_index];
-    auto add = [&](Vec3 at, SpawnBoxKind kind) {
-        GameObject* g = spawn_box(o + at, kind, r);
-        b.out.spawn_boxes.push_back(g);
-        list.push_back(g);
-    };
-    for (auto& p : a.ground_boxes) add(Vec3(p.x, 0.0f, p.y), SpawnBoxKind::Ground);
-    // A ceiling box marks where a zombie dropping from the walkway's underside lands (its
-    // entry clip is the drop): low enough that the zombie is placed on the ground's mesh,
-    // not on the walkway top above, which no path joins to the ground.
-    for (auto& p : a.ceiling_boxes) add(Vec3(p.x, kCeilingDropLanding, p.y), SpawnBoxKind::Ceiling);
-    for (auto& p : a.underground_boxes) add(Vec3(p.x, -0.6f, p.y), SpawnBoxKind::UnderGround);
-}
-
-void build_barrels(Builder& b, const StreetArea& a, std::size_t area_index) {
-    const Vec3 o = area_origin(b, a);
-    for (auto& p : a.barrels)
-        b.out.barrels.push_back(
-            exploding_barrel(o + Vec3(p.x, 0.45f, p.y), b.out.game_manager, b.out.areas[area_index]->transform()));
-}
-
-// [SECTION] sound table
-
-void build_audio(Builder& b) { b.out.audio = level::build_audio(b.table.sounds); }
-
-// [SECTION] game manager, player rig, mission heads-up display, end screens and pause
-
-void build_game_manager(Builder& b) {
-    const level::GameManager gm = level::build_game_manager();
-    b.out.game_manager = gm.root;
-    b.out.spawner = gm.spawner;
-    b.out.score = gm.score;
-}
-
-void build_player(Builder& b) {
-    const StreetArea& first = b.table.areas.front();
-    const auto& row = b.missions.setups[static_cast<std::size_t>(first.mission)];
-    const level::Player p =
-        level::build_player(row.PlayerPosition, row.PlayerRotation.y, {b.out.game_manager, b.out.spawner, b.out.score});
-    b.out.player = p.rig.root;
-    b.out.look = p.rig.look;
-    b.out.hud = p.rig.hud;
-    b.rage = p.rage;
-}
-
-void build_mission_hud(Builder& b) {
-    b.hud = level::build_mission_hud(*b.out.score, b.rage, b.out.hud);
-    level::build_minimap(b.hud.root, b.out.player->transform());
-    b.out.mission_hud = b.hud.root;
-    b.out.fps_screen = b.hud.fps_screen;
-}
-
-void build_end_screens(Builder& b) {
-    const level::EndAndPause ep = level::build_end_and_pause(*b.out.score, b.hud, b.out.audio);
-    b.out.end_screens = ep.end.canvas;
-    b.out.end_ui = ep.end;
-    b.out.pause = ep.pause;
-    b.out.pause_button = ep.pause_button;
+    level::walkway(b.props, r, o, hw, a.walkway_z, a.walkway_height);
+    // A crate row's height is how many crates up the crate sits; the yards' lamps are lit.
+    level::dress_area(b.props, r, o, a, {false, true});
 }
 
 // [SECTION] missions and the bootstrap
 
 void build_missions(Builder& b) {
-    const level::Bootstrap bootstrap = level::build_bootstrap();
-    GameObject* boot_go = bootstrap.root;
-    GameMission_DataManger_Script* boot = bootstrap.boot;
-    const level::MissionTargets targets{b.out.spawner, b.out.player, b.out.look};
+    std::vector<level::MissionArea> areas;
     for (std::size_t i = 0; i < b.table.areas.size(); ++i) {
         const StreetArea& a = b.table.areas[i];
-        const auto& row = b.missions.setups[static_cast<std::size_t>(a.mission)];
-        Mission_manager* mm = level::add_mission_entry(boot_go, a.mission, row, b.area_boxes[i], targets);
-        // The extras wake with the game manager when the run-in ends.
-        const level::ExtrasPlace at{area_origin(b, a), a.ground_boxes, a.yard_depth, 6.0f};
-        if (GameObject* extras = level::build_mission_extras(row, at, a.name, b.out.game_manager->transform(), mm))
-            mm->ExtraOBJs = extras;
-        boot->Missions[static_cast<std::size_t>(a.mission)] = mm;
-        b.out.missions[a.mission] = mm;
+        areas.push_back({a.mission, a.name, {area_origin(b, a), a.ground_boxes, a.yard_depth, 6.0f}, &b.area_boxes[i]});
     }
-    b.out.bootstrap = boot;
+    level::add_missions(b.out, b.missions, areas);
 }
 
 // [SECTION] run-in camera and its canvas
@@ -391,20 +250,10 @@ void build_missions(Builder& b) {
 std::string run_in_flag(int mission) { return "RLV" + std::to_string(mission - 4); }
 
 void build_run_in_canvas(Builder& b, Button*& skip, GameObject*& letterbox) {
-    using namespace ui;
-    GameObject* root = canvas("RunInCanvas", 30);
+    GameObject* root = ui::canvas("RunInCanvas", 30);
     root->set_active(false);
-    skip = button(root->transform(), "SkipButton", Anchor::TopRight, Vec2(-30.0f, -30.0f), Vec2(140.0f, 64.0f), game::tr("button.skip"));
-    // Letterbox bars flush with the screen's top and bottom edges (a stretched edge's
-    // pivot sits on that edge): shown only during the run-in.
-    letterbox = node("Letterbox", nullptr);
-    letterbox->add_component<Canvas>()->sort_order = 29;
-    Image* top = image(letterbox->transform(), "BarTop", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 80.0f),
-                       Vec4(0, 0, 0, 1));
-    Image* bottom = image(letterbox->transform(), "BarBottom", Anchor::StretchBottom, Vec2(0.0f),
-                          Vec2(0.0f, 80.0f), Vec4(0, 0, 0, 1));
-    top->raycast_target = bottom->raycast_target = false;
-    letterbox->set_active(false);
+    skip = level::skip_button(root->transform(), "SkipButton");
+    letterbox = level::build_letterbox();
     b.out.run_in_canvas = root;
 }
 
@@ -413,34 +262,13 @@ void build_cut_scene_camera(Builder& b) {
     GameObject* letterbox = nullptr;
     build_run_in_canvas(b, skip, letterbox);
 
-    const level::CutSceneCamera cut = level::build_cut_scene_camera(b.table.lighting.fog_color, run_in_controller(b.table, b.missions));
-    GameObject* cam = cut.root;
-    Animator* anim = cut.anim;
+    const level::CutSceneCamera cut =
+        level::add_cut_scene_camera(b.out, b.table.lighting.fog_color, run_in_controller(b.table, b.missions));
     // The bootstrap looks for the intro behaviours on this object; only the run-in plays here.
-    auto* ri = cam->add_component<RunIN_CutScene_ForAll_Script>();
-    ri->set_enabled(false);
-    ri->GameOBJs = {b.out.player, b.out.game_manager, b.out.mission_hud};
-    if (b.out.hud) ri->GameOBJs.push_back(b.out.hud);
-    ri->CutSOBJs = {letterbox};
-    ri->SkipBTN = skip;
-    ri->CameraAnim = anim;
-    ri->CutSceneCamera = cam;
-    ri->CutSceneCanves = b.out.run_in_canvas;
-    ri->CutSceneSound = Sounds::get(b.table.run_in_music);
+    auto* ri = cut.root->add_component<RunIN_CutScene_ForAll_Script>();
+    level::wire_cut_scene(*ri, b.out, cut, b.out.run_in_canvas, skip, {letterbox}, Sounds::get(b.table.run_in_music));
     for (auto& t : b.table.tracks) ri->GameBGSound.push_back(Sounds::get(t));
-
-    b.out.bootstrap->CutSceneCamera = cam;
-    b.out.cut_scene_camera = cam;
-    b.out.camera_anim = anim;
     b.out.run_in = ri;
-}
-
-// [SECTION] touch-controls loader
-
-void build_loader(Builder& b) {
-    const level::Loader l = level::build_loader();
-    b.out.loader = l.loader;
-    b.out.loading_screen = l.screen;
 }
 
 }  // namespace
@@ -451,8 +279,8 @@ AnimatorControllerRef run_in_controller(const StreetLevelTable& level, const gam
     c->default_state = "Idle";
     for (const StreetArea& a : level.areas) {
         const std::string flag = run_in_flag(a.mission);
-        const Vec3 o = missions.setups[static_cast<std::size_t>(a.mission)].PlayerPosition * Vec3(1.0f, 0.0f, 1.0f);
-        auto clip = level::add_camera_flight(*c, flag, "RunIn_" + a.name, a.run_in_length, a.run_in, o);
+        auto clip = level::add_camera_flight(*c, flag, "RunIn_" + a.name, a.run_in_length, a.run_in,
+                                             level::area_origin(missions, a.mission));
         // The flight hands over to the player by itself, without a tap on Skip.
         clip->add_event(a.run_in_length, "StartGame_RunIn");
     }
@@ -462,30 +290,22 @@ AnimatorControllerRef run_in_controller(const StreetLevelTable& level, const gam
 // [SECTION] the whole level
 
 StreetLevel build_street_level(const StreetLevelTable& level, const game::MissionTables& missions) {
-    Builder b{level, missions, make_materials(), {}, nullptr, {}, nullptr, {}};
+    Builder b{level, missions, make_materials(), {}, {}, nullptr, {}};
+    b.props = {b.m.charred, b.m.rust, b.m.glass_dark, b.m.concrete, b.m.sandbag, b.m.wood, b.m.metal, b.m.lamp};
     b.area_boxes.resize(level.areas.size());
-    b.env = GameObject::create("Environment");
-    b.out.environment = b.env;
-
-    // The navigation mesh is built from this scene's static colliders once the builder is
-    // done; the system has to be there by then for the zombies to find their way.
-    World::current().system<NavSystem>();
-    build_lighting(b);
+    b.env = level::begin_level(b.out, level.lighting);
     build_avenue(b);
     for (auto& a : level.areas) build_yard(b, a);
-    build_audio(b);
-    build_game_manager(b);
-    for (std::size_t i = 0; i < level.areas.size(); ++i) {
-        build_spawn_boxes(b, level.areas[i], i);
-        build_barrels(b, level.areas[i], i);
-    }
-    build_player(b);
-    build_mission_hud(b);
-    build_end_screens(b);
+    b.out.audio = level::build_audio(level.sounds);
+    level::add_game_manager(b.out);
+    for (std::size_t i = 0; i < level.areas.size(); ++i)
+        level::place_spawn_boxes_and_barrels(b.out, level.areas[i], area_origin(b, level.areas[i]),
+                                             b.out.areas[i]->transform(), b.area_boxes[i]);
+    // The rig stands at the first yard's start; each mission's start moves it to its own.
+    level::add_player_and_hud(b.out, missions.setups[static_cast<std::size_t>(level.areas.front().mission)]);
     build_missions(b);
     build_cut_scene_camera(b);
-    build_loader(b);
-    level::build_catalogue_holder(missions);
+    level::finish_level(b.out, missions);
     return b.out;
 }
 

@@ -3,60 +3,31 @@
 // (5 to 9) opening north off it, 80 m apart. Each yard has its cover, props, walkway,
 // spawn boxes (ground, in the walkway's ceiling, under manholes) and barrels; the avenue
 // holds the player rig, the game manager (score and spawner), the mission bootstrap, the
-// run-in camera and the loader that adds the touch controls.
+// run-in camera and the loader that adds the touch controls. What it shares with the story
+// level is level_kit's.
 //
 // One function per piece (see street_level.cpp), each taking the builder's state, so a
 // piece whose factory lands later replaces its own function only.
 
 #include <vector>
 
+#include "content/levels/level_kit.h"
 #include "content/levels/street_level_table.h"
-#include "content/mission_ui/mission_ui.h"
 #include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
 #include "game/mission/mission_tables.h"
 
-class Audio_Manager;
-class GameMission_DataManger_Script;
-class LeverLoader_Script;
-class Mission_manager;
 class RunIN_CutScene_ForAll_Script;
-class Score_Script;
-class Zombie_Spawner;
-class playerrotate;
 
 namespace content {
 
 inline constexpr const char* kStreetLevelScene = "Street_RunIn";
 
-/// What the builder made; tests and later pieces find the parts here.
-struct StreetLevel {
-    engine::GameObject* environment = nullptr;
-    engine::GameObject* sun = nullptr;
-    std::vector<engine::GameObject*> areas;  // one root per yard, mission order
-    std::vector<engine::GameObject*> spawn_boxes;
-    std::vector<engine::GameObject*> barrels;
-    Audio_Manager* audio = nullptr;
-    engine::GameObject* game_manager = nullptr;
-    Score_Script* score = nullptr;
-    Zombie_Spawner* spawner = nullptr;
-    engine::GameObject* player = nullptr;
-    playerrotate* look = nullptr;
-    engine::GameObject* hud = nullptr;          // the player rig's
-    engine::GameObject* mission_hud = nullptr;  // kills, waves, streaks, banners, rage
-    engine::GameObject* fps_screen = nullptr;   // both heads-up canvases; pausing hides it
-    engine::GameObject* end_screens = nullptr;  // the end screens' canvas
-    mission_ui::MissionEndUi end_ui;
-    mission_ui::PauseMenu pause;
-    engine::Button* pause_button = nullptr;
-    GameMission_DataManger_Script* bootstrap = nullptr;
-    Mission_manager* missions[game::kMissionCount] = {};
-    engine::GameObject* cut_scene_camera = nullptr;
-    engine::Animator* camera_anim = nullptr;
+/// What the builder made (areas: one root per yard, mission order); tests and later pieces
+/// find the parts here.
+struct StreetLevel : level::LevelParts {
     RunIN_CutScene_ForAll_Script* run_in = nullptr;
     engine::GameObject* run_in_canvas = nullptr;
-    LeverLoader_Script* loader = nullptr;
-    engine::GameObject* loading_screen = nullptr;
 };
 
 /// Builds the level into the scene being built from data/street_level.json and

@@ -51,6 +51,52 @@ void only_known(const std::string& file, const json& doc, const std::vector<std:
             throw game::DataError(file + ": top level: field \"" + it.key() + "\": unknown field");
 }
 
+void read_dressing(EntryReader& r, AreaDressing& a) {
+    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) {
+        in_reach(r, "Cars", c[0], 0.0f, c[1]);
+        a.cars.push_back({c[0], c[1], c[2]});
+    }
+    for (auto& b : tuples<4>(r, "Barricades", "[x, z, yaw, length]")) {
+        if (b[3] <= 0.0f || b[3] > 80.0f) r.fail("Barricades", "a barricade's length must be above 0 and at most 80");
+        in_reach(r, "Barricades", b[0], 0.0f, b[1]);
+        a.barricades.push_back({b[0], b[1], b[2], b[3]});
+    }
+    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) {
+        if (c[1] < 0.0f || c[1] > 10.0f) r.fail("Crates", "a stack height must be 0 .. 10");
+        in_reach(r, "Crates", c[0], 0.0f, c[2]);
+        a.crates.emplace_back(c[0], c[1], c[2]);
+    }
+    a.barrels = points(r, "Barrels");
+    a.lamp_posts = points(r, "LampPosts");
+    a.ground_boxes = points(r, "GroundBoxes");
+    a.ceiling_boxes = points(r, "CeilingBoxes");
+    a.underground_boxes = points(r, "UnderGroundBoxes");
+    // The spawner needs a box on the ground to fall back on.
+    if (a.ground_boxes.empty()) r.fail("GroundBoxes", "needs at least one spawn box on the ground");
+}
+
+std::vector<RunInKey> camera_keys(EntryReader& r, std::string_view field) {
+    std::vector<RunInKey> keys;
+    float last = -1.0f;
+    for (auto& k : tuples<6>(r, field, "[t, x, y, z, pitch, yaw]")) {
+        if (k[0] <= last || k[0] < 0.0f || k[0] > 1.0f) r.fail(field, "key times must rise from 0 to 1");
+        last = k[0];
+        in_reach(r, field, k[1], k[2], k[3]);
+        keys.push_back({k[0], engine::Vec3(k[1], k[2], k[3]), k[4], k[5]});
+    }
+    if (keys.size() < 2 || keys.front().t != 0.0f || keys.back().t != 1.0f)
+        r.fail(field, "needs at least two keys, the first at 0 and the last at 1");
+    return keys;
+}
+
+json level_doc(const std::filesystem::path& file, const std::vector<std::string_view>& known) {
+    const std::string name = file.filename().string();
+    json doc = game::read_table_file(file);
+    if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
+    only_known(name, doc, known);
+    return doc;
+}
+
 LevelLighting read_lighting(const std::string& name, const json& doc) {
     LevelLighting t;
     EntryReader light(name, "Lighting", section(name, doc, "Lighting"));
@@ -108,42 +154,13 @@ StreetArea read_area(EntryReader& r, const std::string& entry) {
     a.walkway_z = r.number("WalkwayZ", 4.0f, 120.0f);
     if (a.walkway_z >= a.yard_depth) r.fail("WalkwayZ", "must lie inside the yard (below YardDepth)");
     a.walkway_height = r.number("WalkwayHeight", 3.0f, 20.0f);
-    for (auto& c : tuples<3>(r, "Cars", "[x, z, yaw]")) {
-        in_reach(r, "Cars", c[0], 0.0f, c[1]);
-        a.cars.push_back({c[0], c[1], c[2]});
-    }
-    for (auto& b : tuples<4>(r, "Barricades", "[x, z, yaw, length]")) {
-        if (b[3] <= 0.0f || b[3] > 80.0f) r.fail("Barricades", "a barricade's length must be above 0 and at most 80");
-        in_reach(r, "Barricades", b[0], 0.0f, b[1]);
-        a.barricades.push_back({b[0], b[1], b[2], b[3]});
-    }
-    for (auto& c : tuples<3>(r, "Crates", "[x, stack height, z]")) {
-        if (c[1] < 0.0f || c[1] > 10.0f) r.fail("Crates", "a stack height must be 0 .. 10");
-        in_reach(r, "Crates", c[0], 0.0f, c[2]);
-        a.crates.emplace_back(c[0], c[1], c[2]);
-    }
-    a.barrels = points(r, "Barrels");
-    a.lamp_posts = points(r, "LampPosts");
-    a.ground_boxes = points(r, "GroundBoxes");
-    a.ceiling_boxes = points(r, "CeilingBoxes");
-    a.underground_boxes = points(r, "UnderGroundBoxes");
-    // The spawner needs a box on the ground to fall back on.
-    if (a.ground_boxes.empty()) r.fail("GroundBoxes", "needs at least one spawn box on the ground");
+    tables::read_dressing(r, a);
     for (auto& p : a.ground_boxes)
         if (std::abs(p.x) > a.yard_half_width || p.y < 0.0f || p.y > a.yard_depth)
             r.fail("GroundBoxes", "a spawn box lies outside the yard");
 
     a.run_in_length = r.number("RunInLength", 1.0f, 20.0f);
-    float last = -1.0f;
-    for (auto& k : tuples<6>(r, "RunInKeys", "[t, x, y, z, pitch, yaw]")) {
-        if (k[0] <= last || k[0] < 0.0f || k[0] > 1.0f)
-            r.fail("RunInKeys", "key times must rise from 0 to 1");
-        last = k[0];
-        in_reach(r, "RunInKeys", k[1], k[2], k[3]);
-        a.run_in.push_back({k[0], engine::Vec3(k[1], k[2], k[3]), k[4], k[5]});
-    }
-    if (a.run_in.size() < 2 || a.run_in.front().t != 0.0f || a.run_in.back().t != 1.0f)
-        r.fail("RunInKeys", "needs at least two keys, the first at 0 and the last at 1");
+    a.run_in = tables::camera_keys(r, "RunInKeys");
     r.finish();
     return a;
 }
@@ -152,9 +169,7 @@ StreetArea read_area(EntryReader& r, const std::string& entry) {
 
 StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
     const std::string name = file.filename().string();
-    const json doc = game::read_table_file(file);
-    if (!doc.is_object()) throw game::DataError(name + ": top level: expected an object");
-    tables::only_known(name, doc, {"Lighting", "Street", "Music", "Sounds", "Areas"});
+    const json doc = tables::level_doc(file, {"Lighting", "Street", "Music", "Sounds", "Areas"});
     StreetLevelTable t;
     t.lighting = tables::read_lighting(name, doc);
 
@@ -185,20 +200,7 @@ StreetLevelTable load_street_level_table(const std::filesystem::path& file) {
 
     t.sounds = tables::read_sounds(name, doc);
 
-    if (!doc.contains("Areas") || !doc["Areas"].is_array())
-        throw game::DataError(name + ": top level: field \"Areas\": expected a list");
-    const json& areas = doc["Areas"];
-    bool seen[5] = {};
-    for (std::size_t i = 0; i < areas.size(); ++i) {
-        EntryReader r(name, label("Areas", i), areas[i]);
-        StreetArea a = read_area(r, label("Areas", i));
-        if (seen[a.mission - 5]) r.fail("Mission", "mission " + std::to_string(a.mission) + " has two areas");
-        seen[a.mission - 5] = true;
-        t.areas.push_back(std::move(a));
-    }
-    for (int m = 0; m < 5; ++m)
-        if (!seen[m])
-            throw game::DataError(name + ": top level: field \"Areas\": no area for mission " + std::to_string(m + 5));
+    t.areas = tables::read_areas<StreetArea>(name, doc, 5, read_area);
     return t;
 }
 

@@ -40,23 +40,30 @@ struct RunInKey {
     float yaw = 0.0f;        // degrees
 };
 
-struct StreetArea {
+/// What an area of either level is dressed with and where its zombies come from; x, z from
+/// the area's origin.
+struct AreaDressing {
+    struct Car { float x, z, yaw; };
+    struct Barricade { float x, z, yaw, length; };
+    std::vector<Car> cars;
+    std::vector<Barricade> barricades;
+    /// x, stack height, z: the story level stacks that many crates; the street level puts
+    /// one crate that many crates up.
+    std::vector<engine::Vec3> crates;
+    std::vector<engine::Vec2> barrels;
+    std::vector<engine::Vec2> lamp_posts;
+    std::vector<engine::Vec2> ground_boxes;
+    std::vector<engine::Vec2> ceiling_boxes;      // under the walkway
+    std::vector<engine::Vec2> underground_boxes;  // below a manhole
+};
+
+struct StreetArea : AreaDressing {
     std::string name;
     int mission = 5;
     float yard_half_width = 13.0f;
     float yard_depth = 52.0f;
     float walkway_z = 30.0f;
     float walkway_height = 6.0f;
-    struct Car { float x, z, yaw; };
-    struct Barricade { float x, z, yaw, length; };
-    std::vector<Car> cars;
-    std::vector<Barricade> barricades;
-    std::vector<engine::Vec3> crates;     // x, stack height (crates), z
-    std::vector<engine::Vec2> barrels;    // x, z
-    std::vector<engine::Vec2> lamp_posts;
-    std::vector<engine::Vec2> ground_boxes;
-    std::vector<engine::Vec2> ceiling_boxes;      // under the walkway
-    std::vector<engine::Vec2> underground_boxes;  // below a manhole
     float run_in_length = 4.0f;  // seconds
     std::vector<RunInKey> run_in;
 };

@@ -173,13 +173,14 @@ void build_menu_ad_places(Transform* main_menu, Transform* loading_overlay) {
         main_menu->game_object()->add_component<MenuBannerPlace>();
         if (Application::is_phone()) {
             // At the bottom left, beside the banner's place, over the map's lower edge.
-            Button* free_cash = ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(20.0f, 8.0f),
+            const float m = ui::safe_margin();
+            Button* free_cash = ui::button(main_menu, "FreeCashBTN", Anchor::BottomLeft, Vec2(m),
                                                 Vec2(260.0f, 52.0f), game::tr("ads.free_cash"));
             if (auto* l = free_cash->game_object()->get_component_in_children<Text>(true)) ui::set_type(l, Type::Small);
             free_cash->on_click().add_listener([] {
                 if (RemoteValues* r = RemoteValues::Instance.get()) r->ShowRewardedVideo();
             });
-            GameObject* earned = text(main_menu, "FreeCashEarnedText", Anchor::BottomLeft, Vec2(290.0f, 8.0f),
+            GameObject* earned = text(main_menu, "FreeCashEarnedText", Anchor::BottomLeft, Vec2(m + 270.0f, m),
                                       Vec2(170.0f, 52.0f), "", Type::Small)->game_object();
             earned->add_component<EarnedText>()->label = earned->get_component<Text>();
         }

@@ -25,7 +25,8 @@ using ui::Type;
 namespace {
 
 const Vec4 kControlColour{0.25f, 0.27f, 0.3f, 0.9f};
-constexpr float kGrip = 30.0f;
+// The resize grip on a control's corner: a finger wide, as any control.
+constexpr float kGrip = ui::kMinTouchTarget;
 
 // Moves a row the settings screen built onto the page, at its place there. (The screen's
 // panel runs on under the footer: the free part is -225..315 about its centre.)
@@ -173,7 +174,7 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
     // The rows the settings built, moved onto this page.
     move_here(st, p, "GyroLabel", Anchor::Center, Vec2(-540.0f, 270.0f), Vec2(160.0f, 48.0f));
     move_here(st, p, "GyroAimBTN", Anchor::Center, Vec2(-400.0f, 270.0f), Vec2(120.0f, 52.0f));
-    move_here(st, p, "GyroSensitivitySlider", Anchor::Center, Vec2(-160.0f, 270.0f), Vec2(320.0f, 40.0f));
+    move_here(st, p, "GyroSensitivitySlider", Anchor::Center, Vec2(-160.0f, 270.0f), Vec2(320.0f, 48.0f));
     move_here(st, p, "AimModeBTN", Anchor::Center, Vec2(160.0f, 270.0f), Vec2(240.0f, 52.0f));
     move_here(st, p, "CrouchModeBTN", Anchor::Center, Vec2(420.0f, 270.0f), Vec2(240.0f, 52.0f));
     move_here(st, p, "ColoursBTN", Anchor::Center, Vec2(-430.0f, 210.0f), Vec2(300.0f, 52.0f));
@@ -223,7 +224,10 @@ void build_controls_page(GameObject* settings, Transform* canvas) {
         h->target_graphic = c;
         Text* l = text(c->transform(), name + "Label", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr(s.label), Type::Tiny);
         l->raycast_target = false;
-        Image* grip = image(c->transform(), name + "Grip", Anchor::TopRight, Vec2(0.0f), Vec2(kGrip), ui::colour(Colour::Accent));
+        // Centred on the corner, so the control's middle stays a move, even on a small control.
+        Image* grip = image(c->transform(), name + "Grip", Anchor::TopRight, Vec2(kGrip * 0.5f), Vec2(kGrip),
+                            ui::colour(Colour::Accent));
+        grip->sprite = "circle";
         auto* g = grip->game_object()->add_component<PadEditHandle>();
         g->editor = editor;
         g->control = i;

@@ -2,6 +2,7 @@
 // view, the catalogue holder and the audio table. Object names are listed in
 // menu_scenes.h.
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -67,6 +68,9 @@ using ui::Type;
 
 namespace {
 
+// The header and footer bars' height on the reference canvas.
+constexpr float kBarHeight = 90.0f;
+
 // The gun view sits far from the origin so it never shares a frame with anything else.
 const Vec3 kGunStage{0.0f, -500.0f, 0.0f};
 constexpr int kGunLayer = game::layers::kMenuGunModel;
@@ -109,38 +113,46 @@ void icon_for(Button* b, const char* icon, float size) {
 }
 
 void build_header(Transform* canvas, Canves_Manager* cm, const MenuLinks& links, Header_manager*& out) {
-    Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), Colour::Bar);
+    Image* bar = panel(canvas, "Header", Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, kBarHeight), Colour::Bar);
     auto* h = bar->game_object()->add_component<Header_manager>();
     h->SetScreenName("Header");
     h->MoreAppsURL = links.developerPage;
     h->PrivacyPolicyURL = links.privacyPolicy;
     Transform* t = bar->transform();
+    // Controls keep the safe margin from the screen's edges: the bar's buttons are as tall as
+    // its height less the margin above and below.
+    const float m = ui::safe_margin();
+    const float tall = std::max(ui::kMinTouchTarget, kBarHeight - 2.0f * m);
 
     GameObject* back_group = node("HeaderBackGroup", t);
-    ui::place(back_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
+    ui::place(back_group, Anchor::Left, Vec2(m, 0.0f), Vec2(120.0f, tall));
     h->BackBTN = button(back_group->transform(), "HeaderBackBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.back"));
     GameObject* exit_group = node("HeaderExitGroup", t);
-    ui::place(exit_group, Anchor::Left, Vec2(20.0f, 0.0f), Vec2(120.0f, 64.0f));
+    ui::place(exit_group, Anchor::Left, Vec2(m, 0.0f), Vec2(120.0f, tall));
     Button* exit = button(exit_group->transform(), "HeaderExitBTN", Anchor::Stretch, Vec2(0.0f), Vec2(0.0f), game::tr("button.exit"));
+    ui::icon_beside_label(h->BackBTN.get(), "icon/menu_back", 26.0f);
+    ui::icon_beside_label(exit, "icon/menu_exit", 26.0f);
 
-    cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(160.0f, 0.0f), Vec2(300.0f, 64.0f), "", Type::Heading);
+    cm->ScreenNameTXT = text(t, "ScreenTitle", Anchor::Left, Vec2(m + 140.0f, 0.0f), Vec2(300.0f, 64.0f), "", Type::Heading);
     cm->ScreenNameTXT->alignment = TextAlignment::MiddleLeft;
     cm->BackBTNitems = back_group;
     cm->ExitBTNitems = exit_group;
 
-    for (auto [name, icon, x] : {std::tuple{"CashIcon", "icon/cash", -660.0f}, {"GoldIcon", "icon/gold", -380.0f}}) {
-        Image* i = image(t, name, Anchor::Right, Vec2(x + 4.0f, 0.0f), Vec2(48.0f, 48.0f), Vec4(1.0f));
+    // Right to left from the margin: settings, privacy, more apps, then gold and cash.
+    const float r = -m;
+    for (auto [name, icon, x] : {std::tuple{"CashIcon", "icon/cash", r - 636.0f}, {"GoldIcon", "icon/gold", r - 356.0f}}) {
+        Image* i = image(t, name, Anchor::Right, Vec2(x, 0.0f), Vec2(48.0f, 48.0f), Vec4(1.0f));
         i->sprite = icon;
         i->preserve_aspect = true;
         i->raycast_target = false;
     }
-    h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(-540.0f, 0.0f), Vec2(150.0f, 56.0f), "0", Type::Number);
-    h->AddCashBTN = button(t, "AddCashBTN", Anchor::Right, Vec2(-440.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
-    h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(-280.0f, 0.0f), Vec2(120.0f, 56.0f), "0", Type::Number);
-    h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(-190.0f, 0.0f), Vec2(56.0f, 56.0f), "+");
-    h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(56.0f, 56.0f), "...");
-    h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(-70.0f, 0.0f), Vec2(56.0f, 56.0f), "i");
-    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(-10.0f, 0.0f), Vec2(56.0f, 56.0f), game::tr("menu.settings_short"));
+    h->CashTXT = text(t, "CashTXT", Anchor::Right, Vec2(r - 520.0f, 0.0f), Vec2(150.0f, 56.0f), "0", Type::Number);
+    h->AddCashBTN = button(t, "AddCashBTN", Anchor::Right, Vec2(r - 420.0f, 0.0f), Vec2(tall), "+");
+    h->GoldTXT = text(t, "GoldTXT", Anchor::Right, Vec2(r - 260.0f, 0.0f), Vec2(120.0f, 56.0f), "0", Type::Number);
+    h->AddGoldBTN = button(t, "AddGoldBTN", Anchor::Right, Vec2(r - 180.0f, 0.0f), Vec2(tall), "+");
+    h->MoreAppsBTN = button(t, "MoreAppsBTN", Anchor::Right, Vec2(r - 120.0f, 0.0f), Vec2(tall), "...");
+    h->PrivacyBTN = button(t, "PrivacyBTN", Anchor::Right, Vec2(r - 60.0f, 0.0f), Vec2(tall), "i");
+    h->SettingsBTN = button(t, "SettingsBTN", Anchor::Right, Vec2(r, 0.0f), Vec2(tall), game::tr("menu.settings_short"));
     cm->SettingsBTN = h->SettingsBTN;
     // Icons say what the small buttons do; their labels stay, hidden.
     for (auto [b, icon] : {std::pair{h->AddCashBTN.get(), "icon/plus"}, {h->AddGoldBTN.get(), "icon/plus"},
@@ -229,7 +241,7 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
     auto* mm = screen<Main_Menu_manager>(canvas, "MainMenu", game::tr("screen.main"), true);
     Transform* t = mm->transform();
     // The frame the map camera draws into; it takes the map's touches.
-    Image* map = panel(t, "Map", Anchor::Left, Vec2(20.0f, 0.0f), Vec2(900.0f, 600.0f), kClearBack);
+    Image* map = panel(t, "Map", Anchor::Left, Vec2(ui::safe_margin(), 0.0f), Vec2(900.0f, 600.0f), kClearBack);
     GameObject* map_cam = nullptr;
     build_map_world(map_cam);
     auto* view = mm->game_object()->add_component<MenuMapView>();
@@ -259,11 +271,22 @@ void build_main_menu(Transform* canvas, Canves_Manager* cm, const game::MissionT
         catalogue[i].MissionBuildingIconOnMap = icon;
     }
     // The card the main actions stand on; drawn under them, it takes no touches.
-    panel(t, "MenuActionsCard", Anchor::Right, Vec2(-20.0f, 24.0f), Vec2(320.0f, 380.0f), Colour::Panel)->raycast_target =
+    panel(t, "MenuActionsCard", Anchor::Right, Vec2(-ui::safe_margin(), 24.0f), Vec2(320.0f, 380.0f), Colour::Panel)->raycast_target =
         false;
-    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-40.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"), Look::Primary);
-    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-40.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
-    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-40.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
+    mm->PlayBTN = button(t, "PlayBTN", Anchor::Right, Vec2(-ui::safe_margin() - 20.0f, 140.0f), Vec2(280.0f, 96.0f), game::tr("menu.play"), Look::Primary);
+    mm->WeaponBTN = button(t, "WeaponBTN", Anchor::Right, Vec2(-ui::safe_margin() - 20.0f, 20.0f), Vec2(280.0f, 80.0f), game::tr("menu.weapons"));
+    mm->ShopBTN = button(t, "ShopBTN", Anchor::Right, Vec2(-ui::safe_margin() - 20.0f, -100.0f), Vec2(280.0f, 80.0f), game::tr("menu.shop"));
+    ui::icon_beside_label(mm->PlayBTN.get(), "icon/menu_play", 44.0f);
+    ui::icon_beside_label(mm->WeaponBTN.get(), "icon/menu_weapons", 40.0f);
+    ui::icon_beside_label(mm->ShopBTN.get(), "icon/menu_shop", 40.0f);
+    // A gun came from the shop (or a restore, or a mission) and waits to be seen.
+    Image* badge = image(mm->WeaponBTN->transform(), "WeaponNewBadge", Anchor::TopRight, Vec2(12.0f, 14.0f), Vec2(44.0f),
+                         Vec4(1.0f));
+    badge->sprite = "icon/new";
+    badge->preserve_aspect = true;
+    badge->raycast_target = false;
+    badge->game_object()->set_active(false);
+    mm->WeaponNewBadge = badge->game_object();
     cm->Main_Screen = mm;
 }
 
@@ -404,7 +427,7 @@ void build_gun_frame(Transform* canvas, Canves_Manager* cm) {
 // One button per gun along the bottom, with its lock, its selected tick and its highlight.
 void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std::vector<GunCatalogueRow>& guns) {
     GameObject* scroller = node("WeaponScroller", t);
-    ui::place(scroller, Anchor::StretchBottom, Vec2(0.0f, 50.0f), Vec2(-40.0f, 90.0f));
+    ui::place(scroller, Anchor::StretchBottom, Vec2(0.0f, 50.0f), Vec2(-2.0f * ui::safe_margin(), 90.0f));
     gs->WeaponScroller = scroller;
     const float step = 1240.0f / static_cast<float>(guns.size());
     for (const GunCatalogueRow& g : guns) {
@@ -422,11 +445,12 @@ void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std
         h->FireRate = g.FireRate;
         h->WeaponsBTN = b;
         h->GunNameText = b->game_object()->get_component_in_children<Text>(true);
-        ui::set_type(h->GunNameText.get(), Type::Tiny);
-        // The gun's silhouette above its name.
-        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 2.0f),
-                                                                             Vec2(step - 8.0f, 24.0f));
-        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -6.0f), Vec2(step - 14.0f, 50.0f),
+        ui::set_type(h->GunNameText.get(), Type::Small);
+        // The gun's picture above its name (two lines where it needs them).
+        h->GunNameText->game_object()->get_component<RectTransform>()->place(Anchor::Bottom, Vec2(0.0f, 1.0f),
+                                                                             Vec2(step - 6.0f, 38.0f));
+        h->GunNameText->alignment = TextAlignment::LowerCenter;
+        Image* gun = image(b->transform(), "GunIcon_" + n, Anchor::Top, Vec2(0.0f, -3.0f), Vec2(step - 10.0f, 42.0f),
                            Vec4(1.0f));
         gun->sprite = "icon/gun_" + n;
         gun->preserve_aspect = true;
@@ -439,6 +463,13 @@ void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std
         lock->sprite = "icon/locked";
         lock->raycast_target = false;
         h->LockIMG = lock->game_object();
+        Image* fresh = image(b->transform(), "GunNew_" + n, Anchor::TopRight, Vec2(-2.0f, -2.0f), Vec2(30.0f, 30.0f),
+                             Vec4(1.0f));
+        fresh->sprite = "icon/new";
+        fresh->preserve_aspect = true;
+        fresh->raycast_target = false;
+        fresh->game_object()->set_active(false);
+        h->NewIMG = fresh->game_object();
         Image* sel = image(b->transform(), "GunSelected_" + n, Anchor::TopLeft, Vec2(2.0f, -2.0f), Vec2(24.0f, 24.0f),
                            Vec4(1.0f));
         sel->sprite = "icon/tick";
@@ -457,9 +488,13 @@ void build_gun_roster_buttons(Transform* t, Gun_Selection_manager* gs, const std
 
 // The ratings of the gun on show, bars and percentages, and its price.
 void build_gun_stats_panel(Transform* t, Gun_Selection_manager* gs) {
-    Image* stats_panel = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-20.0f, 70.0f), Vec2(460.0f, 300.0f),
+    Image* stats_panel = panel(t, "GunSpecsPanal", Anchor::Right, Vec2(-ui::safe_margin(), 70.0f), Vec2(460.0f, 300.0f),
                          Colour::Card);
     gs->GunSpecsPanal = stats_panel->game_object();
+    // The gun's name in large type: the roster's labels are small on an upright phone.
+    gs->GunNameTitle = text(stats_panel->transform(), "GunNameTitle", Anchor::Top, Vec2(0.0f, -8.0f), Vec2(428.0f, 44.0f), "",
+                            Type::Heading);
+    gs->GunNameTitle->alignment = TextAlignment::MiddleLeft;
     struct Row {
         const char* label;  // names the object, whatever the language
         const char* id;
@@ -470,30 +505,31 @@ void build_gun_stats_panel(Transform* t, Gun_Selection_manager* gs) {
     } rows[] = {{"Magazine", "gun.magazine", "MagCapS", "MagCapT", &gs->MagCapS, &gs->MagCapT},
                 {"Damage", "gun.damage", "DamageS", "DamageT", &gs->DamageS, &gs->DamageT},
                 {"Fire rate", "gun.fire_rate", "FireRateS", "FireRateT", &gs->FireRateS, &gs->FireRateT}};
-    float y = 100.0f;
+    float y = 78.0f;
     for (Row& r : rows) {
         text(stats_panel->transform(), std::string(r.label) + "Label", Anchor::Left, Vec2(16.0f, y), Vec2(130.0f, 40.0f),
              game::tr(r.id), Type::Body)->alignment = TextAlignment::MiddleLeft;
         *r.s = ui::bar(stats_panel->transform(), std::string(r.bar) + "Back", r.bar, Anchor::Left, Vec2(150.0f, y), Vec2(200.0f, 24.0f),
                             ui::colour(Colour::Fill), 0.0f);
         *r.tx = text(stats_panel->transform(), r.pct, Anchor::Right, Vec2(-10.0f, y), Vec2(90.0f, 40.0f), "0%", Type::Body);
-        y -= 60.0f;
+        y -= 56.0f;
     }
-    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -90.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), Type::Body)
+    text(stats_panel->transform(), "GunPriceLabel", Anchor::Left, Vec2(16.0f, -100.0f), Vec2(130.0f, 40.0f), game::tr("gun.price"), Type::Body)
         ->alignment = TextAlignment::MiddleLeft;
-    gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -90.0f), Vec2(200.0f, 40.0f),
+    gs->GunPriceText = text(stats_panel->transform(), "GunPriceText", Anchor::Left, Vec2(150.0f, -100.0f), Vec2(200.0f, 40.0f),
                             "0", Type::Number);
 
 }
 
 // Play or buy the gun, paint it, upgrade it; the "locked" sign over the view.
 void build_gun_actions(Transform* t, Gun_Selection_manager* gs) {
-    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"), Look::Primary);
-    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"), Look::Primary);
+    gs->SelectBTN = button(t, "GunSelectBTN", Anchor::Right, Vec2(-ui::safe_margin(), -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.play"), Look::Primary);
+    gs->BuyGUNBTN = button(t, "BuyGUNBTN", Anchor::Right, Vec2(-ui::safe_margin(), -128.0f), Vec2(220.0f, 80.0f), game::tr("gun.buy"), Look::Primary);
+    ui::icon_beside_label(gs->SelectBTN.get(), "icon/menu_play", 34.0f);
     gs->BuyGUNBTN->game_object()->set_active(false);
-    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
+    gs->PaintBTN = button(t, "PaintBTN", Anchor::Right, Vec2(-ui::safe_margin() - 240.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.paint"));
     // Above the stats panel, clear of Paint and Play: on their row it covered Paint.
-    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-20.0f, 262.0f), Vec2(200.0f, 64.0f), game::tr("gun.upgrade"));
+    gs->UpgradeBTN = button(t, "UpgradeBTN", Anchor::Right, Vec2(-ui::safe_margin(), 262.0f), Vec2(200.0f, 64.0f), game::tr("gun.upgrade"));
     gs->UpgradeBTN->game_object()->set_active(false);
     Image* locked = panel(t, "LockedSystem", Anchor::Left, Vec2(300.0f, -150.0f), Vec2(200.0f, 56.0f),
                           Colour::Danger);
@@ -506,9 +542,10 @@ void build_gun_actions(Transform* t, Gun_Selection_manager* gs) {
 
 // The paint panel's controls, hidden on the weapon panel.
 void build_paint_controls(Transform* t, Gun_Selection_manager* gs) {
-    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-20.0f, -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
-    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.use"));
-    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-260.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.buy"));
+    gs->WeaponBTN = button(t, "PaintWeaponBTN", Anchor::Right, Vec2(-ui::safe_margin(), -128.0f), Vec2(220.0f, 80.0f), game::tr("menu.weapons"));
+    ui::icon_beside_label(gs->WeaponBTN.get(), "icon/menu_weapons", 30.0f);
+    gs->UseSkinBTN = button(t, "UseSkinBTN", Anchor::Right, Vec2(-ui::safe_margin() - 240.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.use"));
+    gs->BuyBTN = button(t, "PaintBuyBTN", Anchor::Right, Vec2(-ui::safe_margin() - 240.0f, -128.0f), Vec2(180.0f, 80.0f), game::tr("gun.buy"));
     gs->PaintPriceText = text(gs->BuyBTN->transform(), "PaintPriceText", Anchor::Bottom, Vec2(0.0f, -30.0f),
                               Vec2(180.0f, 30.0f), "0", Type::Small);
     gs->LeftSkinBTN = button(t, "LeftSkinBTN", Anchor::Left, Vec2(30.0f, 40.0f), Vec2(80.0f, 80.0f), "<");
@@ -575,7 +612,7 @@ void build_shop(Transform* canvas, const std::vector<ShopPackRow>& packs) {
                 {"gold", "ShopGoldTab", "shop.tab.gold", "GoldPage", &shop->GoldBTN, &shop->GoldScreen},
                 {"offers", "ShopOfferTab", "shop.tab.offers", "OfferPage", &shop->OfferBTN, &shop->OfferScreen},
                 {"items", "ShopItemsTab", "shop.tab.items", "ItemsPage", &shop->ItemsBTN, &shop->ItemsScreen}};
-    float x = 20.0f;
+    float x = ui::safe_margin();
     for (Tab& tab : tabs) {
         *tab.btn = button(t, tab.tab, Anchor::TopLeft, Vec2(x, -16.0f), Vec2(220.0f, 64.0f), game::tr(tab.label), Look::Tab);
         x += 240.0f;
@@ -684,11 +721,13 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     palette->ColoursBTN =
         button(t, "ColoursBTN", Anchor::Center, Vec2(480.0f, 190.0f), Vec2(240.0f, 64.0f), game::tr("settings.colours_standard"));
     palette->ColoursText = palette->ColoursBTN->game_object()->get_component_in_children<Text>(true);
-    // Restore purchases, right of the control side, with how it ended under it.
+    // Restore purchases, right of the control side, with how it ended under it: room for
+    // four lines down to the footer (it names every pack it gave back).
     st->RestorePurchasesBTN =
-        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -110.0f), Vec2(240.0f, 64.0f), game::tr("settings.restore_purchases"));
+        button(t, "RestorePurchasesBTN", Anchor::Center, Vec2(480.0f, -100.0f), Vec2(240.0f, 64.0f), game::tr("settings.restore_purchases"));
     st->RestorePurchasesText =
-        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -160.0f), Vec2(260.0f, 28.0f), "", Type::Small);
+        text(t, "RestorePurchasesText", Anchor::Center, Vec2(480.0f, -180.0f), Vec2(300.0f, 84.0f), "", Type::Small);
+    st->RestorePurchasesText->alignment = TextAlignment::UpperCenter;
     st->RestorePurchasesBTN->on_click().add_listener([st] { st->RestorePurchases(); });
     // Easy / Normal / Hard, at the top of the right-hand column.
     auto* diff = st->game_object()->add_component<Difficulty_Settings>();
@@ -696,11 +735,10 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
         button(t, "DifficultyBTN", Anchor::Center, Vec2(480.0f, 270.0f), Vec2(240.0f, 64.0f),
                game::strings::format("settings.difficulty", {{"level", game::tr("difficulty.normal")}}));
     diff->DifficultyText = diff->DifficultyBTN->game_object()->get_component_in_children<Text>(true);
-    // Graphics quality: one cycling button in the gyro row's right-hand column, under the
-    // restore message (which keeps one line).
+    // Graphics quality: one cycling button in the right-hand column, above restore.
     auto* quality = st->game_object()->add_component<Quality_Settings>();
     quality->QualityBTN =
-        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -198.0f), Vec2(240.0f, 48.0f),
+        button(t, "QualityBTN", Anchor::Center, Vec2(480.0f, -26.0f), Vec2(240.0f, 64.0f),
                game::strings::format("settings.graphics", {{"level", game::tr("quality.medium")}}));
     quality->QualityText = quality->QualityBTN->game_object()->get_component_in_children<Text>(true);
     build_progress_backup(t);
@@ -708,10 +746,12 @@ void build_settings_and_footer(Transform* canvas, Canves_Manager* cm, Header_man
     audio->SoundSlider = st->SoundSlider;
     cm->Settings_Screen = st;
 
-    Image* bar = panel(canvas, "Footer", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 90.0f), Colour::Bar);
+    Image* bar = panel(canvas, "Footer", Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, kBarHeight), Colour::Bar);
     auto* footer = bar->game_object()->add_component<Footer_manager>();
     footer->SetScreenName("Footer");
-    header->SettingsBackBTN = button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f), Vec2(240.0f, 64.0f), game::tr("settings.done"));
+    header->SettingsBackBTN =
+        button(bar->transform(), "SettingsBackBTN", Anchor::Center, Vec2(0.0f),
+               Vec2(240.0f, std::max(ui::kMinTouchTarget, kBarHeight - 2.0f * ui::safe_margin())), game::tr("settings.done"));
     bar->game_object()->set_active(false);
     cm->Footer_Screen = footer;
     build_controls_page(st->game_object(), canvas);

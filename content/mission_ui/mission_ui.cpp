@@ -1,5 +1,6 @@
 #include "content/mission_ui/mission_ui.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/menu/menu_tables.h"
@@ -225,8 +226,10 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     GameObject* root = panel_object(parent, kHeader, Anchor::StretchTop, Vec2(0.0f), Vec2(0.0f, 90.0f), Colour::Bar);
     auto* h = root->add_component<MissionHeader_Manger>();
     Transform* t = root->transform();
-    h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), game::tr("button.menu"));
-    h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(110.0f, 0.0f), Vec2(180.0f, 64.0f), game::tr("button.back"));
+    // The bar's buttons keep the safe margin above them.
+    const float m = ui::safe_margin(), tall = std::max(ui::kMinTouchTarget, 90.0f - 2.0f * m);
+    h->BackToMainBTN = button(t, kHeaderBackToMain, Anchor::Left, Vec2(std::max(110.0f, m), 0.0f), Vec2(180.0f, tall), game::tr("button.menu"));
+    h->BackToMPBTN = button(t, kHeaderBackToMP, Anchor::Left, Vec2(std::max(110.0f, m), 0.0f), Vec2(180.0f, tall), game::tr("button.back"));
     h->BackToMPBTN->game_object()->set_active(false);
 
     // From the right edge: icon, balance, "+" for cash, then the same for gold (a
@@ -234,11 +237,11 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
     currency_icon(t, "HeaderCashIcon", Vec2(-600.0f, 0.0f), "icon/cash");
     h->CashTXT = text(t, kHeaderCashText, Anchor::Right, Vec2(-414.0f, 0.0f), Vec2(180.0f, 60.0f), "0", Type::Number,
                       engine::TextAlignment::MiddleLeft);
-    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-340.0f, 0.0f), Vec2(64.0f, 64.0f), "+");
+    h->CashBTN = button(t, kHeaderCashButton, Anchor::Right, Vec2(-340.0f, 0.0f), Vec2(tall), "+");
     currency_icon(t, "HeaderGoldIcon", Vec2(-270.0f, 0.0f), "icon/gold");
     h->GoldTXT = text(t, kHeaderGoldText, Anchor::Right, Vec2(-104.0f, 0.0f), Vec2(160.0f, 60.0f), "0", Type::Number,
                       engine::TextAlignment::MiddleLeft);
-    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-30.0f, 0.0f), Vec2(64.0f, 64.0f), "+");
+    h->GoldBTN = button(t, kHeaderGoldButton, Anchor::Right, Vec2(-std::max(30.0f, m), 0.0f), Vec2(tall), "+");
     for (Button* add : {h->CashBTN.get(), h->GoldBTN.get()}) {
         const std::string n = add->game_object()->name();
         add->transform()->find(n + "Label")->game_object()->set_active(false);
@@ -253,9 +256,12 @@ GameObject* build_header(Transform* parent, MissionHeader_Manger** out) {
 
 GameObject* build_footer(Transform* parent, Button** more_apps, Button** privacy) {
     GameObject* root = panel_object(parent, kFooter, Anchor::StretchBottom, Vec2(0.0f), Vec2(0.0f, 80.0f), Colour::Bar);
-    *more_apps = button(root->transform(), "ShopMoreAppsBTN", Anchor::Left, Vec2(130.0f, 0.0f), Vec2(220.0f, 60.0f),
+    // A finger wide, their bottoms on the safe margin.
+    const float m = ui::safe_margin(), tall = std::max(ui::kMinTouchTarget, 80.0f - 2.0f * m);
+    const float up = std::max(0.0f, m + tall * 0.5f - 40.0f);
+    *more_apps = button(root->transform(), "ShopMoreAppsBTN", Anchor::Left, Vec2(std::max(130.0f, m), up), Vec2(220.0f, tall),
                         game::tr("button.more_games"));
-    *privacy = button(root->transform(), "ShopPrivacyBTN", Anchor::Right, Vec2(-130.0f, 0.0f), Vec2(220.0f, 60.0f),
+    *privacy = button(root->transform(), "ShopPrivacyBTN", Anchor::Right, Vec2(-std::max(130.0f, m), up), Vec2(220.0f, tall),
                       game::tr("button.privacy"));
     root->set_active(false);
     return root;
@@ -369,7 +375,7 @@ MissionCanves_Manager_script* add_pause_button(GameObject* hud_canvas, const Pau
     Button* b = existing;
     // In the corner, right of the counters a mission's heads-up display stacks there.
     if (!b) {
-        b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-20.0f, -20.0f), Vec2(64.0f, 64.0f),
+        b = button(hud_canvas->transform(), kPauseButton, Anchor::TopRight, Vec2(-ui::safe_margin()), Vec2(64.0f, 64.0f),
                    game::tr("hud.pause_label"), Look::Hud);
         b->transform()->find(std::string(kPauseButton) + "Label")->game_object()->set_active(false);
         GameObject* bars = ui::image(b->transform(), std::string(kPauseButton) + "Icon", Anchor::Center, Vec2(0.0f),

@@ -134,7 +134,7 @@ using ui::Look;
 using ui::text;
 using ui::Type;
 
-// Weapon icons: side silhouettes drawn by tools/icongen, one file per gun slot.
+// Weapon icons: each gun rendered from its model at build time (tools/icongen/gunicons), one file per slot.
 std::string gun_icon_name(int slot) { return "icon/gun_" + std::to_string(slot); }
 
 AnimatorControllerRef rig_controller() {
@@ -992,44 +992,72 @@ Prefab thrown_object_prefab() {
 
 // ---- the rig
 
-PlayerRig build_player_rig(const PlayerRigOptions& o) {
-    const GunTable& table = o.guns ? *o.guns : gun_table();
-    World& w = World::current();
-    w.begin_batch();
+namespace {
+
+// What the rig's steps hand each other while it is built.
+struct RigBuild {
+    const PlayerRigOptions& o;
+    const GunTable& table;
     PlayerRig rig;
-
     Hud hud_parts;
-    Hud* hud = nullptr;
-    if (o.hud) {
-        hud_parts = build_hud();
-        hud = &hud_parts;
-        rig.hud = hud->root;
-        for (const GunStats& s : table.guns)
-            if (s.kind == GunKind::Knife)
-                hud->knife_icon->get_component<Image>()->sprite = gun_icon_name(s.slot);
-    }
+    Hud* hud = nullptr;  // null: a rig without its heads-up display
+    GameObject* root = nullptr;
+    AudioSource* steps = nullptr;
+    AudioSource* once = nullptr;
+    GameObject* cam = nullptr;
+    Camera* main_cam = nullptr;
+    camerarotate* pitch = nullptr;
+    GameObject* heal_particles = nullptr;
+    GameObject* firer_go = nullptr;
+    GameObject* head = nullptr;
+    Camera* weapon_cam = nullptr;
+    GameObject* wroot = nullptr;
+    raycastfire* firer = nullptr;
+    GameObject* grig = nullptr;
+    throwgrenade* grenades = nullptr;
+    GameObject* mrig = nullptr;
+    GameObject* dead_pos = nullptr;
+    playercontroller* pc = nullptr;
+    playerrotate* look = nullptr;
+    weaponselector* selector = nullptr;
+};
 
+void add_hud(RigBuild& b) {
+    if (!b.o.hud) return;
+    b.hud_parts = build_hud();
+    b.hud = &b.hud_parts;
+    b.rig.hud = b.hud->root;
+    for (const GunStats& s : b.table.guns)
+        if (s.kind == GunKind::Knife)
+            b.hud->knife_icon->get_component<Image>()->sprite = gun_icon_name(s.slot);
+}
+
+void add_body(RigBuild& b) {
     for (int own : {game::layers::kPlayer, game::layers::kWeapon, game::layers::kPlayerSides})
         engine::Physics::ignore_layer_collision(game::layers::kPlayerShot, own);
     GameObject* root = make("playerController", nullptr, game::layers::kPlayer);
     root->set_tag(std::string(game::tags::kPlayer));
-    root->transform()->set_position(o.position);
-    root->transform()->set_rotation(math::euler(0.0f, o.yaw, 0.0f));
+    root->transform()->set_position(b.o.position);
+    root->transform()->set_rotation(math::euler(0.0f, b.o.yaw, 0.0f));
     auto* cc = root->add_component<CharacterController>();
     cc->set_radius(0.4f);
     cc->set_height(2.0f);
     cc->set_center(Vec3(0.0f, 1.0f, 0.0f));
-    AudioSource* steps = audio(root);
-    AudioSource* once = audio(root);
+    b.steps = audio(root);
+    b.once = audio(root);
+    b.root = root;
+}
 
-    // View.
-    GameObject* cam = make("RecoilCamera", root->transform());
+// The recoil camera with the heal effects, the firer's and the head's spots, and the
+// weapon camera that draws the carried weapon over the world.
+void add_view(RigBuild& b) {
+    GameObject* cam = make("RecoilCamera", b.root->transform());
     cam->set_tag("MainCamera");
     cam->transform()->set_local_position(Vec3(0.0f, 1.75f, 0.0f));
-    auto* main_cam = cam->add_component<Camera>();
-    main_cam->field_of_view = 65.0f;
-    main_cam->culling_mask = ~(1u << game::layers::kWeapon);
-    auto* pitch = cam->add_component<camerarotate>();
+    b.main_cam = cam->add_component<Camera>();
+    b.main_cam->field_of_view = 65.0f;
+    b.main_cam->culling_mask = ~(1u << game::layers::kWeapon);
+    b.pitch = cam->add_component<camerarotate>();
     auto* heal_fx = cam->add_component<ScreenEffect>(ScreenEffectKind::Distortion, 0.8f);
     heal_fx->set_enabled(false);
     GameObject* heal_particles = make("HealParticles", cam->transform());
@@ -1037,24 +1065,27 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     auto* hp = particles(heal_particles, Vec4(0.3f, 1.0f, 0.4f, 1.0f), 20, 0.8f, 0.6f, 0.05f, 180.0f, -0.1f);
     hp->play_on_awake = true;
     heal_particles->set_active(false);
+    b.cam = cam;
+    b.heal_particles = heal_particles;
 
-    GameObject* firer_go = make("RayFirer", cam->transform());
-    GameObject* head = make("Head", cam->transform());
-    head->add_component<Animator>()->set_controller(rig_controller());
+    b.firer_go = make("RayFirer", cam->transform());
+    b.head = make("Head", cam->transform());
+    b.head->add_component<Animator>()->set_controller(rig_controller());
 
     GameObject* wcam = make("WeaponCamera", cam->transform(), game::layers::kWeapon);
-    auto* weapon_cam = wcam->add_component<Camera>();
-    weapon_cam->field_of_view = 32.0f;
-    weapon_cam->depth = 1.0f;
-    weapon_cam->clear_flags = ClearFlags::DepthOnly;
-    weapon_cam->culling_mask = 1u << game::layers::kWeapon;
-    GameObject* wroot = make("WeaponRoot", wcam->transform());
-    wroot->add_component<Animator>()->set_controller(rig_controller());
-    wroot->add_component<WeaponSway>();
+    b.weapon_cam = wcam->add_component<Camera>();
+    b.weapon_cam->field_of_view = 32.0f;
+    b.weapon_cam->depth = 1.0f;
+    b.weapon_cam->clear_flags = ClearFlags::DepthOnly;
+    b.weapon_cam->culling_mask = 1u << game::layers::kWeapon;
+    b.wroot = make("WeaponRoot", wcam->transform());
+    b.wroot->add_component<Animator>()->set_controller(rig_controller());
+    b.wroot->add_component<WeaponSway>();
+}
 
-    // Firer.
-    auto* firer = firer_go->add_component<raycastfire>();
-    firer->GameManagerOBJ = o.game_manager;
+void add_firer(RigBuild& b) {
+    auto* firer = b.firer_go->add_component<raycastfire>();
+    firer->GameManagerOBJ = b.o.game_manager;
     firer->mask = game::layers::kBulletMask;
     firer->lineprefab = tracer_prefab();
     firer->impactnormal = impact_of("Untagged");
@@ -1065,16 +1096,19 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     firer->impactmetal = impact_of("metal");
     firer->impactglass = impact_of("glass");
     firer->impactnodecal = impact_of("nodecal");
-    if (hud) {
+    if (Hud* hud = b.hud) {
         firer->EnemyCrossHair = hud->enemy_crosshair;
         firer->EnemyHealth = hud->enemy_health;
         firer->EnemyHealthbar = hud->enemy_bar;
         firer->hitMarker = hud->hit_marker;
         firer->crossHair = hud->crosshair;
     }
+    b.firer = firer;
+}
 
-    // Grenade and melee rigs, hidden until used.
-    GameObject* grig = make("GrenadeThrower", wroot->transform());
+// Hidden until a weapon shows it (see build_player_rig's end).
+void add_grenade_thrower(RigBuild& b) {
+    GameObject* grig = make("GrenadeThrower", b.wroot->transform());
     grig->transform()->set_local_position(Vec3(0.15f, -0.25f, 0.35f));
     GameObject* gmodel = make("model", grig->transform());  // what the throw clip moves
     shape("grenade", gmodel->transform(), PrimitiveType::Sphere, Vec3(0.0f), Vec3(0.08f), Vec3(0.2f, 0.3f, 0.15f));
@@ -1086,17 +1120,22 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     grig->add_component<GrenadeThrowHandlerScript>();
     auto* tg = grig->add_component<throwgrenade>();
     tg->myanimation = gcp;
-    tg->projectile = grenade_prefab(o.game_manager);
+    tg->projectile = grenade_prefab(b.o.game_manager);
     tg->throwSound = Sounds::get("Grenade_Throw");
-    tg->GameManagerOBJ_val = o.game_manager;
-    tg->player = root;
+    tg->GameManagerOBJ_val = b.o.game_manager;
+    tg->player = b.root;
     tg->grenadeThrowPosition = gpos->transform();
-    if (hud) {
-        tg->grenadeLtext = hud->grenade_l;
-        tg->grenadeRtext = hud->grenade_r;
+    if (b.hud) {
+        tg->grenadeLtext = b.hud->grenade_l;
+        tg->grenadeRtext = b.hud->grenade_r;
     }
+    b.grig = grig;
+    b.grenades = tg;
+}
 
-    GameObject* mrig = make("MeleeRig", wroot->transform());
+// Hidden until a weapon shows it, like the grenade thrower.
+void add_melee(RigBuild& b) {
+    GameObject* mrig = make("MeleeRig", b.wroot->transform());
     mrig->transform()->set_local_position(Vec3(-0.2f, -0.25f, 0.4f));
     GameObject* mmodel = make("model", mrig->transform());
     shape("fist", mmodel->transform(), PrimitiveType::Box, Vec3(0.0f), Vec3(0.08f, 0.08f, 0.12f), Vec3(0.8f, 0.6f, 0.5f));
@@ -1109,22 +1148,28 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     melee->attackSound = Sounds::get("Knife_Swing");
     melee->myAudioSource = audio(mrig);
     melee->attackAnims = {"attack1", "attack2"};
-    melee->rayfirer = firer_go->transform();
-    melee->weaponfirer = firer;
+    melee->rayfirer = b.firer_go->transform();
+    melee->weaponfirer = b.firer;
     melee->myanimation = mcp;
-    rig.melee = mrig;
+    b.mrig = mrig;
+    b.rig.melee = mrig;
+}
 
-    GameObject* dead_pos = make("DeadCamPos", root->transform());
-    dead_pos->transform()->set_local_position(Vec3(0.0f, 1.2f, -1.0f));
-    side_trigger(root->transform(), "RightSide", true, hud);
-    side_trigger(root->transform(), "LeftSide", false, hud);
+void add_death_spot_and_sides(RigBuild& b) {
+    b.dead_pos = make("DeadCamPos", b.root->transform());
+    b.dead_pos->transform()->set_local_position(Vec3(0.0f, 1.2f, -1.0f));
+    side_trigger(b.root->transform(), "RightSide", true, b.hud);
+    side_trigger(b.root->transform(), "LeftSide", false, b.hud);
+}
 
-    // Weapons.
-    RigParts parts{root->transform(), wroot->transform(), cam->transform(), firer_go->transform(), weapon_cam,
-                   grig->transform(), mrig->transform(), hud, o.game_manager};
-    rig.weapons.assign(table.guns.size(), nullptr);
-    for (int i = 0; i < static_cast<int>(table.guns.size()); ++i) {
-        const GunStats s = upgraded(table.slot(i));
+// One weapon per gun of the table, by gun number, each hidden until selected.
+void add_weapons(RigBuild& b) {
+    RigParts parts{b.root->transform(), b.wroot->transform(), b.cam->transform(), b.firer_go->transform(),
+                   b.weapon_cam,        b.grig->transform(),  b.mrig->transform(), b.hud,
+                   b.o.game_manager};
+    b.rig.weapons.assign(b.table.guns.size(), nullptr);
+    for (int i = 0; i < static_cast<int>(b.table.guns.size()); ++i) {
+        const GunStats s = upgraded(b.table.slot(i));
         GameObject* g = nullptr;
         switch (s.kind) {
             case GunKind::Gun: g = build_firearm(s, parts); break;
@@ -1133,19 +1178,20 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
             case GunKind::Launcher: g = build_launcher(s, parts); break;
         }
         g->set_active(false);
-        rig.weapons[i] = g;
+        b.rig.weapons[i] = g;
     }
+}
 
-    // Body.
-    auto* pc = root->add_component<playercontroller>();
+void add_controller(RigBuild& b) {
+    auto* pc = b.root->add_component<playercontroller>();
     // Health and regeneration are designer values (data/balance.json), not the class defaults.
     pc->maxhitpoints = pc->hitpoints = game::balance_table().PlayerHealth;
     pc->regen = game::balance_table().PlayerRegen;
-    pc->mycamera = cam->transform();
-    pc->recoilCamera = cam->transform();
+    pc->mycamera = b.cam->transform();
+    pc->recoilCamera = b.cam->transform();
     pc->hurtsounds = {Sounds::get("Player_Hurt_1"), Sounds::get("Player_Hurt_1"), Sounds::get("Player_Hurt_2")};
-    pc->myAudioSource = steps;
-    pc->myAudioSource2 = once;
+    pc->myAudioSource = b.steps;
+    pc->myAudioSource2 = b.once;
     pc->walkloop = Sounds::get("Footstep_1");
     pc->runloop = Sounds::get("Footstep_2");
     pc->crouchloop = Sounds::get("Footstep_3");
@@ -1153,73 +1199,111 @@ PlayerRig build_player_rig(const PlayerRigOptions& o) {
     pc->jumpclip = Sounds::get("Footstep_2");
     pc->landclip = Sounds::get("Footstep_4");
     pc->Deadplayer_CAM = death_camera_prefab();
-    pc->Deadplayer_CAM_POS = dead_pos->transform();
-    pc->weaponroot = wroot->transform();
-    pc->head = head->transform();
+    pc->Deadplayer_CAM_POS = b.dead_pos->transform();
+    pc->weaponroot = b.wroot->transform();
+    pc->head = b.head->transform();
     // Standing up is blocked by level geometry and bullet stoppers, not by enemies.
     pc->mask = (1u << game::layers::kDefault) | (1u << game::layers::kBulletStopper);
-    pc->rFire = firer;
-    auto* look = root->add_component<playerrotate>();
-    auto* sel = root->add_component<weaponselector>();
-    for (int i = 0; i < static_cast<int>(rig.weapons.size()); ++i) {
-        sel->Weapons.push_back(rig.weapons[i]->transform());
+    pc->rFire = b.firer;
+    b.pc = pc;
+}
+
+void add_look_and_selector(RigBuild& b) {
+    b.look = b.root->add_component<playerrotate>();
+    auto* sel = b.root->add_component<weaponselector>();
+    for (int i = 0; i < static_cast<int>(b.rig.weapons.size()); ++i) {
+        sel->Weapons.push_back(b.rig.weapons[i]->transform());
         sel->WeaponsImage.push_back(gun_icon_name(i));
     }
     sel->switchsound = Sounds::get("Button_Click_1");
-    sel->myaudioSource = once;
+    sel->myaudioSource = b.once;
+    b.selector = sel;
+}
 
-    if (hud) {
-        pc->healthtext = hud->health;
-        pc->healthBar = hud->health_bar;
-        pc->damageScreen = hud->overlay;
-        pc->scratchImg = hud->scratch;
-        pc->insulinTutorial = {hud->heal_hint};
-        pc->reloadingTM = hud->reloading;
-        pc->lowAmmoTM = hud->low_ammo;
-        pc->crossHair = hud->crosshair;
-        look->TwistPlayerRightSetBTN = hud->twist;
-        sel->Imagetarget = hud->weapon_icon;
-        sel->ammotext = hud->ammo;
-        sel->clipSizeTM = hud->clip;
-        sel->AIM = hud->aim;
-        sel->WeaponchangerLeftSetBTN = hud->switch_l;
-        sel->WeaponchangerRightSetBTN = hud->switch_r;
+void wire_hud(RigBuild& b) {
+    Hud* hud = b.hud;
+    if (!hud) return;
+    playercontroller* pc = b.pc;
+    pc->healthtext = hud->health;
+    pc->healthBar = hud->health_bar;
+    pc->damageScreen = hud->overlay;
+    pc->scratchImg = hud->scratch;
+    pc->insulinTutorial = {hud->heal_hint};
+    pc->reloadingTM = hud->reloading;
+    pc->lowAmmoTM = hud->low_ammo;
+    pc->crossHair = hud->crosshair;
+    b.look->TwistPlayerRightSetBTN = hud->twist;
+    weaponselector* sel = b.selector;
+    sel->Imagetarget = hud->weapon_icon;
+    sel->ammotext = hud->ammo;
+    sel->clipSizeTM = hud->clip;
+    sel->AIM = hud->aim;
+    sel->WeaponchangerLeftSetBTN = hud->switch_l;
+    sel->WeaponchangerRightSetBTN = hud->switch_r;
+}
 
-        GameObject* kit = make("HealKit", hud->root->transform());
-        auto* heal = kit->add_component<Health_up_script>();
-        heal->HealEffectsCamera = cam;
-        heal->HeelthPlusParticals = heal_particles;
-        heal->HealthBTN = {hud->heal_a, hud->heal_b};
-        heal->healLtext = hud->heal_l;
-        heal->healRtext = hud->heal_r;
-        rig.heal = heal;
-        // The buttons a tutorial points at are the shown set's.
-        rig.heal_button = hud->right_shown ? hud->heal_b : hud->heal_a;
-        rig.switch_button = hud->right_shown ? hud->switch_r : hud->switch_l;
-        rig.twist_button = hud->twist;
+void add_heal_kit(RigBuild& b) {
+    Hud* hud = b.hud;
+    if (!hud) return;
+    GameObject* kit = make("HealKit", hud->root->transform());
+    auto* heal = kit->add_component<Health_up_script>();
+    heal->HealEffectsCamera = b.cam;
+    heal->HeelthPlusParticals = b.heal_particles;
+    heal->HealthBTN = {hud->heal_a, hud->heal_b};
+    heal->healLtext = hud->heal_l;
+    heal->healRtext = hud->heal_r;
+    b.rig.heal = heal;
+    // The buttons a tutorial points at are the shown set's.
+    b.rig.heal_button = hud->right_shown ? hud->heal_b : hud->heal_a;
+    b.rig.switch_button = hud->right_shown ? hud->switch_r : hud->switch_l;
+    b.rig.twist_button = hud->twist;
+}
 
-        auto* di = hud->indicators->add_component<DI_System>();
-        di->indicatorPrefab = damage_indicator_prefab();
-        di->holder = hud->indicators->get_component<RectTransform>();
-        di->camera = main_cam;
-        di->player = root->transform();
-        rig.indicators = di;
-    }
+void add_damage_indicators(RigBuild& b) {
+    Hud* hud = b.hud;
+    if (!hud) return;
+    auto* di = hud->indicators->add_component<DI_System>();
+    di->indicatorPrefab = damage_indicator_prefab();
+    di->holder = hud->indicators->get_component<RectTransform>();
+    di->camera = b.main_cam;
+    di->player = b.root->transform();
+    b.rig.indicators = di;
+}
 
+}  // namespace
+
+PlayerRig build_player_rig(const PlayerRigOptions& o) {
+    RigBuild b{o, o.guns ? *o.guns : gun_table(), {}, {}};
+    World& w = World::current();
+    w.begin_batch();
+    add_hud(b);
+    add_body(b);
+    add_view(b);
+    add_firer(b);
+    add_grenade_thrower(b);
+    add_melee(b);
+    add_death_spot_and_sides(b);
+    add_weapons(b);
+    add_controller(b);
+    add_look_and_selector(b);
+    wire_hud(b);
+    add_heal_kit(b);
+    add_damage_indicators(b);
     // The throw and melee rigs wake with the rig (the grenade count is read then) and
     // stay hidden until a weapon shows them, also when the rig is built inside a level's
     // build or under a parent that starts hidden.
-    engine::hide_after_awake(grig);
-    engine::hide_after_awake(mrig);
+    engine::hide_after_awake(b.grig);
+    engine::hide_after_awake(b.mrig);
     w.end_batch();
 
-    rig.root = root;
-    rig.controller = pc;
-    rig.look = look;
-    rig.pitch = pitch;
-    rig.selector = sel;
-    rig.firer = firer;
-    rig.grenades = tg;
+    PlayerRig& rig = b.rig;
+    rig.root = b.root;
+    rig.controller = b.pc;
+    rig.look = b.look;
+    rig.pitch = b.pitch;
+    rig.selector = b.selector;
+    rig.firer = b.firer;
+    rig.grenades = b.grenades;
     return rig;
 }
 

@@ -128,6 +128,8 @@ const Style& style() {
     return s;
 }
 
+float safe_margin() { return style().safe_margin; }
+
 Vec4 colour(Colour c) { return style().colour(c); }
 
 std::string sprite_of(Slice s) {
@@ -253,6 +255,19 @@ void as_choice(Button* b) {
 }
 
 Text* label_of(Button* b) { return b->game_object()->get_component_in_children<Text>(true); }
+
+Image* icon_beside_label(Button* b, const std::string& icon, float icon_size) {
+    const float pad = std::max(10.0f, icon_size * 0.4f), gap = icon_size * 0.3f, lead = pad + icon_size + gap;
+    const std::string& name = b->game_object()->name();
+    Image* i = image(b->transform(), name + "Icon", Anchor::Left, Vec2(pad, 0.0f), Vec2(icon_size), Vec4(1.0f));
+    i->sprite = icon;
+    i->preserve_aspect = true;
+    i->raycast_target = false;
+    if (Text* label = label_of(b))
+        if (auto* rt = label->game_object()->get_component<RectTransform>())
+            rt->place(Anchor::Stretch, Vec2((lead - pad) * 0.5f, 0.0f), Vec2(-(lead + pad), 0.0f));
+    return i;
+}
 
 void set_selected(Button* b, bool selected) {
     auto* img = b->game_object()->get_component<Image>();

@@ -25,6 +25,9 @@ inline constexpr float kMinTouchTarget = 48.0f;
 /// The shipped style (data/ui_style.json), read on first use. A bad table throws
 /// game::DataError, as the other tables do when a scene is built.
 const Style& style();
+/// The shipped style's safe margin, reference pixels: edge-anchored controls keep this far
+/// from the canvas's sides.
+float safe_margin();
 /// Shorthands for the shipped style's palette and type scale.
 engine::Vec4 colour(Colour c);
 
@@ -72,6 +75,9 @@ engine::Button* button(engine::Transform* parent, const std::string& name, engin
 void as_choice(engine::Button* b);
 /// The button's label.
 engine::Text* label_of(engine::Button* b);
+/// An icon (`icon/NAME`, `icon_size` square) at the button's left, its label centred in the
+/// room right of it. Returns the icon (NAME + "Icon").
+engine::Image* icon_beside_label(engine::Button* b, const std::string& icon, float icon_size);
 /// Shows a button (a tab, a toggle) as the chosen one, or not.
 void set_selected(engine::Button* b, bool selected);
 

@@ -180,31 +180,118 @@ void SeveredLimbs::late_update() {
 
 namespace content {
 
-void RagdollBones::late_update() {
-    if (!animator || links.empty()) return;
-    // While animated, keep each bone's offset from its part (the pose moves it); the
-    // first physics step of a ragdoll comes before this, so the last animated frame's
-    // offsets are the ones the fall keeps.
-    if (animator->enabled()) {
-        // Every eighth frame (staggered between zombies) is close enough for a fall and
-        // keeps a crowd cheap.
-        if ((engine::Time::frame_count() + static_cast<std::uint64_t>(instance_id())) % 8 != 0 && have_offsets_) return;
-        have_offsets_ = true;
-        for (Link& l : links)
-            if (l.part && l.bone) {
-                const engine::Quat inv = glm::inverse(l.part->rotation());
-                l.rotation_offset = inv * l.bone->rotation();
-                l.position_offset = inv * (l.bone->position() - l.part->position());
-            }
+void HitPartsOnBones::pose_nodes() {
+    for (Node& n : nodes_) {
+        const engine::Transform& t = *n.t;
+        if (n.parent < 0) {
+            n.position = t.local_position();
+            n.rotation = t.local_rotation();
+            n.scale = t.local_scale();
+            continue;
+        }
+        const Node& up = nodes_[static_cast<std::size_t>(n.parent)];
+        n.position = up.position + up.rotation * (up.scale * t.local_position());
+        n.rotation = up.rotation * t.local_rotation();
+        n.scale = up.scale * t.local_scale();
+    }
+}
+
+void HitPartsOnBones::link(engine::Transform* root, engine::Transform* part, engine::Transform* bone) {
+    std::vector<engine::Transform*> chain;  // the root's child first
+    for (engine::Transform* t = bone; t && t != root; t = t->parent()) chain.insert(chain.begin(), t);
+    int parent = -1;
+    for (engine::Transform* t : chain) {
+        int found = -1;
+        for (std::size_t i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].t == t) found = static_cast<int>(i);
+        if (found < 0) {
+            found = static_cast<int>(nodes_.size());
+            Node n;
+            n.t = t;
+            n.parent = parent;
+            nodes_.push_back(n);
+        }
+        parent = found;
+    }
+    pose_nodes();
+    Link l;
+    l.part = part;
+    l.bone = bone;
+    l.node = parent;
+    const Node& n = nodes_[static_cast<std::size_t>(parent)];
+    const engine::Quat inv = glm::inverse(n.rotation);
+    l.rotation_offset = inv * part->local_rotation();
+    l.position_offset = inv * (part->local_position() - n.position);
+    l.position = part->local_position();
+    l.rotation = part->local_rotation();
+    l.previous_position = l.position;
+    links.push_back(std::move(l));
+}
+
+void HitPartsOnBones::late_update() {
+    engine::Behaviour* anim = animator.get();
+    if (ragdoll && !ragdoll->started() && anim && !anim->enabled()) start_ragdoll();
+    // Until it ragdolls, the parts' motion is kept to start the ragdoll with.
+    const bool track = ragdoll && !ragdoll->started();
+    // A bone goes only with its parents, which takes a linked bone with them.
+    for (const Link& l : links)
+        if (!l.bone) {
+            links.clear();
+            nodes_.clear();
+            return;
+        }
+    pose_nodes();
+    for (Link& l : links) {
+        engine::Transform* part = l.part.get();
+        if (!part) continue;
+        if (track) l.previous_position = l.position;
+        const Node& n = nodes_[static_cast<std::size_t>(l.node)];
+        const Vec3 at = n.position + n.rotation * l.position_offset;
+        const engine::Quat turn = n.rotation * l.rotation_offset;
+        // Motions below a few millimetres and a degree leave the physics alone.
+        const Vec3 d = at - l.position;
+        if (glm::dot(d, d) < 0.004f * 0.004f && std::fabs(glm::dot(turn, l.rotation)) > 0.99996f) continue;
+        part->set_local_position(at);
+        part->set_local_rotation(turn);
+        l.position = at;
+        l.rotation = turn;
+    }
+    if (track) {
+        engine::Transform* root = transform();
+        root_position_ = root->position();
+        root_rotation_ = root->rotation();
+    }
+    last_time_ = engine::Time::time();
+}
+
+void HitPartsOnBones::start_ragdoll() {
+    engine::Ragdoll* rag = ragdoll.get();
+    // The zombie's death gave the torso part a falling body (and its push): a ragdoll death.
+    engine::Transform* torso_part = torso >= 0 ? links[static_cast<std::size_t>(torso)].part.get() : nullptr;
+    auto* torso_rb = torso_part ? torso_part->game_object()->get_component<engine::Rigidbody>() : nullptr;
+    if (!torso_rb || torso_rb->is_kinematic()) return;
+    if (!rag->go_limp()) {
+        ragdoll.reset();
         return;
     }
-    // A ragdoll gives the parts bodies that fall; a dying animation keeps them kinematic.
-    auto* body = links.front().part ? links.front().part->game_object()->get_component<engine::Rigidbody>() : nullptr;
-    if (!body || body->is_kinematic()) return;
-    for (const Link& l : links)
-        if (l.part && l.bone)
-            l.bone->set_position_and_rotation(l.part->position() + l.part->rotation() * l.position_offset,
-                                              l.part->rotation() * l.rotation_offset);
+    const double now = engine::Time::time();
+    const float dt = last_time_ >= 0.0 && now > last_time_ ? static_cast<float>(now - last_time_) : 0.0f;
+    for (std::size_t i = 0; i < ragdoll_link.size() && i < rag->bones.size(); ++i) {
+        const int k = ragdoll_link[i];
+        if (k < 0 || dt <= 0.0f) continue;
+        const Link& l = links[static_cast<std::size_t>(k)];
+        // The limb's last move in the root's frame, and the root's own.
+        engine::Transform* root = transform();
+        const Vec3 moved = root_rotation_ * (root->lossy_scale() * (l.position - l.previous_position));
+        Vec3 v = (moved + root->position() - root_position_) / dt;
+        if (engine::math::length(v) > 10.0f) v = engine::math::normalized(v) * 10.0f;  // a teleport, not a motion
+        rag->set_velocity(static_cast<int>(i), v);
+    }
+    rag->take_push(*torso_rb, push_entry, kMaxPushSpeed);
+    // The ragdoll is the body now: the parts ride its bones.
+    for (Link& l : links)
+        if (l.part)
+            if (auto* rb = l.part->game_object()->get_component<engine::Rigidbody>()) rb->set_is_kinematic(true);
 }
 
 }  // namespace content

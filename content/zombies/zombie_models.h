@@ -12,6 +12,7 @@
 #include "engine/assets/model.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/physics/ragdoll.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -61,23 +62,51 @@ public:
     void late_update() override;
 };
 
-/// A ragdoll of the skeleton: once the zombie's animator is off and its hit parts fall as
-/// rigid bodies, each mapped bone follows its part (keeping the offset it had in a recent
-/// animated frame), parents before children.
-class RagdollBones : public engine::Behaviour {
+/// Keeps each hit part on its bone: below the zombie's root the part takes its bone's pose
+/// (posed by the animator, or by the ragdoll) at the offset it had in the bind pose, so
+/// rays and overlaps meet the body where it is drawn. When the zombie ragdolls (animator
+/// off, torso part falling) it starts the skeleton's ragdoll from the pose and the parts'
+/// last motion with the torso's push, and the parts ride the ragdoll's bones from then on.
+class HitPartsOnBones : public engine::Behaviour {
 public:
     struct Link {
         engine::Ref<engine::Transform> part;
         engine::Ref<engine::Transform> bone;
+        int node = -1;  // the bone's pose in nodes_
         engine::Quat rotation_offset{1, 0, 0, 0};
         engine::Vec3 position_offset{0.0f};
+        engine::Vec3 position{0.0f};  // last written, below the root
+        engine::Quat rotation{1, 0, 0, 0};
+        engine::Vec3 previous_position{0.0f};  // a frame before
     };
-    std::vector<Link> links;  // parents first
+    std::vector<Link> links;
     engine::Ref<engine::Behaviour> animator;
+    engine::Ref<engine::Ragdoll> ragdoll;   // null: the kind never ragdolls
+    int torso = -1;                          // link of the part that takes the push
+    int push_entry = -1;                     // the ragdoll entry that takes it
+    std::vector<int> ragdoll_link;           // per ragdoll entry: the link whose motion it starts with
+    static constexpr float kMaxPushSpeed = 6.0f;  // m/s the push may give the ragdoll's torso
+
+    /// Links `part` to `bone` at their present (bind) poses below `root`.
+    void link(engine::Transform* root, engine::Transform* part, engine::Transform* bone);
     void late_update() override;
 
 private:
-    bool have_offsets_ = false;
+    void start_ragdoll();
+    double last_time_ = -1.0;
+    engine::Vec3 root_position_{0.0f};  // the root's pose a frame before
+    engine::Quat root_rotation_{1, 0, 0, 0};
+    // The bones the parts follow and their parents below the root, parents first; each
+    // frame's pose below the root is built down this list once for all the links.
+    struct Node {
+        engine::Transform* t = nullptr;
+        int parent = -1;
+        engine::Vec3 position{0.0f};
+        engine::Quat rotation{1, 0, 0, 0};
+        engine::Vec3 scale{1.0f};
+    };
+    std::vector<Node> nodes_;
+    void pose_nodes();
 };
 
 }  // namespace content

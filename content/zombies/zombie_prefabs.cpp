@@ -12,6 +12,7 @@
 #include "engine/audio/sounds.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -248,8 +249,9 @@ void build_hit_parts(Built& b, const ZombieKind& k) {
     if (k.body == ZombieBody::Humanoid) {
         b.body = part(b, "Body", rt, Vec3(0, 0.62f * h, 0), Vec3(0.42f, 0.2f, 0.28f) * h, engine::PrimitiveType::Capsule,
                       skin, false);
-        b.head = part(b, "Head", rt, Vec3(0, 0.9f * h, 0.02f * h), Vec3(0.14f * h), engine::PrimitiveType::Sphere, skin,
-                      true);
+        // On a model the head sits where the model's head is drawn (it rides its bone).
+        b.head = part(b, "Head", rt, Vec3(0, (b.model ? 0.95f : 0.9f) * h, 0.02f * h), Vec3(0.14f * h),
+                      engine::PrimitiveType::Sphere, skin, true);
         for (int side : {-1, 1}) {
             GameObject* arm = part(b, side < 0 ? "ArmL" : "ArmR", rt, Vec3(0.2f * side * h, 0.62f * h, 0.08f * h),
                                    Vec3(0.07f, 0.36f, 0.07f) * h, engine::PrimitiveType::Box, dark, false);
@@ -319,17 +321,132 @@ void add_eyes(Built& b, const ZombieKind& k) {
     }
 }
 
-// The falling parts carry the skeleton's bones when the zombie ragdolls.
-void add_ragdoll(Built& b) {
+// The model's bones by name (one walk of the model, not one per lookup).
+struct Bones {
+    std::vector<std::pair<std::string, engine::Transform*>> all;
+    engine::Transform* get(const std::string& name) const {
+        for (const auto& [n, t] : all)
+            if (n == name) return t;
+        return nullptr;
+    }
+};
+
+// The bone a hit part follows: by name, or the nearest of several (a dog's legs, a bat's wings).
+engine::Transform* part_bone(const Bones& bones, ZombieBody body, GameObject* part) {
+    const std::string& n = part->name();
+    std::vector<const char*> names;
+    if (n == "Body") names = {body == ZombieBody::Bat ? "Body" : "Spine"};
+    else if (n == "Head") names = {"Head"};
+    else if (n == "ArmL") names = {"UpperArm_L"};
+    else if (n == "ArmR") names = {"UpperArm_R"};
+    else if (n == "LegL") names = {"UpperLeg_L"};
+    else if (n == "LegR") names = {"UpperLeg_R"};
+    else if (n == "Leg") names = {"UpperFront_L", "UpperFront_R", "UpperBack_L", "UpperBack_R"};
+    else if (n == "Wing") names = {"Wing_L", "Wing_R"};
+    engine::Transform* best = nullptr;
+    float best_d = 1e30f;
+    for (const char* name : names)
+        if (engine::Transform* t = bones.get(name)) {
+            const float d = engine::math::length(t->position() - part->transform()->position());
+            if (d < best_d) best = t, best_d = d;
+        }
+    return best;
+}
+
+constexpr int kMostLiveRagdolls = 6;
+
+// The skeleton's ragdoll of a humanoid: pelvis, torso, head, upper and lower arms and legs,
+// sized in the model's units (the generator's bind pose), limits as a body bends.
+engine::Ragdoll* add_humanoid_ragdoll(Built& b, const Bones& bones, std::vector<std::string>& parts_of) {
+    using J = engine::Ragdoll::Joint;
+    struct Spec {
+        const char* bone;
+        const char* end;  // the bone its capsule reaches; null: a sphere
+        float reach;      // share of the way there (past 1: over the hand or foot)
+        float radius;
+        float mass;
+        int parent;
+        J joint;
+        float a, b;  // ball: swing, twist; hinge: least and most bend, degrees
+        const char* part;  // the hit part whose motion it starts with
+    };
+    static const Spec specs[] = {
+        {"Hips", nullptr, 0, 0.15f, 12.0f, -1, J::Ball, 0, 0, "Body"},
+        {"Spine", "Neck", 1.0f, 0.15f, 18.0f, 0, J::Ball, 30, 20, "Body"},
+        {"Head", nullptr, 0, 0.13f, 5.0f, 1, J::Ball, 35, 30, "Head"},
+        {"UpperArm_L", "LowerArm_L", 1.0f, 0.055f, 2.5f, 1, J::Ball, 80, 45, "ArmL"},
+        {"UpperArm_R", "LowerArm_R", 1.0f, 0.055f, 2.5f, 1, J::Ball, 80, 45, "ArmR"},
+        {"LowerArm_L", "Hand_L", 1.5f, 0.045f, 1.8f, 3, J::Hinge, -140, 0, "ArmL"},
+        {"LowerArm_R", "Hand_R", 1.5f, 0.045f, 1.8f, 4, J::Hinge, -140, 0, "ArmR"},
+        {"UpperLeg_L", "LowerLeg_L", 1.0f, 0.08f, 8.0f, 0, J::Ball, 50, 20, "LegL"},
+        {"UpperLeg_R", "LowerLeg_R", 1.0f, 0.08f, 8.0f, 0, J::Ball, 50, 20, "LegR"},
+        {"LowerLeg_L", "Foot_L", 1.15f, 0.06f, 4.0f, 7, J::Hinge, 0, 140, "LegL"},
+        {"LowerLeg_R", "Foot_R", 1.15f, 0.06f, 4.0f, 8, J::Hinge, 0, 140, "LegR"},
+    };
+    std::vector<engine::Ragdoll::Bone> out;
+    for (const Spec& s : specs) {
+        engine::Transform* t = bones.get(s.bone);
+        if (!t) return nullptr;  // not the generator's skeleton: no ragdoll
+        engine::Ragdoll::Bone r;
+        r.bone = t;
+        const float unit = t->lossy_scale().x;
+        const engine::Quat inv = glm::inverse(t->rotation());
+        if (s.end) {
+            engine::Transform* e = bones.get(s.end);
+            if (!e) return nullptr;
+            r.end = inv * (e->position() - t->position()) / unit * s.reach;
+        } else if (std::string(s.bone) == "Head") {
+            r.centre = Vec3(0.0f, 0.11f, 0.01f);  // the head's middle above its bone
+        } else {
+            r.centre = Vec3(0.0f, -0.04f, 0.0f);
+        }
+        r.radius = s.radius;
+        r.mass = s.mass;
+        r.parent = s.parent;
+        r.joint = s.joint;
+        if (s.joint == J::Ball) {
+            r.swing_deg = s.a;
+            r.twist_deg = s.b;
+        } else {
+            r.hinge_axis = Vec3(1, 0, 0);
+            r.hinge_min_deg = s.a;
+            r.hinge_max_deg = s.b;
+        }
+        if (s.parent >= 0) r.bind_rotation = glm::inverse(out[static_cast<std::size_t>(s.parent)].bone->rotation()) * t->rotation();
+        out.push_back(r);
+        parts_of.emplace_back(s.part);
+    }
+    engine::Ragdoll::set_live_limit(kMostLiveRagdolls);
+    auto* rag = b.root->add_component<engine::Ragdoll>();
+    rag->bones = std::move(out);
+    return rag;
+}
+
+// Each hit part follows its bone; an ordinary humanoid also gets the skeleton's ragdoll
+// (added first: it poses the bones before the parts follow them).
+void add_bones_to_parts(Built& b, const ZombieKind& k) {
     if (!b.skinned) return;
-    auto* rag = b.root->add_component<RagdollBones>();
-    rag->animator = b.anim;
-    const std::pair<const char*, const char*> map[] = {{"Body", "Hips"},     {"Head", "Head"},         {"ArmL", "UpperArm_L"},
-                                                       {"ArmR", "UpperArm_R"}, {"LegL", "UpperLeg_L"}, {"LegR", "UpperLeg_R"}};
-    for (auto [part_name, bone_name] : map)
-        for (GameObject* p : b.parts)
-            if (p->name() == part_name)
-                if (engine::Transform* bone = model_bone(b.root, bone_name)) rag->links.push_back({p->transform(), bone});
+    Bones bones;
+    if (engine::Transform* model = b.root->transform()->find("Model"))
+        for (engine::Transform* t : model->game_object()->get_components_in_children<engine::Transform>(true))
+            bones.all.emplace_back(t->game_object()->name(), t);
+    std::vector<std::string> parts_of;
+    engine::Ragdoll* rag = k.body == ZombieBody::Humanoid && !k.special ? add_humanoid_ragdoll(b, bones, parts_of) : nullptr;
+    auto* follow = b.root->add_component<HitPartsOnBones>();
+    follow->animator = b.anim;
+    follow->ragdoll = rag;
+    for (GameObject* p : b.parts)
+        if (engine::Transform* bone = part_bone(bones, k.body, p)) {
+            if (p == b.body) follow->torso = static_cast<int>(follow->links.size());
+            follow->link(b.root->transform(), p->transform(), bone);
+        }
+    for (std::size_t i = 0; i < parts_of.size(); ++i) {
+        int link = -1;
+        for (std::size_t l = 0; l < follow->links.size(); ++l)
+            if (follow->links[l].part->game_object()->name() == parts_of[i]) link = static_cast<int>(l);
+        follow->ragdoll_link.push_back(link);
+    }
+    follow->push_entry = rag ? 1 : -1;  // the torso
 }
 
 // Props and effects, each shown by chance when the zombie appears.
@@ -474,7 +591,7 @@ GameObject* build_zombie(const ZombieKind& k, const engine::AnimatorControllerRe
     add_props(b, k);
     wire_hit_parts(b, k);
     add_animator(b, k, controller);
-    add_ragdoll(b);
+    add_bones_to_parts(b, k);
     add_body_and_agent(b, k);
     add_stats(b, k);
     add_movement(b, k);

@@ -4,7 +4,8 @@
 //
 // A humanoid zombie: root on layer 14 (stats, movement, agent, animator, props), body
 // parts tagged "Zombie" (the head "ZombieHead") with colliders and DismemberOnShot;
-// detachable arms and legs drop a severed piece and bleed from the stump.
+// detachable arms and legs drop a severed piece and bleed from the stump. On a model the
+// parts ride its animated bones, and an ordinary humanoid dies into a ragdoll of its skeleton.
 
 #include <memory>
 #include <string>

@@ -73,6 +73,12 @@ ScriptRunner::ScriptRunner(World& world) : world_(world) {
             return error->empty() && (!g || !g->active_in_hierarchy());
         }, "object '" + name + "' did not become inactive");
     });
+    add_command("wait_exists", "wait_exists OBJECT [MAX_FRAMES]   (at least one so named)", 1, 2,
+                [this](const ScriptLine& l) {
+                    std::string name = l.args[0];
+                    return wait_for(l, [this, name](std::string*) { return !objects_named(world_, name).empty(); },
+                                    "no object named '" + name + "' appeared");
+                });
     add_command("wait_tag", "wait_tag TAG [MAX_FRAMES]   (an active object with the tag)", 1, 2,
                 [this](const ScriptLine& l) {
                     std::string tag = l.args[0];

@@ -90,6 +90,11 @@ void fatal(std::string_view line) {
     std::abort();
 }
 
+void check_failed(std::string_view line, bool stop) {
+    if (stop) fatal(line);
+    write(Level::Error, line);
+}
+
 Capture::Capture() { add_sink(this); }
 Capture::~Capture() { remove_sink(this); }
 void Capture::write(Level level, std::string_view line) { lines_.push_back({level, std::string(line)}); }

@@ -47,6 +47,8 @@ inline void warning(std::string_view line) { write(Level::Warning, line); }
 inline void error(std::string_view line) { write(Level::Error, line); }
 /// Writes `line` as an error, also to stderr, and stops the program.
 [[noreturn]] void fatal(std::string_view line);
+/// A failed ENGINE_CHECK: stops as fatal() does when `stop`, else writes `line` as an error.
+void check_failed(std::string_view line, bool stop);
 
 /// Keeps every line written while it lives; for tests.
 class Capture : public Sink {
@@ -109,13 +111,26 @@ private:
         }                                                                         \
     } while (0)
 
-// Misuse of the engine is reported where it happens; the caller then skips the call.
+// Debug builds stop at a failed ENGINE_CHECK, so a misuse is found where it happens;
+// release builds log it and go on. A test of either behaviour may define this before the
+// first include of this header.
+#ifndef ENGINE_CHECKS_STOP
+#ifdef NDEBUG
+#define ENGINE_CHECKS_STOP false
+#else
+#define ENGINE_CHECKS_STOP true
+#endif
+#endif
+
+// Misuse of the engine the caller can survive: reported where it happens (see
+// ENGINE_CHECKS_STOP); in a release build the caller then skips the call. Where going on
+// would crash, use ENGINE_REQUIRE.
 // `msg` may chain with <<: ENGINE_CHECK(n > 0, "bad count " << n).
 #define ENGINE_CHECK(cond, msg)                                                   \
     do {                                                                          \
         if (!(cond)) {                                                            \
             std::ostringstream engine_check_os_;                                  \
             engine_check_os_ << "engine: " << msg << " (" << __FILE__ << ":" << __LINE__ << ")"; \
-            ::engine::log::error(engine_check_os_.str());                        \
+            ::engine::log::check_failed(engine_check_os_.str(), ENGINE_CHECKS_STOP); \
         }                                                                         \
     } while (0)

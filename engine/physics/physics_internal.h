@@ -19,6 +19,9 @@ inline Vec3 from_bt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline btQuaternion bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
+/// User index of a ragdoll's bodies (they have no actor); their user index 2 is the layer.
+inline constexpr int kRagdollBodyTag = 0x52414744;
+
 /// One collider's share of an actor: its own Bullet shape (scale baked in) and its pose
 /// relative to the actor.
 struct Part {

@@ -133,6 +133,16 @@ public:
         auto* a = actor_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
         auto* b = actor_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) {
+            // A ragdoll's bodies meet solid static colliders of layers theirs collides with.
+            const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            const bool r0 = !a && o0->getUserIndex() == kRagdollBodyTag, r1 = !b && o1->getUserIndex() == kRagdollBodyTag;
+            if (r0 || r1) {
+                const Actor* other = r0 ? b : a;
+                const int layer = (r0 ? o0 : o1)->getUserIndex2() & 31;
+                return other && !other->dead && other->type == Actor::Type::Static &&
+                       (impl_.collide_mask[layer] & (1u << (other->owner->layer() & 31))) != 0;
+            }
             // Query objects (sweeps of the controller, overlap spheres) use Bullet's groups.
             return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
                    (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
@@ -528,7 +538,9 @@ void PhysicsSystem::Impl::rebuild(Actor& a) {
         for (Part& p : a.parts)
             if (p.active) shape = p.shape.get();
     } else if (active > 0) {
-        a.compound = std::make_unique<btCompoundShape>(true, active);
+        // A few parts (a zombie's limbs, moved every frame) are cheaper looped over than
+        // kept in a tree of their own.
+        a.compound = std::make_unique<btCompoundShape>(active > 8, active);
         for (Part& p : a.parts)
             if (p.active) {
                 p.child = a.compound->getNumChildShapes();

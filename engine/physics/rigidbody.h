@@ -91,6 +91,7 @@ public:
 
 private:
     friend class PhysicsSystem;
+    friend class Ragdoll;
     friend struct detail::Actor;
     void changed();
     float mass_ = 1.0f;

@@ -140,6 +140,7 @@ std::string UiSystem::finger_refusal(const Selectable& s) {
     if (!s.interactable()) return name + " is not interactable";
     if (!s.is_interactable()) return name + " is not interactable (its canvas group is locked)";
     const Vec2 at = screen_rect(s.game_object()).center();
+    if (at.x < 0.0f || at.y < 0.0f || at.x > screen_.x || at.y > screen_.y) return name + " is off the screen";
     if (selectable_at(at) == &s) return {};
     GameObject* top = raycast(at);
     return name + " is covered by " +

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/ui/ui_layer.h"
+
 namespace game {
 
 /// Physics and camera layers. Every layer number of the game is defined here.
 namespace layers {
 inline constexpr int kDefault = 0;         // level geometry
-inline constexpr int kUi = 5;              // canvases and their widgets
+inline constexpr int kUi = engine::kUiLayer;  // canvases and their widgets
 inline constexpr int kWeapon = 8;          // the carried weapon models, drawn by the weapon camera
 inline constexpr int kPlayer = 9;          // the player's body; zombies look for it there
 inline constexpr int kPlayerShot = 10;     // the player's own arrows and grenades: never strike the player

@@ -7,6 +7,7 @@
 namespace game::profile {
 
 std::string gun_unlocked_key(int gun) { return std::to_string(gun) + std::string(kIsGunUnlockedSuffix); }
+std::string gun_new_key(int gun) { return std::to_string(gun) + std::string(kIsGunNewSuffix); }
 
 std::string gun_paint_key(std::string_view gun_name) {
     std::string k(gun_name);
@@ -69,6 +70,17 @@ void reset_consumables_after_tutorial() {
 void unlock_gun(int gun) { set_int(gun_unlocked_key(gun), 1); }
 
 bool is_gun_unlocked(int gun) { return get_int(gun_unlocked_key(gun), 0) == 1; }
+
+void grant_gun(int gun) {
+    if (!is_gun_unlocked(gun)) set_int(gun_new_key(gun), 1);
+    unlock_gun(gun);
+}
+
+bool is_gun_new(int gun) { return get_int(gun_new_key(gun), 0) == 1 && is_gun_unlocked(gun); }
+
+void clear_gun_new(int gun) {
+    if (get_int(gun_new_key(gun), 0) != 0) set_int(gun_new_key(gun), 0);
+}
 
 int add_amount(std::string_view key, int amount) {
     int v = get_int(key, 0);

@@ -24,6 +24,7 @@ inline constexpr std::string_view kPlayerHeals = "Player_Heals";        // int, 
 
 // ---- guns and paints
 inline constexpr std::string_view kIsGunUnlockedSuffix = "IsGunUnlocked";
+inline constexpr std::string_view kIsGunNewSuffix = "IsGunNew";
 inline constexpr std::string_view kEquippedWeaponID = "EquippedWeaponID";  // int
 inline constexpr std::string_view kSetHardCodedMP5 = "SetHardCodedMP5";    // int
 inline constexpr std::string_view kPrimaryWeaponID = "PrimaryWeaponID";    // int, never written
@@ -32,6 +33,9 @@ inline constexpr std::string_view kIsunlockedSuffix = "Isunlocked";
 
 /// gun number, then "IsGunUnlocked": 1 when the gun is owned.
 std::string gun_unlocked_key(int gun);
+/// gun number, then "IsGunNew": 1 while a gun the player got outside the gun screen has not
+/// been shown there.
+std::string gun_new_key(int gun);
 /// gun name, then "Paints": index of the paint shown on that gun.
 std::string gun_paint_key(std::string_view gun_name);
 /// gun name, "Paints", paint index, "Isunlocked": 1 when that paint is owned.
@@ -111,6 +115,11 @@ void reset_consumables_after_tutorial();
 
 void unlock_gun(int gun);
 bool is_gun_unlocked(int gun);
+/// A gun given outside the gun screen (a pack, a restore, a mission): owned and, when it was
+/// not owned before, new until the gun screen shows it.
+void grant_gun(int gun);
+bool is_gun_new(int gun);
+void clear_gun_new(int gun);
 
 /// Adds `amount` (rewards, packs) to an integer key, saturating instead of wrapping.
 /// A negative amount is refused (use try_spend); returns the stored value.

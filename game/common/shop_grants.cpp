@@ -76,7 +76,7 @@ Grant grant_purchase(const std::string& purchase_id, int pack, std::string* why)
     (*rec)[purchase_id] = p->operation;
     engine::Prefs::Transaction t;
     if (!p->adds.empty()) profile::add_amount(p->adds, p->amount);  // saturates
-    for (int gun : p->guns) profile::unlock_gun(gun);
+    for (int gun : p->guns) profile::grant_gun(gun);
     if (p->remove_ads) profile::set_int(profile::kPlayerIAPRemoveAds, 1);
     profile::set_string(profile::kStoreGrants, rec->dump());
     if (!t.commit()) {

@@ -27,40 +27,51 @@ void colour(const engine::Ref<engine::Text>& line, const engine::Vec4& c) {
     if (line) line->color = c;
 }
 
-void LevelIntro::on_enable() {
-    StartCutScene();
-    // Once per button, however often the intro is switched on.
-    if (SkipBTN && skip_wired_ != SkipBTN.get()) {
-        skip_wired_ = SkipBTN.get();
-        SkipBTN->on_click().add_listener([this] { StartGame(); });
-    }
-}
-
-void LevelIntro::StartCutScene() {
-    play_theme(CutSceneSound, who_);
+void CutScene::begin_cut_scene(std::string_view flag, std::string_view who) {
+    play_theme(CutSceneSound, who);
     if (CutSceneCamera) CutSceneCamera->set_active(true);
     if (CutSceneCanves) CutSceneCanves->set_active(true);
     for (auto& o : CutSOBJs)
         if (o) o->set_active(true);
     for (auto& o : GameOBJs)
         if (o) o->set_active(false);
-    if (CameraAnim) CameraAnim->set_bool(flag_, true);
+    if (CameraAnim) CameraAnim->set_bool(flag, true);
 }
 
-void LevelIntro::StartGame() {
-    // Skip and the last line can both arrive; the second one finds the intro over and
-    // must not start the mission music again.
-    if (!enabled()) return;
+bool CutScene::end_cut_scene(std::string_view flag) {
+    // Skip and the closing event can both arrive; the second one finds the cut-scene over
+    // and must not start the mission music again.
+    if (!enabled()) return false;
     for (auto& o : CutSOBJs)
         if (o) o->set_active(false);
     for (auto& o : GameOBJs)
         if (o) o->set_active(true);
-    if (CameraAnim) CameraAnim->set_bool(flag_, false);
+    if (CameraAnim) CameraAnim->set_bool(flag, false);
     // Hiding the camera object stops every dialogue routine still running.
     if (CutSceneCamera) CutSceneCamera->set_active(false);
     if (CutSceneCanves) CutSceneCanves->set_active(false);
     set_enabled(false);
-    play_theme(GameBGSound, who_);
+    return true;
+}
+
+void CutScene::wire_skip(std::function<void()> end) {
+    // Adding on every switch-on would make one tap end it several times after a second
+    // mission in the same scene.
+    if (SkipBTN && skip_wired_ != SkipBTN.get()) {
+        skip_wired_ = SkipBTN.get();
+        SkipBTN->on_click().add_listener(std::move(end));
+    }
+}
+
+void LevelIntro::on_enable() {
+    StartCutScene();
+    wire_skip([this] { StartGame(); });
+}
+
+void LevelIntro::StartCutScene() { begin_cut_scene(flag_, who_); }
+
+void LevelIntro::StartGame() {
+    if (end_cut_scene(flag_)) play_theme(GameBGSound, who_);
 }
 
 }  // namespace intro

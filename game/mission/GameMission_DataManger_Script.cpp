@@ -69,7 +69,7 @@ void GameMission_DataManger_Script::StartCutScene_Helper(int m_id) {
                 engine::Prefs::Transaction t;
                 try {
                     for (const game::RosterGun& g : game::gun_roster().guns)
-                        if (g.tutorial) game::profile::unlock_gun(g.slot);
+                        if (g.tutorial) game::profile::grant_gun(g.slot);
                 } catch (const std::exception& e) {
                     engine::log::error(engine::str("GameMission_DataManger_Script: the tutorial hands over no guns: ", e.what()));
                 }

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_layer.h"
 #include "sdk/ads/ad_simulation.h"
 
 namespace sdk::ads {
@@ -17,7 +18,6 @@ namespace sdk::ads {
 using namespace engine;
 
 namespace {
-constexpr int kUiLayer = 5;
 constexpr int kSortOrder = 1000;  // above every game canvas: an ad holds the screen
 
 GameObject* node(const std::string& name, Transform* parent, Anchor a, Vec2 offset, Vec2 size) {

@@ -12,13 +12,13 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_layer.h"
 
 namespace sdk::store {
 
 using namespace engine;
 
 namespace {
-constexpr int kUiLayer = 5;
 constexpr int kSortOrder = 1100;  // above the game and the test ads: the store's sheet holds the screen
 
 GameObject* node(const std::string& name, Transform* parent, Anchor a, Vec2 offset, Vec2 size) {

@@ -116,6 +116,12 @@ void expect_apart(const std::vector<Part>& parts, const char* what) {
             if (p.touch) {
                 EXPECT_GE(r.width(), content::ui::kMinTouchTarget) << p.name;
                 EXPECT_GE(r.height(), content::ui::kMinTouchTarget) << p.name;
+                // Controls keep the style's safe margin from the edges.
+                const float m = content::ui::safe_margin();
+                EXPECT_TRUE(r.min.x >= m - 1e-3f && r.min.y >= m - 1e-3f && r.max().x <= canvas.x - m + 1e-3f &&
+                            r.max().y <= canvas.y - m + 1e-3f)
+                    << p.name << " lies inside the safe margin: " << r.min.x << "," << r.min.y << " " << r.width() << "x"
+                    << r.height();
             }
         }
         for (std::size_t a = 0; a < parts.size(); ++a)

@@ -1,5 +1,5 @@
 // Every icon the shipped scenes name is a file of the build's icon folder, at every size:
-// a misspelt name (or a gun without its silhouette) would show the placeholder on screen.
+// a misspelt name (or a gun without its rendered icon) would show the placeholder on screen.
 
 #include <gtest/gtest.h>
 

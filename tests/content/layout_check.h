@@ -1,7 +1,7 @@
 #pragma once
 // The layout check every screen passes: on each of the phone and tablet sizes below, every
 // control a finger can reach on the screen as shown lies inside the canvas, is at least a
-// finger wide, and overlaps no other such control.
+// finger wide, and overlaps no other such control, keeping out of the style's safe margin.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,16 @@ inline const engine::Vec2 kScreens[] = {engine::Vec2(1280, 720), engine::Vec2(19
 
 inline bool overlaps(const engine::Rect& a, const engine::Rect& b) {
     return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+/// One control inside the other (the pad editor's resize grip on its control's corner): one
+/// thing to a finger, which meets the grip there and the control elsewhere.
+inline bool part_of(const engine::Selectable* a, const engine::Selectable* b) {
+    for (const engine::Transform* t = b->transform()->parent(); t; t = t->parent())
+        if (t == a->transform()) return true;
+    for (const engine::Transform* t = a->transform()->parent(); t; t = t->parent())
+        if (t == b->transform()) return true;
+    return false;
 }
 
 /// Shown and on top at its centre: what a finger meets there (a locked button counts).
@@ -57,17 +67,21 @@ inline void expect_controls_apart(engine::World& w, const std::string& what) {
             const engine::Rect r = engine::canvas_rect_of(s->game_object(), screen);
             const std::string& n = s->game_object()->name();
             rects.push_back(r);
-            EXPECT_GE(r.min.x, -1e-3f) << n;
-            EXPECT_GE(r.min.y, -1e-3f) << n;
-            EXPECT_LE(r.max().x, canvas.x + 1e-3f) << n;
-            EXPECT_LE(r.max().y, canvas.y + 1e-3f) << n;
+            // Clear of the style's safe margin round the canvas (rounded corners, thumbs on the bezel).
+            const float m = content::ui::style().safe_margin;
+            EXPECT_GE(r.min.x, m - 1e-3f) << n;
+            EXPECT_GE(r.min.y, m - 1e-3f) << n;
+            EXPECT_LE(r.max().x, canvas.x - m + 1e-3f) << n;
+            EXPECT_LE(r.max().y, canvas.y - m + 1e-3f) << n;
             EXPECT_GE(r.width(), content::ui::kMinTouchTarget) << n;
             EXPECT_GE(r.height(), content::ui::kMinTouchTarget) << n;
         }
         for (std::size_t a = 0; a < rects.size(); ++a)
             for (std::size_t b = a + 1; b < rects.size(); ++b)
-                EXPECT_FALSE(overlaps(rects[a], rects[b]))
-                    << controls[a]->game_object()->name() << " overlaps " << controls[b]->game_object()->name();
+                if (!part_of(controls[a], controls[b])) {
+                    EXPECT_FALSE(overlaps(rects[a], rects[b]))
+                        << controls[a]->game_object()->name() << " overlaps " << controls[b]->game_object()->name();
+                }
     }
     ui.set_screen_size(kScreens[0]);
     w.run_frames(1);

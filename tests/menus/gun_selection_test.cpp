@@ -27,7 +27,7 @@ class GunScreen : public MenuFixture {
         ASSERT_TRUE(tap("WeaponBTN", 2));
         ASSERT_TRUE(active("GunSelection"));
     }
-    float fill(const std::string& bar) { return obj(bar)->get_component<engine::Image>()->fill_amount(); }
+    float fill(const std::string& bar) { return part<engine::Image>(bar)->fill_amount(); }
 };
 
 TEST_F(GunScreen, OpeningShowsTheEquippedGunWithItsRatings) {
@@ -41,10 +41,27 @@ TEST_F(GunScreen, OpeningShowsTheEquippedGunWithItsRatings) {
     EXPECT_TRUE(log.contains("Equipped Weapon ID is 4"));
     EXPECT_EQ(text_of("MagCapT"), "60%");
     EXPECT_EQ(text_of("GunPriceText"), "5500");
+    EXPECT_EQ(text_of("GunNameTitle"), "M4A1");
+    ASSERT_TRUE(tap("GunButton_3"));
+    EXPECT_EQ(text_of("GunNameTitle"), "AK-47");
+    ASSERT_TRUE(tap("GunButton_4"));
     world.run_frames(40);
     EXPECT_GE(fill("MagCapS"), 0.6f);
     EXPECT_LE(fill("MagCapS"), 0.65f + 1e-4f);
     EXPECT_GE(fill("FireRateS"), 0.8f);
+}
+
+// Held upright, the phone shows the screen in a band 720 pixels wide: the gun names under
+// the pictures still come out at a readable size.
+TEST_F(GunScreen, GunNamesAreReadableOnAnUprightPhone) {
+    open_guns(0, 0);
+    auto& ui = world.system<engine::UiSystem>();
+    ui.set_screen_size(engine::Vec2(720.0f, 1280.0f));
+    for (const game::RosterGun& g : game::gun_roster().guns) {
+        auto* name = child<engine::Text>("GunButton_" + std::to_string(g.slot));
+        EXPECT_GE(static_cast<float>(name->font_size) * ui.scale(), 10.0f) << g.slot;
+    }
+    EXPECT_GE(static_cast<float>(part<engine::Text>("GunNameTitle")->font_size) * ui.scale(), 16.0f);
 }
 
 TEST_F(GunScreen, EveryGunOfTheTableHasItsButtonAndModel) {
@@ -74,7 +91,7 @@ TEST_F(GunScreen, LockedGunOffersPurchaseAndNeverEquips) {
     ASSERT_TRUE(tap("GunButton_0"));
     EXPECT_TRUE(active("GunSelectBTN"));
     EXPECT_FALSE(active("BuyGUNBTN"));
-    EXPECT_EQ(obj("BuyGUNBTN")->get_component<engine::Button>()->on_click().listener_count(), 0);
+    EXPECT_EQ(part<engine::Button>("BuyGUNBTN")->on_click().listener_count(), 0);
 }
 
 TEST_F(GunScreen, PurchaseChecksTheChargedBalance) {
@@ -131,7 +148,7 @@ TEST_F(GunScreen, NoClosesTheQuestionWithoutCharging) {
     ASSERT_TRUE(tap("NoBTN"));
     EXPECT_FALSE(active("BuyPanal"));
     EXPECT_EQ(pref(profile::kPlayerCash), 5000);
-    EXPECT_EQ(obj("YesBTN")->get_component<engine::Button>()->on_click().listener_count(), 0);
+    EXPECT_EQ(part<engine::Button>("YesBTN")->on_click().listener_count(), 0);
     EXPECT_TRUE(log.contains("Gun no Pressed"));
 }
 
@@ -146,7 +163,7 @@ TEST_F(GunScreen, SameGunTwiceDoesNotRestartTheBars) {
 
 TEST_F(GunScreen, PresetPurchasedButtonUnlocksItsGunInTheProfile) {
     open_guns(500, 0);
-    auto* b = obj("GunButton_0")->get_component<GunButton_Handler>();
+    auto* b = part<GunButton_Handler>("GunButton_0");
     EXPECT_TRUE(b->IS_GUN_Purchased);
     EXPECT_EQ(pref(profile::gun_unlocked_key(0)), 1);
     EXPECT_FALSE(active("GunLock_0"));
@@ -304,7 +321,7 @@ TEST_F(GunScreen, ShowcaseModelsWearEachPaintOnTheirPaintedParts) {
     EXPECT_NE(obj("GunModel_0_Paint_1")->transform()->find("gun_0/Slide"), nullptr) << "the pistol has no slide";
     for (int gun = 0; gun < game::gun_roster().size(); ++gun) {
         const std::string id = std::to_string(gun);
-        auto* paints = obj("GunModel_" + id)->get_component<Gun_parts_Script>();
+        auto* paints = part<Gun_parts_Script>("GunModel_" + id);
         ASSERT_NE(paints, nullptr);
         ASSERT_FALSE(paints->Paints.empty());
         for (std::size_t k = 0; k < paints->Paints.size(); ++k) {
@@ -327,7 +344,7 @@ TEST_F(GunScreen, ShowcaseModelsWearEachPaintOnTheirPaintedParts) {
         }
     }
     // The shown paint (Desert Camo) has faded in; its colour is the catalogue's.
-    auto* shown = obj("GunModel_0_Paint_1")->get_component<itemInfo_Script>();
+    auto* shown = part<itemInfo_Script>("GunModel_0_Paint_1");
     EXPECT_NEAR(shown->PaintMat->color.r, 0.62f, 1e-4f);
     EXPECT_GE(shown->PaintMat->get_float("_Progress", 0.0f), 1.0f);
 }

@@ -24,7 +24,7 @@ class UpgradePanel : public MenuFixture {
         ASSERT_TRUE(active("BuyPanal"));
         ASSERT_TRUE(tap("YesBTN"));
     }
-    float fill(const std::string& bar) { return obj(bar)->get_component<engine::Image>()->fill_amount(); }
+    float fill(const std::string& bar) { return part<engine::Image>(bar)->fill_amount(); }
 };
 
 TEST_F(UpgradePanel, FollowsTheGunOnDisplayAndClosesWithWhatHidesIt) {
@@ -39,7 +39,7 @@ TEST_F(UpgradePanel, FollowsTheGunOnDisplayAndClosesWithWhatHidesIt) {
     EXPECT_TRUE(active("UpgradePanal"));
     EXPECT_EQ(text_of("UpgradeTitle"), "Upgrade MP5");
     EXPECT_EQ(text_of("UpgradeDamageLevel"), "Level 3/5");
-    EXPECT_EQ(obj("UpgradeDamageBTN")->get_component_in_children<engine::Text>(true)->text, "Buy " + std::to_string(up::upgrade_table().row(up::Stat::Damage).prices[3]));
+    EXPECT_EQ(child<engine::Text>("UpgradeDamageBTN")->text, "Buy " + std::to_string(up::upgrade_table().row(up::Stat::Damage).prices[3]));
     // The knife has no magazine to raise.
     ASSERT_TRUE(tap("GunButton_11"));
     EXPECT_EQ(text_of("UpgradeMagCapLevel"), "Not on this gun");

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -52,16 +54,25 @@ class MenuFixture : public ::testing::Test {
         world.run_frames(frames);
     }
 
+    /// A missing object fails the test that asked for it, with its name (thrown, so a test
+    /// that goes on to use it stops there instead of crashing the whole run).
     engine::GameObject* obj(const std::string& name) {
         for (auto& o : world.objects())
             if (!o->destroy_pending() && o->name() == name) return o.get();
-        ADD_FAILURE() << "no object " << name;
-        return nullptr;
+        throw std::runtime_error("no object " + name);
     }
-    bool active(const std::string& name) {
-        engine::GameObject* g = obj(name);
-        return g && g->active_in_hierarchy();
+    /// The object's component, or the test fails naming both.
+    template <class T>
+    T* part(const std::string& name) {
+        if (T* c = obj(name)->template get_component<T>()) return c;
+        throw std::runtime_error(name + " has no " + typeid(T).name());
     }
+    template <class T>
+    T* child(const std::string& name) {
+        if (T* c = obj(name)->template get_component_in_children<T>(true)) return c;
+        throw std::runtime_error(name + " has no " + typeid(T).name() + " below it");
+    }
+    bool active(const std::string& name) { return obj(name)->active_in_hierarchy(); }
     /// A finger press at the button's centre. A refused press fails the test, naming why.
     bool tap(const std::string& name, int frames_after = 1) {
         const std::string why = press(name, frames_after);
@@ -71,21 +82,13 @@ class MenuFixture : public ::testing::Test {
     /// A finger press that may be refused: returns why (empty when it clicked), for tests
     /// that expect a button out of reach.
     std::string press(const std::string& name, int frames_after = 1) {
-        engine::GameObject* g = obj(name);
-        if (!g) return "no object " + name;
-        auto* b = g->get_component<engine::Button>();
-        if (!b) {
-            ADD_FAILURE() << name << " is no button";
-            return name + " is no button";
-        }
+        auto* b = part<engine::Button>(name);
         std::string why = world.system<engine::UiSystem>().finger_click(*b);
         world.run_frames(frames_after);
         return why;
     }
     std::string text_of(const std::string& name) {
-        engine::GameObject* g = obj(name);
-        auto* t = g ? g->get_component<engine::Text>() : nullptr;
-        return t ? t->text : "<no text>";
+        return part<engine::Text>(name)->text;
     }
     const std::string& scene() { return world.scenes().active_scene().name; }
     int pref(std::string_view key, int fallback = 0) { return game::profile::get_int(key, fallback); }

@@ -95,7 +95,7 @@ TEST_F(MenuFixture, ReturningPlayerSeesMainMenuWithMarkerAndRepairedBalance) {
     EXPECT_TRUE(active("MissionMarker_3"));
     EXPECT_FALSE(active("MissionMarker_2"));
     EXPECT_EQ(text_of("MissionMarkerText_3"), "Mission");
-    EXPECT_EQ(obj("MissionMarkerIcon_3")->get_component<engine::Image>()->sprite, "icon/mission_story");
+    EXPECT_EQ(part<engine::Image>("MissionMarkerIcon_3")->sprite, "icon/mission_story");
 }
 
 TEST_F(MenuFixture, BackWalksTheHistoryAndOpensTheExitDialogWhenEmpty) {
@@ -158,7 +158,7 @@ TEST_F(MenuFixture, SettingsShowsFooterDisablesHeaderButtonsAndBackRestoresThem)
     // Settings -> shop (from the header) -> Back lands on settings and brings the footer back.
     ASSERT_TRUE(tap("SettingsBackBTN"));
     ASSERT_TRUE(tap("SettingsBTN"));
-    auto* add = obj("AddCashBTN")->get_component<engine::Button>();
+    auto* add = part<engine::Button>("AddCashBTN");
     add->set_interactable(true);
     ASSERT_TRUE(tap("AddCashBTN"));
     EXPECT_TRUE(active("Shop"));
@@ -255,7 +255,7 @@ TEST_F(MenuFixture, TheMapZoomsAStepPerWheelNotchAndPansUnderAFinger) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
     ASSERT_TRUE(active("MapCamera"));
-    auto* cam = obj("MapCamera")->get_component<engine::Camera>();
+    auto* cam = part<engine::Camera>("MapCamera");
     ASSERT_FLOAT_EQ(cam->orthographic_size, 540.0f);
     engine::InputSystem& in = world.system<engine::InputSystem>();
     in.add_scroll(engine::Vec2(0.0f, 1.0f));  // one notch away from the user: closer
@@ -268,7 +268,7 @@ TEST_F(MenuFixture, TheMapZoomsAStepPerWheelNotchAndPansUnderAFinger) {
     // A finger drags the map 100 px to the left: the view moves right by the same stretch
     // of map, and the buildings ride along with the map.
     const engine::Vec3 before = cam->transform()->position();
-    const float building_x = obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x;
+    const float building_x = part<engine::RectTransform>("Building_2")->anchored_position.x;
     in.touch_begin(0, engine::Vec2(500.0f, 360.0f));
     world.run_frames(1);
     for (int x = 480; x >= 400; x -= 20) {
@@ -280,7 +280,7 @@ TEST_F(MenuFixture, TheMapZoomsAStepPerWheelNotchAndPansUnderAFinger) {
     const float per_pixel = 2.0f * cam->orthographic_size / 600.0f;  // the frame is 600 px high
     EXPECT_NEAR(cam->transform()->position().x - before.x, 100.0f * per_pixel, 2.0f);
     EXPECT_NEAR(cam->transform()->position().y, before.y, 0.01f);
-    EXPECT_NEAR(obj("Building_2")->get_component<engine::RectTransform>()->anchored_position.x, building_x - 100.0f, 1.0f);
+    EXPECT_NEAR(part<engine::RectTransform>("Building_2")->anchored_position.x, building_x - 100.0f, 1.0f);
 
     // Two fingers spreading 100 px apart zoom in (0.7 units a pixel) and do not pan.
     in.add_scroll(engine::Vec2(0.0f, -10.0f));
@@ -343,7 +343,7 @@ TEST_F(MenuFixture, TheMapAndGunCamerasDrawIntoTheirFramesOnAnyScreenShape) {
     auto expect_in_frame = [&](const char* camera, const char* frame) {
         SCOPED_TRACE(camera);
         // Where the renderer puts the camera's picture, against the frame on screen.
-        const engine::Rect r = obj(camera)->get_component<engine::Camera>()->pixel_rect(ui.screen_size());
+        const engine::Rect r = part<engine::Camera>(camera)->pixel_rect(ui.screen_size());
         const engine::Rect px = ui.screen_rect(obj(frame));
         EXPECT_NEAR(r.min.x, px.min.x, 0.5f);
         EXPECT_NEAR(r.min.y, px.min.y, 0.5f);
@@ -362,3 +362,18 @@ TEST_F(MenuFixture, TheMapAndGunCamerasDrawIntoTheirFramesOnAnyScreenShape) {
         expect_in_frame("GunCamera", "GunCanves");
     }
 }
+
+namespace {
+
+// A test that cannot reach a button, or asks for one that is gone, fails naming it and the
+// run goes on to the next test.
+TEST_F(MenuFixture, AMissingOrUnreachableButtonIsReportedNotACrash) {
+    game::profile::set_int(game::profile::kMissionId, 6);
+    open_menu(30);
+    ASSERT_TRUE(tap("HeaderExitBTN"));
+    EXPECT_THAT(press("PlayBTN"), HasSubstr("'PlayBTN' is covered by"));
+    EXPECT_THROW(press("NoSuchBTN"), std::runtime_error);
+    EXPECT_THROW(part<engine::Camera>("PlayBTN"), std::runtime_error);
+}
+
+}  // namespace

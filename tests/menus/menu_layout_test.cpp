@@ -1,11 +1,15 @@
 // Every menu screen as a finger meets it, on phones and a tablet: the controls shown on
 // each (the main menu with its map, mission selection, the gun screen's panels and dialogs,
-// each shop page, the settings and their dialog, the exit question, the privacy question)
+// each shop page, the settings and their dialog, the exit question, the privacy question,
+// the mode selection)
 // lie on the screen, fit a finger and overlap no other.
 
 #include "tests/content/layout_check.h"
 #include "engine/input/input.h"
+#include "engine/platform/system.h"
 #include "engine/ui/canvas.h"
+#include "menus/Canves_Manager.h"
+#include "menus/Mode_Selection_manager.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {
@@ -30,6 +34,17 @@ TEST_F(MenuLayout, EveryMenuScreenKeepsItsControlsApart) {
     ASSERT_TRUE(tap("PlayBTN"));
     check("mission selection");
     ASSERT_TRUE(tap("HeaderBackBTN"));
+
+    // No button opens the mode selection: it comes up as the game brings up any screen.
+    Canves_Manager::Show<Mode_Selection_manager>(true);
+    world.run_frames(1);
+    ASSERT_TRUE(active("ModeSelection"));
+    check("mode selection");
+    ASSERT_TRUE(tap("ModeSelectBTN"));
+    EXPECT_TRUE(active("MissionSelection"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    ASSERT_TRUE(active("MainMenu"));
 
     ASSERT_TRUE(tap("WeaponBTN", 2));
     check("guns");
@@ -58,10 +73,28 @@ TEST_F(MenuLayout, EveryMenuScreenKeepsItsControlsApart) {
     ASSERT_TRUE(tap("ProgressBTN"));
     check("back up and restore");
     ASSERT_TRUE(tap("ProgressCloseBTN"));
+    ASSERT_TRUE(tap("ControlsBTN"));
+    check("the controls page");
+    ASSERT_TRUE(tap("PadLayoutBTN"));
+    check("the pad layout editor");
+    ASSERT_TRUE(tap("PadLayoutDoneBTN"));
+    ASSERT_TRUE(tap("ControlsBackBTN"));
     ASSERT_TRUE(tap("SettingsBackBTN"));
 
     ASSERT_TRUE(tap("HeaderExitBTN"));
     check("the exit question");
+}
+
+// A phone's main menu adds the rewarded-ad button over the map's lower edge.
+TEST_F(MenuLayout, APhonesMainMenuKeepsItsControlsApart) {
+    struct Phone {
+        Phone() { engine::Application::set_platform("android"); }
+        ~Phone() { engine::Application::set_platform("linux"); }
+    } phone;
+    profile::set_int(profile::kMissionId, 6);
+    open_menu(30);
+    EXPECT_TRUE(active("FreeCashBTN"));
+    check("main menu on a phone");
 }
 
 TEST_F(MenuLayout, ThePrivacyQuestionKeepsItsControlsApart) {
@@ -88,7 +121,7 @@ class DialogMotion : public MenuFixture {
     engine::InputSystem& input() { return world.system<engine::InputSystem>(); }
     engine::UiSystem& ui() { return world.system<engine::UiSystem>(); }
     engine::Vec2 centre_of(const std::string& name) { return ui().screen_rect(obj(name)).center(); }
-    engine::RectTransform* box() { return obj("ExitBox")->get_component<engine::RectTransform>(); }
+    engine::RectTransform* box() { return part<engine::RectTransform>("ExitBox"); }
     float alpha() { return engine::group_alpha(obj("ExitBox")); }
 };
 

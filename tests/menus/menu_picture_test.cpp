@@ -76,7 +76,7 @@ TEST_F(MenuPicture, TheGunScreenShowsTheGunModel) {
     open_menu();
     ASSERT_TRUE(tap("WeaponBTN", 60));  // the paint's reveal has run its course
     ASSERT_TRUE(active("GunModel_0"));
-    auto* cam = obj("GunCamera")->get_component<engine::Camera>();
+    auto* cam = part<engine::Camera>("GunCamera");
     // The pistol fills a good part of the view: hundreds of sampled pixels, not a flat backdrop.
     if (const char* shot = std::getenv("MENU_PICTURE")) rs->save_screenshot(shot);
     EXPECT_GT(pixels_standing_out(*cam), 300);
@@ -86,6 +86,6 @@ TEST_F(MenuPicture, TheMainMenuShowsTheMapThroughItsFrame) {
     profile::set_int(profile::kMissionId, 3);
     open_menu(4);
     if (const char* shot = std::getenv("MENU_PICTURE_MAP")) rs->save_screenshot(shot);
-    auto* cam = obj("MapCamera")->get_component<engine::Camera>();
+    auto* cam = part<engine::Camera>("MapCamera");
     EXPECT_GT(pixels_standing_out(*cam), 300);  // streets and buildings over the ground
 }

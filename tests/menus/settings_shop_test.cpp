@@ -4,6 +4,8 @@
 
 #include "content/ui/ui_kit.h"
 #include "menu_fixture.h"
+#include "engine/render/text_shaper.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/common/shop_grants.h"
 #include "sdk/store/test_store.h"
@@ -22,9 +24,9 @@ class SettingsShop : public MenuFixture {
         MenuFixture::TearDown();
     }
     void use_store(sdk::store::AutoAnswer a) { sdk::store::install(std::make_unique<sdk::store::TestStore>("", a)); }
-    engine::Slider* slider(const std::string& name) { return obj(name)->get_component<engine::Slider>(); }
+    engine::Slider* slider(const std::string& name) { return part<engine::Slider>(name); }
     bool interactable(const std::string& name) {
-        return obj(name)->get_component<engine::Button>()->interactable();
+        return part<engine::Button>(name)->interactable();
     }
 };
 
@@ -98,9 +100,9 @@ TEST_F(SettingsShop, ShopFromMainMenuOpensItemsAndLocksHeaderUntilBack) {
     EXPECT_TRUE(active("Shop"));
     EXPECT_TRUE(active("ItemsPage"));
     EXPECT_FALSE(active("CashPage"));
-    EXPECT_EQ(obj("ShopItemsTab")->get_component<engine::Image>()->sprite,
+    EXPECT_EQ(part<engine::Image>("ShopItemsTab")->sprite,
               content::ui::sprite_of(content::ui::style().selected));
-    EXPECT_EQ(obj("ShopCashTab")->get_component<engine::Image>()->sprite, content::ui::sprite_of(content::ui::Slice::Button));
+    EXPECT_EQ(part<engine::Image>("ShopCashTab")->sprite, content::ui::sprite_of(content::ui::Slice::Button));
     for (const char* b : {"AddCashBTN", "AddGoldBTN", "SettingsBTN"}) EXPECT_FALSE(interactable(b)) << b;
     ASSERT_TRUE(tap("ShopGoldTab"));
     EXPECT_TRUE(active("GoldPage"));
@@ -242,6 +244,16 @@ TEST_F(SettingsShop, RestoreBringsBackTheOffersOnAFreshProfile) {
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("RestorePurchasesBTN", 3));
     EXPECT_EQ(text_of("RestorePurchasesText"), "Restored: Remove Ads, " + game::find_shop_product("OfferBTN2")->label);
+    {
+        // The message fits its box, wrapped as the renderer wraps it.
+        auto* t = part<engine::Text>("RestorePurchasesText");
+        const engine::Rect r = engine::canvas_rect_of(t->game_object(), engine::Vec2(1280.0f, 720.0f));
+        engine::TextShaper& shaper = engine::TextShaper::shared();
+        ASSERT_TRUE(shaper.ok());
+        const float size = static_cast<float>(t->font_size);
+        const auto lines = shaper.wrap(t->text, size, engine::FontFace::Body, r.width());
+        EXPECT_LE(static_cast<float>(lines.size()) * size, r.height()) << lines.size() << " lines";
+    }
     EXPECT_EQ(pref(profile::kPlayerIAPRemoveAds), 1);
     for (int g : {3, 5, 7, 11}) EXPECT_TRUE(profile::is_gun_unlocked(g)) << g;
     EXPECT_EQ(pref(profile::kPlayerCash), 500);  // a consumable used up stays used up
@@ -280,7 +292,7 @@ TEST_F(SettingsShop, OffersUnlockTheirGunsAndRemoveAds) {
 TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
-    auto label = [&] { return obj("GyroAimBTN")->get_component_in_children<engine::Text>()->text; };
+    auto label = [&] { return child<engine::Text>("GyroAimBTN")->text; };
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("ControlsBTN"));  // the settings' second page
     EXPECT_EQ(label(), "Off");
@@ -311,7 +323,7 @@ TEST_F(SettingsShop, GyroAimSwitchAndSensitivityAreStored) {
 TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
     profile::set_int(profile::kMissionId, 3);
     open_menu();
-    auto label = [&](const char* b) { return obj(b)->get_component_in_children<engine::Text>()->text; };
+    auto label = [&](const char* b) { return child<engine::Text>(b)->text; };
     ASSERT_TRUE(tap("SettingsBTN"));
     ASSERT_TRUE(tap("ControlsBTN"));
     struct Case {
@@ -332,3 +344,50 @@ TEST_F(SettingsShop, HoldOrToggleAndColourSwitchesAreStored) {
         EXPECT_EQ(label(c.button), c.first);
     }
 }
+
+namespace {
+
+// Guns that come from a pack are new until the gun screen shows them: a badge on Weapons
+// and on each new gun's button, kept over a restart, each cleared as its gun is shown.
+TEST_F(SettingsShop, APackOfGunsIsNewUntilEachGunIsShown) {
+    const int pack[] = {3, 5, 7, 11};
+    profile::set_int(profile::kMissionId, 3);
+    open_menu(30);
+    EXPECT_FALSE(active("WeaponNewBadge"));
+    ASSERT_TRUE(tap("ShopBTN"));
+    ASSERT_TRUE(tap("ShopOfferTab"));
+    ASSERT_TRUE(tap("OfferBTN2", 3));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("WeaponNewBadge"));
+
+    // A restart: the scene again on the same profile.
+    open_menu(30);
+    EXPECT_TRUE(active("WeaponNewBadge"));
+    ASSERT_TRUE(tap("WeaponBTN", 3));
+    EXPECT_FALSE(active("GunNew_0")) << "the gun on show is seen";
+    EXPECT_FALSE(active("GunNew_1")) << "not owned";
+    for (int g : pack) EXPECT_TRUE(active("GunNew_" + std::to_string(g))) << g;
+    ASSERT_TRUE(tap("GunButton_3", 3));
+    EXPECT_FALSE(active("GunNew_3"));
+    EXPECT_EQ(pref(profile::gun_new_key(3)), 0);
+    EXPECT_TRUE(active("GunNew_5"));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_TRUE(active("WeaponNewBadge")) << "three more to see";
+
+    ASSERT_TRUE(tap("WeaponBTN", 3));
+    EXPECT_FALSE(active("GunNew_3"));
+    for (int g : {5, 7, 11}) ASSERT_TRUE(tap("GunButton_" + std::to_string(g), 3));
+    ASSERT_TRUE(tap("HeaderBackBTN"));
+    EXPECT_FALSE(active("WeaponNewBadge"));
+    for (int g : pack) EXPECT_FALSE(profile::is_gun_new(g)) << g;
+    // Bought on the gun screen itself, a gun is seen as it is bought.
+    profile::set_int(profile::kPlayerCash, 100000);
+    ASSERT_TRUE(tap("WeaponBTN", 3));
+    ASSERT_TRUE(tap("GunButton_1", 3));
+    ASSERT_TRUE(tap("BuyGUNBTN"));
+    ASSERT_TRUE(tap("YesBTN"));
+    EXPECT_TRUE(profile::is_gun_unlocked(1));
+    EXPECT_FALSE(active("GunNew_1"));
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 
 #include "engine/assets/model_writer.h"
 #include "engine/math/math.h"
+#include "tools/noise.h"
 
 using engine::Quat;
 using engine::Vec2;
@@ -41,44 +42,14 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kTex = 128;
 
-std::uint32_t hash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
 std::uint32_t fnv(const std::string& s) {
     std::uint32_t h = 2166136261u;
     for (unsigned char c : s) h = (h ^ c) * 16777619u;
     return h;
 }
-float hash01(int x, int y, std::uint32_t seed) {
-    return static_cast<float>(hash(static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                                   seed) & 0xffffff) / 16777215.0f;
-}
-// Tiling value noise (period `p` cells) so patterns wrap across the texture's edges.
-float tile_noise(float x, float y, int p, std::uint32_t seed) {
-    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    auto h = [&](int a, int b) { return hash01(((a % p) + p) % p, ((b % p) + p) % p, seed); };
-    const float a = h(xi, yi), b = h(xi + 1, yi), c = h(xi, yi + 1), d = h(xi + 1, yi + 1);
-    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
-}
-float fbm(float u, float v, int base, std::uint32_t seed) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    int p = base;
-    for (int o = 0; o < 4; ++o) {
-        sum += amp * tile_noise(u * static_cast<float>(p), v * static_cast<float>(p), p, seed + static_cast<std::uint32_t>(o) * 101u);
-        norm += amp;
-        p *= 2;
-        amp *= 0.5f;
-    }
-    return sum / norm;
-}
+using tools::noise::hash01;
+using tools::noise::tile_noise;
+float fbm(float u, float v, int base, std::uint32_t seed) { return tools::noise::tiled_fbm(u, v, base, 4, seed, tile_noise); }
 
 // ---------------------------------------------------------------- geometry
 enum Mat { Painted, Metal, Grip, Glass, Sleeve, Skin, kMats };

@@ -1,11 +1,12 @@
-// Writes the game's icons as SVG files: currency and items, one side silhouette per gun of
-// data/guns.json (by the shape named for it in guns.txt), the touch pad's controls, badges,
-// mission buildings and type marks, shop packs, HUD markers and the menu's city map.
-// render.sh turns them into PNGs at build time. Everything is drawn from code and a fixed
-// seed: same sources, same bytes.
+// Writes the game's icons as SVG files: currency and items, the touch pad's controls, badges,
+// the menus' buttons, mission buildings and type marks, shop packs (each offer of
+// data/shop.json shows the guns of data/guns.json it gives, as gunicons renders them), HUD
+// markers and the menu's city map. render.sh turns them into PNGs at build time. Everything
+// is drawn from code and a fixed seed: same sources, same bytes.
 //
-// usage: icongen GUNS_JSON GUN_TABLE OUT_DIR
+// usage: icongen GUNS_JSON SHOP_JSON OUT_DIR
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,274 +92,6 @@ struct Lcg {
     double range(double a, double b) { return a + (b - a) * unit(); }
 };
 
-// ---- [SECTION] guns: side views on a 512 x 256 canvas, muzzle to the right
-
-const char* kGunBody = "#dfe3e8";
-const char* kGunDetail = "#8c949f";
-const char* kGunDark = "#5b626c";
-
-std::string grip(double x, double top, double slant = 14) {
-    // A pistol grip leaning back, its top at (x, top), 30 wide.
-    return path("M" + num(x) + "," + num(top) + " H" + num(x + 32) + " L" + num(x + 32 - slant) + "," + num(top + 70) +
-                    " Q" + num(x + 30 - slant) + "," + num(top + 80) + " " + num(x + 20 - slant) + "," +
-                    num(top + 80) + " H" + num(x - 2 - slant) + " Q" + num(x - 10 - slant) + "," + num(top + 80) + " " +
-                    num(x - 8 - slant) + "," + num(top + 70) + " Z",
-                kGunBody);
-}
-
-std::string guard(double x0, double x1, double top) {
-    return stroke("M" + num(x0) + "," + num(top) + " Q" + num(x0 + 4) + "," + num(top + 30) + " " +
-                      num((x0 + x1) / 2) + "," + num(top + 28) + " Q" + num(x1) + "," + num(top + 26) + " " + num(x1) +
-                      "," + num(top),
-                  kGunBody, 8);
-}
-
-std::string gun_pistol(bool heavy) {
-    std::string b;
-    const double top = heavy ? 62 : 72, bottom = heavy ? 122 : 112, front = heavy ? 408 : 390;
-    b += path("M122," + num(top) + " H" + num(front - 8) + " Q" + num(front) + "," + num(top) + " " + num(front) + "," +
-                  num(top + 8) + " V" + num(bottom) + " H122 Z",
-              kGunBody);
-    b += rect(front - 20, top - 10, 10, 10, kGunBody);
-    b += rect(128, top - 10, 12, 10, kGunBody);
-    b += rect(108, top + 4, 16, 22, kGunBody, 3);  // hammer
-    for (int i = 0; i < 5; ++i) b += rect(140 + i * 9, top + 6, 4, bottom - top - 14, kGunDetail);
-    if (heavy) b += rect(260, top + 10, 120, 8, kGunDetail, 4);
-    b += path("M140," + num(bottom) + " H" + num(front - 30) + " V" + num(bottom + 18) + " H140 Z", kGunBody);
-    b += guard(214, 292, bottom + 16);
-    b += path("M150," + num(bottom + 10) + " H" + num(heavy ? 226 : 218) + " L" + num(heavy ? 206 : 200) + "," +
-                  num(bottom + 112) + " Q202," + num(bottom + 124) + " 188," + num(bottom + 124) + " H132 Q118," +
-                  num(bottom + 124) + " 120," + num(bottom + 110) + " Z",
-              kGunBody);
-    b += rect(140, bottom + 40, 54, 6, kGunDetail, 3, "transform=\"rotate(-10 160 " + num(bottom + 40) + ")\"");
-    return b;
-}
-
-std::string gun_revolver() {
-    std::string b;
-    b += rect(250, 80, 200, 26, kGunBody, 4);                 // barrel
-    b += rect(252, 106, 82, 10, kGunBody, 3);                 // ejector rod
-    b += rect(432, 68, 10, 14, kGunBody);                     // front sight
-    b += path("M150,68 H256 V140 H150 Z", kGunBody);          // frame
-    b += rect(170, 76, 84, 58, kGunDetail, 10);               // cylinder
-    for (int i = 0; i < 3; ++i) b += rect(180 + i * 24, 82, 10, 46, kGunDark, 5);
-    b += path("M150,70 L118,48 L130,40 L168,68 Z", kGunBody);  // hammer
-    b += path("M150,130 H204 Q212,180 198,226 Q194,240 178,240 H132 Q116,240 118,222 Q128,176 150,130 Z", kGunBody);
-    b += guard(200, 252, 138);
-    return b;
-}
-
-std::string gun_smg() {
-    std::string b;
-    b += rect(60, 84, 14, 66, kGunBody, 4);                     // butt plate
-    b += rect(70, 94, 84, 8, kGunBody, 3);                      // stock rails
-    b += rect(70, 122, 84, 8, kGunBody, 3);
-    b += rect(150, 88, 254, 38, kGunBody, 14);                  // receiver
-    b += circle(176, 82, 12, kGunBody);                         // rear drum sight
-    b += rect(380, 72, 12, 18, kGunBody);
-    b += rect(400, 100, 52, 14, kGunBody);                      // barrel
-    b += rect(446, 94, 14, 26, kGunBody, 3);
-    b += path("M332,124 H400 V136 Q396,150 380,152 H336 Z", kGunBody);  // handguard
-    for (int i = 0; i < 3; ++i) b += rect(344 + i * 16, 132, 8, 12, kGunDetail, 3);
-    b += path("M274,124 H302 Q308,170 332,214 L308,226 Q280,180 274,124 Z", kGunBody);  // curved magazine
-    b += grip(214, 120);
-    b += guard(246, 272, 128);
-    b += rect(190, 100, 120, 6, kGunDetail, 3);
-    return b;
-}
-
-std::string rifle_barrel(double x0, double x1, double y) {
-    return rect(x0, y, x1 - x0, 12, kGunBody) + rect(x1 - 4, y - 5, 22, 22, kGunBody, 3);
-}
-
-std::string gun_ak() {
-    std::string b;
-    b += path("M34,110 L152,94 V134 L104,148 Q68,166 40,168 Q30,168 30,158 Z", kGunBody);  // wooden stock
-    b += rect(100, 128, 30, 6, kGunDetail, 3, "transform=\"rotate(-14 110 130)\"");
-    b += path("M150,94 Q152,82 172,82 H298 V134 H150 Z", kGunBody);                     // receiver
-    b += rect(160, 100, 130, 5, kGunDetail, 2);
-    b += rect(298, 86, 76, 12, kGunBody, 5);                                            // gas tube
-    b += path("M298,102 H380 V130 Q340,138 298,136 Z", kGunBody);                       // handguard
-    b += rect(310, 110, 60, 5, kGunDetail, 2);
-    b += rifle_barrel(380, 462, 104);
-    b += path("M438,104 V84 H450 V104 Z", kGunBody);                                     // front sight
-    b += path("M252,132 H288 Q298,192 332,238 L298,252 Q262,202 252,132 Z", kGunBody);  // banana magazine
-    b += grip(194, 130);
-    b += guard(226, 254, 136);
-    return b;
-}
-
-std::string gun_m4() {
-    std::string b;
-    b += path("M40,96 H122 V104 H152 V126 H122 V148 Q82,154 50,152 Q40,152 40,144 Z", kGunBody);  // stock
-    b += rect(52, 108, 56, 6, kGunDetail, 3);
-    b += rect(150, 88, 144, 46, kGunBody, 4);                                                     // receiver
-    b += rect(236, 134, 42, 16, kGunBody);                                                        // magwell
-    b += rect(156, 76, 136, 12, kGunBody, 2);                                                     // rail
-    for (int i = 0; i < 8; ++i) b += rect(160 + i * 16, 78, 6, 6, kGunDetail);
-    b += path("M162,76 V60 H204 V76 Z", kGunBody);                                               // rear sight
-    b += rect(292, 92, 104, 40, kGunBody, 6);                                                     // handguard
-    for (int i = 0; i < 5; ++i) b += rect(302 + i * 18, 102, 10, 20, kGunDetail, 4);
-    b += path("M368,92 L384,62 H396 L402,92 Z", kGunBody);                                        // front sight
-    b += rifle_barrel(396, 466, 106);
-    b += path("M240,150 H276 Q280,196 292,230 L260,238 Q246,200 240,150 Z", kGunBody);            // magazine
-    b += grip(194, 132);
-    b += guard(226, 240, 136);
-    return b;
-}
-
-std::string gun_scar() {
-    std::string b;
-    b += path("M36,90 H152 V130 H120 L100,152 H46 Q36,152 36,142 Z", kGunBody);    // folding stock
-    b += path("M70,104 H120 V118 H70 Z", kGunDark);
-    b += rect(150, 84, 232, 44, kGunBody, 4);                                      // upper receiver
-    b += path("M150,128 H290 V142 H150 Z", kGunBody);                              // lower
-    b += rect(150, 72, 232, 12, kGunBody, 2);                                      // full-length rail
-    for (int i = 0; i < 13; ++i) b += rect(154 + i * 17, 74, 7, 6, kGunDetail);
-    b += rect(326, 96, 16, 10, kGunDetail, 3);                                     // charging handle
-    b += rifle_barrel(382, 460, 100);
-    b += path("M234,142 H272 L276,214 H238 Z", kGunBody);                           // straight magazine
-    b += rect(240, 160, 30, 5, kGunDetail, 2);
-    b += grip(186, 140);
-    b += guard(218, 234, 142);
-    return b;
-}
-
-std::string gun_pump() {
-    std::string b;
-    b += path("M26,122 L152,100 V136 L112,142 Q70,170 34,176 Q24,176 24,166 Z", kGunBody);  // stock
-    b += path("M150,96 H262 V136 H150 Z", kGunBody);                                       // receiver
-    b += rect(166, 106, 60, 8, kGunDetail, 4);                                             // ejection port
-    b += rect(262, 96, 226, 14, kGunBody, 3);                                              // barrel
-    b += circle(480, 92, 4, kGunBody);
-    b += rect(262, 114, 180, 14, kGunBody, 5);                                             // magazine tube
-    b += rect(300, 108, 104, 30, kGunBody, 8);                                             // pump
-    for (int i = 0; i < 6; ++i) b += rect(308 + i * 16, 112, 6, 22, kGunDetail, 3);
-    b += guard(190, 238, 136);
-    return b;
-}
-
-std::string gun_autoshotgun() {
-    std::string b;
-    b += path("M36,98 H152 V132 H122 L98,150 H46 Q36,150 36,140 Z M62,112 V124 H112 V112 Z", kGunBody,
-              "fill-rule=\"evenodd\"");                                                     // skeleton stock
-    b += rect(150, 90, 182, 44, kGunBody, 6);                                               // receiver
-    b += rect(156, 80, 170, 10, kGunBody, 2);
-    b += rect(332, 96, 138, 28, kGunBody, 6);                                               // barrel shroud
-    for (int i = 0; i < 5; ++i) b += circle(352 + i * 24, 110, 7, kGunDark);
-    b += rect(464, 90, 16, 40, kGunBody, 4);
-    b += circle(262, 176, 40, kGunBody);                                                    // drum
-    b += circle(262, 176, 24, kGunDetail);
-    b += circle(262, 176, 8, kGunBody);
-    b += grip(190, 132);
-    return b;
-}
-
-std::string gun_sniper() {
-    std::string b;
-    // Thumbhole stock, action, long free-floated barrel.
-    b += path("M28,114 L172,104 H332 V140 H214 Q200,140 194,152 L180,176 H150 L160,140 H122 Q80,162 38,166 Q28,166 28,156 Z "
-              "M180,118 Q168,118 168,128 Q168,134 176,134 H190 Z",
-              kGunBody, "fill-rule=\"evenodd\"");
-    b += rect(172, 96, 132, 16, kGunBody, 4);
-    b += stroke("M264,112 L276,134", kGunBody, 8);                       // bolt
-    b += circle(278, 138, 8, kGunBody);
-    b += rect(300, 100, 194, 10, kGunBody, 2);                            // barrel
-    b += rect(486, 96, 16, 18, kGunBody, 3);
-    b += path("M190,52 H300 L320,42 H342 V82 H320 L300,72 H190 L176,78 H156 V46 H176 Z", kGunBody);  // scope
-    b += rect(326, 48, 10, 28, kGunDetail, 3);
-    b += rect(232, 44, 20, 10, kGunBody, 3);                              // turret
-    b += rect(206, 72, 12, 26, kGunBody);
-    b += rect(272, 72, 12, 26, kGunBody);
-    b += stroke("M370,112 L352,182 M378,112 L394,182", kGunBody, 7);       // bipod
-    b += rect(228, 140, 24, 16, kGunBody, 3);
-    return b;
-}
-
-std::string gun_mg() {
-    std::string b;
-    b += path("M28,98 H142 V134 H106 L86,154 H38 Q28,154 28,146 Z", kGunBody);          // stock
-    b += rect(140, 84, 182, 50, kGunBody, 4);                                            // receiver
-    b += rect(176, 72, 126, 12, kGunBody, 3);                                            // feed cover
-    b += rect(320, 94, 62, 36, kGunBody, 5);                                             // handguard
-    b += path("M332,94 V68 H372 V94 H364 V78 H340 V94 Z", kGunBody);                     // carry handle
-    b += rifle_barrel(382, 480, 102);
-    b += rect(400, 98, 60, 20, kGunBody, 4);                                             // heat shield
-    for (int i = 0; i < 4; ++i) b += rect(406 + i * 14, 102, 6, 12, kGunDark, 3);
-    b += rect(196, 134, 88, 72, kGunBody, 6);                                            // ammo box
-    b += rect(208, 148, 64, 8, kGunDetail, 3);
-    b += stroke("M284,150 Q306,146 306,128", kGunDetail, 10);                              // belt
-    b += grip(152, 132);
-    b += stroke("M442,116 L420,194 M450,116 L470,194", kGunBody, 7);                     // bipod
-    return b;
-}
-
-std::string gun_knife() {
-    std::string b;
-    b += circle(40, 136, 16, kGunBody);                                                      // pommel
-    b += path("M44,118 H198 Q206,118 206,126 V146 Q206,154 198,154 H52 Q40,154 40,140 Z", kGunBody);
-    for (int i = 0; i < 6; ++i) b += rect(66 + i * 22, 122, 8, 28, kGunDetail, 4);          // grip rings
-    b += rect(204, 94, 16, 84, kGunBody, 4);                                                 // guard
-    b += path("M220,112 H404 L478,134 Q440,160 384,162 H220 Z", kGunBody);                  // blade
-    b += path("M404,112 L478,134 L400,124 Z", kGunDetail);                                    // clip point bevel
-    for (int i = 0; i < 7; ++i)
-        b += path(std::string("M") + num(236 + i * 14) + ",112 l7,-8 l7,8 Z", kGunBody);                  // spine teeth
-    b += rect(236, 128, 140, 6, kGunDetail, 3);                                               // fuller
-    return b;
-}
-
-std::string gun_crossbow() {
-    std::string b;
-    b += path("M26,120 L152,108 V140 L104,146 Q66,166 36,170 Q26,170 26,160 Z", kGunBody);  // stock
-    b += rect(150, 110, 272, 18, kGunBody, 4);                                               // rail
-    b += rect(398, 98, 34, 42, kGunBody, 6);                                                 // riser
-    b += stroke("M422,24 Q372,119 422,214", kGunBody, 16);                                   // limbs
-    b += stroke("M422,24 L252,119 L422,214", kGunBody, 3.5);                                  // string
-    b += stroke("M252,108 L470,108", kGunDetail, 6);                                         // bolt
-    b += path("M466,100 L492,108 L466,116 Z", kGunBody);
-    b += rect(238, 82, 84, 16, kGunBody, 6);                                                 // scope
-    b += rect(254, 96, 8, 14, kGunBody);
-    b += rect(298, 96, 8, 14, kGunBody);
-    b += grip(194, 126);
-    b += rect(340, 128, 22, 46, kGunBody, 6);                                                // foregrip
-    return b;
-}
-
-std::string gun_launcher() {
-    std::string b;
-    b += path("M26,118 L152,104 V140 L104,148 Q66,170 34,174 Q24,174 24,164 Z", kGunBody);  // stock
-    b += rect(150, 98, 72, 44, kGunBody, 4);                                                 // receiver
-    b += rect(220, 84, 102, 72, kGunBody, 14);                                               // cylinder
-    for (int i = 0; i < 3; ++i) b += rect(232 + i * 28, 92, 16, 56, kGunDetail, 8);
-    b += rect(320, 92, 152, 42, kGunBody, 8);                                                // fat barrel
-    b += rect(462, 86, 16, 54, kGunBody, 4);
-    b += rect(340, 100, 120, 6, kGunDetail, 3);
-    b += path("M342,92 V66 H358 V92 Z", kGunBody);                                           // leaf sight
-    b += path("M384,134 H408 L404,188 Q404,194 398,194 H392 Q386,194 386,188 Z", kGunBody);  // foregrip
-    b += grip(166, 138);
-    b += guard(198, 220, 142);
-    return b;
-}
-
-std::map<std::string, std::string (*)()> gun_shapes() {
-    return {
-        {"pistol", [] { return gun_pistol(false); }},
-        {"deagle", [] { return gun_pistol(true); }},
-        {"revolver", gun_revolver},
-        {"smg", gun_smg},
-        {"ak", gun_ak},
-        {"m4", gun_m4},
-        {"scar", gun_scar},
-        {"pump", gun_pump},
-        {"autoshotgun", gun_autoshotgun},
-        {"sniper", gun_sniper},
-        {"mg", gun_mg},
-        {"knife", gun_knife},
-        {"crossbow", gun_crossbow},
-        {"launcher", gun_launcher},
-    };
-}
-
 // ---- [SECTION] pad controls: white glyphs on a 256 x 256 canvas
 
 const char* kGlyph = "#ffffff";
@@ -430,6 +164,23 @@ std::string gear() {
              num(a * 180 / M_PI) + " 128 128)\"/>";
     }
     return d + path("M128,46 A82,82 0 1 1 127.9,46 Z M128,96 A32,32 0 1 0 128.1,96 Z", kGlyph, "fill-rule=\"evenodd\"");
+}
+
+// The menus' main buttons: play (a triangle), weapons (a crosshair), shop (a bag), back
+// (an arrow) and exit (a door with an arrow out).
+std::string menu_play() { return path("M78,40 L212,128 L78,216 Z", kGlyph, "stroke=\"#ffffff\" stroke-width=\"16\" stroke-linejoin=\"round\""); }
+std::string menu_weapons() {
+    return circle(128, 128, 78, "none", "stroke=\"#ffffff\" stroke-width=\"20\"") + circle(128, 128, 16, kGlyph) +
+           stroke("M128,18 V82 M128,174 V238 M18,128 H82 M174,128 H238", kGlyph, 20, "stroke-linecap=\"butt\"");
+}
+std::string menu_shop() {
+    return path("M42,96 H214 L198,226 Q196,238 184,238 H72 Q60,238 58,226 Z", kGlyph) +
+           stroke("M88,104 V76 Q88,30 128,30 Q168,30 168,76 V104", kGlyph, 18);
+}
+std::string menu_back() { return stroke("M214,128 H52 M112,62 L46,128 L112,194", kGlyph, 30); }
+std::string menu_exit() {
+    return stroke("M150,40 H60 V216 H150", kGlyph, 22, "stroke-linecap=\"butt\"") +
+           stroke("M108,128 H222 M180,84 L224,128 L180,172", kGlyph, 24);
 }
 
 // A choice made: a tick in a green disc.
@@ -683,13 +434,16 @@ std::string offer_noads() {
     return b;
 }
 
-std::string offer_pack(const std::vector<std::string>& guns, bool star) {
-    // The pack's guns one above the other, the first on top; a star for the biggest.
+std::string offer_pack(const std::vector<int>& guns, bool star) {
+    // The pack's guns one above the other, the first on top, as gunicons renders them (the
+    // build puts gun_SLOT_256.png beside this file); a star for the biggest.
     std::string b;
     const double n = static_cast<double>(guns.size());
     for (std::size_t i = guns.size(); i-- > 0;) {
         const double t = n > 1 ? static_cast<double>(i) / (n - 1) : 0.5;
-        b += gun_in_square(guns[i], 118 + t * 20, 70 + t * 124, n > 2 ? 0.44 : 0.5, 0);
+        const std::string picture =
+            "<image href=\"gun_" + std::to_string(guns[i]) + "_256.png\" x=\"0\" y=\"0\" width=\"512\" height=\"256\"/>";
+        b += gun_in_square(picture, 118 + t * 20, 70 + t * 124, n > 2 ? 0.44 : 0.5, 0);
     }
     if (star) b += path(burst(206, 50, 20, 44, 5), "#f2c23a", "stroke=\"#8a5a06\" stroke-width=\"5\"");
     return b;
@@ -831,58 +585,59 @@ struct Icon {
     std::string svg;
 };
 
+// The offers' guns: those of the gun table that name the pack (every gun for the pack of
+// all guns), the gold ones first, then the dearest; at most `count`.
+std::vector<int> offer_guns(const nlohmann::json& guns, const std::string& operation, bool all, std::size_t count) {
+    struct Gun {
+        int slot, price;
+        bool gold;
+    };
+    std::vector<Gun> list;
+    for (const auto& g : guns.at("guns")) {
+        const nlohmann::json menu = g.value("menu", nlohmann::json::object());
+        const auto packs = menu.value("packs", std::vector<std::string>{});
+        if (all || std::find(packs.begin(), packs.end(), operation) != packs.end())
+            list.push_back({g.at("slot").get<int>(), menu.value("Price", 0), menu.value("IS_Special_GUN", false)});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Gun& a, const Gun& b) {
+        return a.gold != b.gold ? a.gold : a.price > b.price;
+    });
+    std::vector<int> out;
+    for (const Gun& g : list)
+        if (out.size() < count) out.push_back(g.slot);
+    return out;
+}
+
+nlohmann::json read_table(const char* file) {
+    std::ifstream f(file);
+    if (!f) throw std::runtime_error(std::string("cannot read ") + file);
+    try {
+        return nlohmann::json::parse(f);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(file) + ": " + e.what());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: icongen GUNS_JSON GUN_TABLE OUT_DIR\n";
+        std::cerr << "usage: icongen GUNS_JSON SHOP_JSON OUT_DIR\n";
         return 2;
+    }
+    nlohmann::json guns, shop;
+    try {
+        guns = read_table(argv[1]);
+        shop = read_table(argv[2]);
+    } catch (const std::exception& e) {
+        std::cerr << "icongen: " << e.what() << "\n";
+        return 1;
     }
     const fs::path out = argv[3];
     std::error_code ec;
     fs::create_directories(out, ec);
 
-    // The gun table's shapes by gun name.
-    std::map<std::string, std::string> shape_of;
-    {
-        std::ifstream t(argv[2]);
-        if (!t) {
-            std::cerr << "icongen: cannot read " << argv[2] << "\n";
-            return 1;
-        }
-        std::string line;
-        while (std::getline(t, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            const auto bar = line.find('|');
-            if (bar == std::string::npos) continue;
-            shape_of[line.substr(0, bar)] = line.substr(bar + 1);
-        }
-    }
-    nlohmann::json guns;
-    try {
-        std::ifstream g(argv[1]);
-        guns = nlohmann::json::parse(g);
-    } catch (const std::exception& e) {
-        std::cerr << "icongen: cannot read " << argv[1] << ": " << e.what() << "\n";
-        return 1;
-    }
-
     std::vector<Icon> icons;
-    const auto shapes = gun_shapes();
-    std::map<std::string, std::string> gun_by_shape;
-    for (const auto& g : guns.at("guns")) {
-        const std::string name = g.at("name").get<std::string>();
-        const int slot = g.at("slot").get<int>();
-        auto s = shape_of.find(name);
-        if (s == shape_of.end() || !shapes.count(s->second)) {
-            std::cerr << "icongen: gun \"" << name << "\" has no silhouette in " << argv[2] << "\n";
-            return 1;
-        }
-        const std::string body = shapes.at(s->second)();
-        gun_by_shape[s->second] = body;
-        icons.push_back({"gun_" + std::to_string(slot), svg(512, 256, body, 7)});
-    }
-
     auto square = [&](const std::string& name, const std::string& body, double halo = 6.0,
                       const std::string& defs = "") { icons.push_back({name, svg(256, 256, body, halo, defs)}); };
     square("cash", cash());
@@ -902,6 +657,11 @@ int main(int argc, char** argv) {
     square("pad_pause", pad_pause());
     square("pad_ring", pad_ring(), 0);
     square("pad_switch", pad_switch());
+    square("menu_play", menu_play());
+    square("menu_weapons", menu_weapons());
+    square("menu_shop", menu_shop());
+    square("menu_back", menu_back());
+    square("menu_exit", menu_exit());
     square("tick", tick());
     square("plus", plus());
     square("more", more());
@@ -920,11 +680,20 @@ int main(int argc, char** argv) {
     square("map_marker", map_marker());
     for (int n = 1; n <= 4; ++n) square("cash_pack_" + std::to_string(n), cash_pack(n));
     for (int n = 1; n <= 4; ++n) square("gold_pack_" + std::to_string(n), gold_pack(n), 6, kCoinDefs);
-    square("offer_noads", offer_noads());
-    auto gun = [&](const char* s) { return gun_by_shape.count(s) ? gun_by_shape[s] : std::string(); };
-    square("offer_assault", offer_pack({gun("ak"), gun("mg")}, false));
-    square("offer_marksman", offer_pack({gun("sniper"), gun("m4")}, false));
-    square("offer_everything", offer_pack({gun("sniper"), gun("ak"), gun("launcher")}, true));
+    // The shop's offers, each as its pack names its icon.
+    try {
+        for (const auto& p : shop.at("packs")) {
+            const std::string icon = p.value("icon", std::string());
+            if (p.value("page", std::string()) != "offers" || icon.rfind("icon/", 0) != 0) continue;
+            const bool all = p.value("allGuns", false);
+            const std::vector<int> in_pack = offer_guns(guns, p.at("operation").get<std::string>(), all, all ? 3 : 2);
+            if (!in_pack.empty()) square(icon.substr(5), offer_pack(in_pack, all));
+            else if (p.value("removeAds", false)) square(icon.substr(5), offer_noads());
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "icongen: " << argv[2] << ": " << e.what() << "\n";
+        return 1;
+    }
     square("grenade_pack_3", item_pack(true, 3));
     square("grenade_pack_5", item_pack(true, 5));
     square("heal_pack_1", item_pack(false, 1));

@@ -18,6 +18,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include "tools/noise.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
@@ -34,37 +36,13 @@ float smooth(float e0, float e1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
-    std::uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return h ^ (h >> 16);
-}
-float hash01(int x, int y, std::uint32_t seed) {
-    return static_cast<float>(hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed) & 0xffffffu) /
-           16777215.0f;
-}
-int wrap(int v, int p) { return ((v % p) + p) % p; }
-
+using tools::noise::wrap;
+constexpr auto hash01 = tools::noise::folded_hash01;
 // Value noise on a lattice of `period` cells across the image: tiles seamlessly.
-float vnoise(float x, float y, int period, std::uint32_t seed) {
-    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    auto at = [&](int i, int j) { return hash01(wrap(i, period), wrap(j, period), seed); };
-    const float a = at(xi, yi), b = at(xi + 1, yi), c = at(xi, yi + 1), d = at(xi + 1, yi + 1);
-    return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
-}
+constexpr auto vnoise = tools::noise::folded_tile_noise;
 // u, v in 0..1 across the tile; `cells` lattice cells at the first octave.
 float fbm(float u, float v, int cells, int octaves, std::uint32_t seed) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * vnoise(u * static_cast<float>(cells), v * static_cast<float>(cells), cells, seed + static_cast<std::uint32_t>(o) * 101u);
-        norm += amp;
-        amp *= 0.5f;
-        cells *= 2;
-    }
-    return sum / norm;
+    return tools::noise::tiled_fbm(u, v, cells, octaves, seed, tools::noise::folded_tile_noise);
 }
 // Worley cells: distances to the nearest and second nearest feature point (in cells).
 void worley(float u, float v, int cells, std::uint32_t seed, float& f1, float& f2) {

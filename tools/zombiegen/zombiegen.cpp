@@ -25,6 +25,7 @@
 
 #include "engine/assets/model_writer.h"
 #include "engine/math/math.h"
+#include "tools/noise.h"
 
 using engine::Quat;
 using engine::SkinWeights;
@@ -39,38 +40,10 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // ---------------------------------------------------------------- noise
-std::uint32_t hash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-float hash01(int x, int y, std::uint32_t seed) {
-    return static_cast<float>(hash(static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                                   seed) & 0xffffff) / 16777215.0f;
-}
-float value_noise(float x, float y, std::uint32_t seed) {
-    const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
-    float fx = x - static_cast<float>(xi), fy = y - static_cast<float>(yi);
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    const float a = hash01(xi, yi, seed), b = hash01(xi + 1, yi, seed), c = hash01(xi, yi + 1, seed),
-                d = hash01(xi + 1, yi + 1, seed);
-    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
-}
-float fbm(float x, float y, std::uint32_t seed, int octaves = 4) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * value_noise(x, y, seed + static_cast<std::uint32_t>(o) * 101u);
-        norm += amp;
-        x *= 2.03f;
-        y *= 2.03f;
-        amp *= 0.5f;
-    }
-    return sum / norm;
-}
+using tools::noise::fbm;
+using tools::noise::hash;
+using tools::noise::hash01;
+using tools::noise::value_noise;
 
 struct Rng {
     std::uint32_t s;

@@ -71,10 +71,15 @@ TEST(Transforms, ParentingComposesAndKeepsWorldPoseWhenAsked) {
     auto* c = GameObject::create("c", a->transform());
     auto* d = GameObject::create("d", c->transform());
     EXPECT_EQ(a->transform()->find("c/d"), d->transform());
-    log::Capture cap;
-    a->transform()->set_parent(d->transform());  // a cycle is refused
-    EXPECT_EQ(a->transform()->parent(), nullptr);
-    EXPECT_TRUE(cap.contains("cycle"));
+    // A cycle is refused: a debug build stops there, a release build logs it and goes on.
+    if constexpr (ENGINE_CHECKS_STOP) {
+        EXPECT_DEATH(a->transform()->set_parent(d->transform()), "would make a cycle");
+    } else {
+        log::Capture cap;
+        a->transform()->set_parent(d->transform());
+        EXPECT_EQ(a->transform()->parent(), nullptr);
+        EXPECT_TRUE(cap.contains("cycle"));
+    }
 }
 
 TEST(Random, RangesFollowTheirBoundsAndSeedsRepeat) {

@@ -111,6 +111,10 @@ TEST_F(CommandsTest, ClickIsRefusedAsAFingerWouldBe) {
     panel->add_component<CanvasGroup>()->set_interactable(false);
     EXPECT_EQ(run("click Shop"), "t:1: cannot click: 'Shop' is not interactable (its canvas group is locked)");
     (void)shop;
+    // Off the screen, no finger reaches it, however clear its spot is.
+    Button* away = make_button("Away", {1400, 360});
+    EXPECT_EQ(run("click Away"), "t:1: cannot click: 'Away' is off the screen");
+    (void)away;
 
     make_rect("Popup", {640, 360}, {500, 300})->add_component<Image>();
     EXPECT_EQ(run("click Play"), "t:1: cannot click: 'Play' is covered by 'Popup'");

@@ -175,11 +175,16 @@ TEST_F(SliderTest, ListenerMayMoveItsOwnSlider) {
     EXPECT_FLOAT_EQ(stored.back(), 0.3f);
 }
 
+// A debug build stops at the misuse; a release build cuts the listeners off and logs it.
 TEST_F(SliderTest, EndlessListenerIsCutOff) {
     log::Capture cap;
     s->on_value_changed().add_listener([&](float v) { s->set_value(v > 0.5f ? 0.2f : 0.8f); });
-    s->set_value(0.8f);
-    EXPECT_TRUE(cap.contains("keep changing"));
+    if constexpr (ENGINE_CHECKS_STOP) {
+        EXPECT_DEATH(s->set_value(0.8f), "keep changing");
+    } else {
+        s->set_value(0.8f);
+        EXPECT_TRUE(cap.contains("keep changing"));
+    }
 }
 
 TEST_F(SliderTest, FillAndHandleFollowTheValue) {
