@@ -5,11 +5,22 @@
 // preset, against the budgets: High <= 120 draw calls, 250k triangles, 160 MB of textures;
 // Low <= 60, 80k, 48 MB. Texture memory counts material, sheet and font textures with
 // their mip chains and the shadow map; the window's render targets are apart (targets_mb).
+// `within_budget` is 1 when the preset keeps its three budgets (Medium: High's).
+//
+// BM_Ours_StreetColdLoad starts the game itself (headless, a fresh data folder), loads the
+// street and reads the `street_load_ms` its --bench line prints: a cold start each time,
+// textures decoded, models read and navigation built. It fails past 1 s.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "content/scenes.h"
 #include "content/levels/street_level.h"
@@ -100,10 +111,55 @@ void run(benchmark::State& state, Quality q) {
     state.counters["objects"] = st.objects;
     state.counters["decals"] = st.decals;
     state.counters["render_ms"] = st.cpu_ms;
+    const bool high = q != Quality::Low;
+    const bool within = st.draw_calls <= (high ? 120 : 60) && st.triangles <= (high ? 250000 : 80000) &&
+                        st.texture_mb <= (high ? 160.0 : 48.0);
+    state.counters["within_budget"] = within ? 1 : 0;
 }
 
 void BM_Ours_RenderMission(benchmark::State& state) { run(state, static_cast<Quality>(state.range(0))); }
 // Arg: 0 Low, 1 Medium, 2 High.
 BENCHMARK(BM_Ours_RenderMission)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_Ours_StreetColdLoad(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path game = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "app" / "overrun";
+    if (ec || !fs::exists(game)) {
+        state.SkipWithError("the game's executable is not beside the benchmarks");
+        return;
+    }
+    const fs::path data = fs::temp_directory_path() / ("overrun_cold_load_" + std::to_string(::getpid()));
+    double worst = 0.0, sum = 0.0;
+    int runs = 0;
+    for (auto _ : state) {
+        fs::remove_all(data, ec);
+        std::string cmd = "'";
+        cmd += game.string();
+        cmd += "' --headless --fast --bench --scene Street_RunIn --frames 2 --data-dir '";
+        cmd += data.string();
+        cmd += "' 2>/dev/null";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+        const int rc = p ? ::pclose(p) : -1;
+        const auto at = out.find("\"street_load_ms\": ");
+        if (rc != 0 || at == std::string::npos) {
+            state.SkipWithError("the game did not print street_load_ms");
+            break;
+        }
+        const double ms = std::strtod(out.c_str() + at + 18, nullptr);
+        worst = std::max(worst, ms);
+        sum += ms;
+        ++runs;
+    }
+    fs::remove_all(data, ec);
+    if (!runs) return;
+    state.counters["street_load_ms"] = sum / runs;
+    state.counters["worst_ms"] = worst;
+    if (worst > 1000.0) state.SkipWithError("the street's cold load took over 1 s");
+}
+BENCHMARK(BM_Ours_StreetColdLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

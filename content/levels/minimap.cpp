@@ -20,7 +20,7 @@ void MinimapView::late_update() {
     if (!cam || !f) return;
     const Vec2 screen = World::current().system<UiSystem>().screen_size();
     const Rect r = f->screen_rect(screen);
-    cam->rect = ViewRect{r.min.x / screen.x, r.min.y / screen.y, r.size.x / screen.x, r.size.y / screen.y};
+    cam->set_pixel_rect(r, screen);
 }
 
 GameObject* build_minimap(GameObject* mission_hud, Transform* player) {
@@ -43,6 +43,7 @@ GameObject* build_minimap(GameObject* mission_hud, Transform* player) {
     cam->culling_mask = ~((1u << ui::kUiLayer) | (1u << game::layers::kWeapon));
     cam->background = Vec4(0.08f, 0.1f, 0.08f, 1.0f);
     cam->fog = false;  // seen from this high, the street's fog would hide it all
+    cam->plain_surfaces = true;  // 140 pixels for 44 m: textures would average out anyway
     auto* follow = cam_go->add_component<Minimap_Script>();
     follow->PlayerPosition = player;
     auto* view = cam_go->add_component<MinimapView>();

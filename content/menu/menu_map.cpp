@@ -17,7 +17,7 @@ void FrameCamera::late_update() {
     const Vec2 screen = ui->screen_size();
     const Rect px = ui->screen_rect(Frame.get());
     if (screen.x <= 0.0f || screen.y <= 0.0f || px.size.y <= 0.0f) return;
-    cam->rect = ViewRect{px.min.x / screen.x, px.min.y / screen.y, px.size.x / screen.x, px.size.y / screen.y};
+    cam->set_pixel_rect(px, screen);
     cam->set_aspect(px.size.x / px.size.y);
 }
 

@@ -217,8 +217,20 @@ struct Loader {
             m->roughness = static_cast<float>(pbr.roughnessFactor);
             m->texture = texture(pbr.baseColorTexture.index, "material's base colour");
             m->normal_texture = texture(gm.normalTexture.index, "material's normal map");
-            m->orm_texture = texture(pbr.metallicRoughnessTexture.index, "material's metal-roughness map");
-            if (!m->orm_texture) m->orm_texture = texture(gm.occlusionTexture.index, "material's occlusion map");
+            // One map in the shader: occlusion is read from R only when the file packs it into the
+            // metal-roughness image (the usual export) or has no metal-roughness map at all.
+            const int mr = pbr.metallicRoughnessTexture.index, oc = gm.occlusionTexture.index;
+            m->orm_texture = texture(mr, "material's metal-roughness map");
+            const bool packed = oc >= 0 && oc < static_cast<int>(g.textures.size()) && mr >= 0 &&
+                                mr < static_cast<int>(g.textures.size()) &&
+                                (oc == mr || g.textures[static_cast<std::size_t>(oc)].source ==
+                                                 g.textures[static_cast<std::size_t>(mr)].source);
+            m->occlusion_strength = packed ? static_cast<float>(gm.occlusionTexture.strength) : 0.0f;
+            if (!m->orm_texture) {
+                m->orm_texture = texture(oc, "material's occlusion map");
+                m->orm_metal_roughness = false;
+                m->occlusion_strength = m->orm_texture ? static_cast<float>(gm.occlusionTexture.strength) : 0.0f;
+            }
             if (gm.alphaMode == "BLEND") m->render_queue = Material::kTransparentQueue;
             m->unlit = gm.extensions.count("KHR_materials_unlit") > 0;
             if (gm.extras.IsObject() && gm.extras.Has("additive") && gm.extras.Get("additive").IsBool())
@@ -301,6 +313,8 @@ struct Loader {
             }
             mesh->set_skin(std::move(sk));
         }
+        // Coarser stand-ins for the renderer to draw far away and in small views.
+        mesh->build_lods();
         ModelPrimitive out_p;
         out_p.mesh = std::move(mesh);
         if (p.material >= 0) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -32,6 +33,10 @@ public:
     Vec4 background{0.19f, 0.22f, 0.27f, 1.0f};
     ViewRect rect;
     bool fog = true;  // the scene's fog (render settings) applies to this view
+    /// Surfaces drawn in their texture's mean colour, lit but without texture or normal
+    /// map (a small map view, where textures would shrink to their mean anyway): objects
+    /// then batch by mesh alone.
+    bool plain_surfaces = false;
 
     void awake() override;
     void on_destroy() override;
@@ -43,6 +48,12 @@ public:
     /// (16:9 until a frame has been drawn, and in headless runs).
     float aspect() const { return aspect_; }
     void set_aspect(float a) { aspect_ = a > 0 ? a : aspect_; }
+    /// The screen pixels (bottom-left origin) this camera draws into on a screen of this
+    /// size: `rect` is a share of the game's viewport (all of a landscape screen, a band of
+    /// an upright one; engine/ui/screen_area.h), not of the screen.
+    Rect pixel_rect(Vec2 screen) const;
+    /// Sets `rect` so that the camera draws into `px` (screen pixels) on such a screen.
+    void set_pixel_rect(const Rect& px, Vec2 screen);
     Mat4 view_matrix() const;
     Mat4 projection_matrix() const;
     /// World point to viewport coordinates: x, y in 0..1 (bottom-left origin), z the

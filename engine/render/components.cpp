@@ -15,6 +15,7 @@
 #include "engine/render/point_light.h"
 #include "engine/render/render_system.h"
 #include "engine/render/screen_effect.h"
+#include "engine/ui/screen_area.h"
 
 namespace engine {
 
@@ -67,6 +68,19 @@ Camera* Camera::main() {
         }
     }
     return best;
+}
+
+Rect Camera::pixel_rect(Vec2 screen) const {
+    const Rect vp = game_viewport(screen);
+    return Rect{Vec2(vp.min.x + rect.x * vp.size.x, vp.min.y + rect.y * vp.size.y),
+                Vec2(rect.width * vp.size.x, rect.height * vp.size.y)};
+}
+
+void Camera::set_pixel_rect(const Rect& px, Vec2 screen) {
+    const Rect vp = game_viewport(screen);
+    if (vp.size.x <= 0.0f || vp.size.y <= 0.0f) return;
+    rect = ViewRect{(px.min.x - vp.min.x) / vp.size.x, (px.min.y - vp.min.y) / vp.size.y, px.size.x / vp.size.x,
+                    px.size.y / vp.size.y};
 }
 
 Mat4 Camera::view_matrix() const {
@@ -272,7 +286,7 @@ void apply_quality(RenderSettings& s, Quality q) {
         s.shadow_size = 512;
         s.shadow_distance = 28.0f;
         s.shadow_min_texels = 5.0f;
-        s.lod_distance = 8.0f;
+        s.lod_distance = 5.0f;
         s.texture_size = 256;
         s.max_decals = 0;
         s.draw_distance = 45.0f;

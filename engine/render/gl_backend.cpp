@@ -147,6 +147,11 @@ uniform vec3 u_fog_color;
 uniform vec3 u_fog;  // start, end, on
 uniform vec3 u_cam_pos;
 uniform vec4 u_surface;  // world uv repeats a metre (0: mesh uv), has normal map, exposure, -
+// Metallic-roughness surface: roughness, metallic (factors), occlusion strength, on (2: the
+// map holds occlusion alone). The
+// map holds occlusion (R), roughness (G) and metal (B) as glTF packs them.
+uniform vec4 u_pbr;
+uniform sampler2D u_orm_tex;
 uniform int u_pass;
 uniform int u_point_count;
 uniform vec4 u_point_pos[8];  // xyz, range
@@ -239,14 +244,39 @@ void main() {
         float sh = ndl > 0.0 ? sun_shadow(normalize(v_normal), ndl) : 1.0;
         vec3 v = normalize(u_cam_pos - v_world);
         vec3 h = normalize(l + v);
-        // Rough surfaces almost everywhere: a faint, broad highlight.
-        float highlight = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;
         vec3 sun = to_linear(u_light_color);
         // Sky from above, a darker bounce from below.
         // (Authored ambient colours are display values; in linear light the sky needs about
         // twice their weight to read as it did before shadows.)
         vec3 amb = to_linear(u_ambient) * (1.5 + 0.6 * n.y);
-        vec3 lit = albedo * (amb + sun * ndl * sh) + sun * highlight * sh;
+        vec3 lit;
+        vec3 diffuse = albedo;
+        if (u_pbr.w > 0.5) {
+            vec3 orm = texture(u_orm_tex, uv).rgb;
+            if (u_pbr.w > 1.5) orm.gb = vec2(1.0);
+            float rough = clamp(u_pbr.x * orm.g, 0.04, 1.0);
+            float metal = clamp(u_pbr.y * orm.b, 0.0, 1.0);
+            float ao = 1.0 + u_pbr.z * (orm.r - 1.0);
+            diffuse = albedo * (1.0 - metal);
+            vec3 f0 = mix(vec3(0.04), albedo, metal);
+            // GGX distribution, Schlick-GGX visibility and Fresnel, in the same units as the
+            // diffuse term (which folds the 1/pi into the light's colour).
+            float ndh = max(dot(n, h), 0.0);
+            float ndv = max(dot(n, v), 1e-3);
+            float a2 = rough * rough * rough * rough;
+            float dd = ndh * ndh * (a2 - 1.0) + 1.0;
+            float d = a2 / (dd * dd);
+            float k = (rough + 1.0) * (rough + 1.0) * 0.125;
+            float vis = 0.25 / ((ndl * (1.0 - k) + k) * (ndv * (1.0 - k) + k));
+            vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
+            vec3 spec = min(d * vis, 64.0) * f;
+            // Without an environment map the sky lights a metal through its tint.
+            lit = (diffuse + f0) * amb * ao + (diffuse + spec) * sun * ndl * sh;
+        } else {
+            // Level surfaces, rough almost everywhere: a faint, broad highlight.
+            float highlight = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;
+            lit = albedo * (amb + sun * ndl * sh) + sun * highlight * sh;
+        }
         for (int i = 0; i < 8; ++i) {
             if (i >= u_point_count) break;
             vec3 d = u_point_pos[i].xyz - v_world;
@@ -254,7 +284,7 @@ void main() {
             float range = u_point_pos[i].w;
             float f = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
             float k = max(dot(n, d * inversesqrt(max(dist2, 1e-6))), 0.0);
-            lit += albedo * u_point_col[i] * (k * f * f / (1.0 + dist2 * 0.25));
+            lit += diffuse * u_point_col[i] * (k * f * f / (1.0 + dist2 * 0.25));
         }
         rgb = to_display(tone_map(lit * u_surface.z));
     }
@@ -394,9 +424,12 @@ struct SpriteVertex {
 };
 
 struct Item {
-    const Mesh* mesh;
+    const Mesh* mesh;  // the level of detail the current pass draws
+    const Mesh* base;  // the renderer's own mesh
     const Texture* tex;
     const Texture* normal;
+    const Texture* orm;
+    Vec4 pbr;  // roughness, metallic, occlusion strength, on
     float world_uv;
     int queue;
     bool transparent;
@@ -404,6 +437,7 @@ struct Item {
     int layer;
     Mat4 model;
     Vec4 color;
+    Vec4 plain;  // colour times the texture's mean, for plain-surface views
     float progress;
     float unlit;
     float joint_base;  // -1: rigid
@@ -413,31 +447,58 @@ struct Item {
 
 // ============================================================ [SECTION] font
 
-// Glyphs rendered by the shaper's fonts on demand into one atlas, at the bake size;
-// drawn scaled. A full atlas starts over (glyphs are re-rendered as they are next drawn).
+// The 2D painter's one texture: glyphs in the left square, rendered by the shaper's fonts
+// on demand at the bake size (drawn scaled); small UI images copied into the right square
+// on first use, each with a border of its own edge texels so filtering never reaches a
+// neighbour. One texture lets a whole HUD go out in a single draw. A full glyph square
+// starts over (glyphs are re-rendered as they are next drawn); a full image square starts
+// over at the next frame, and until then the image is drawn from its own texture.
 struct GlyphAtlas {
-    static constexpr int kSize = 1024;
+    static constexpr int kSize = 1024;  // each square
+    static constexpr int kWidth = 2 * kSize, kHeight = kSize;
+    static constexpr int kPad = 2;
+    static constexpr int kMaxImage = 256;  // larger images keep their own texture
     struct Slot {
         float u = 0, v = 0, w = 0, h = 0;  // atlas pixels
         int left = 0, top = 0;
     };
+    struct Image {
+        std::uint64_t version = 0;
+        int x = 0, y = 0, w = 0, h = 0;  // atlas pixels, inside the border
+    };
     std::unordered_map<std::uint64_t, Slot> slots;
+    std::unordered_map<std::uint64_t, Image> images;
     std::vector<std::uint8_t> rgba;
     TextureRef texture;
     int shelf_x = 1, shelf_y = 1, shelf_h = 0;
+    int img_x = kSize, img_y = 0, img_h = 0;
+    bool images_full = false;
     bool dirty = false;
+
+    std::uint8_t* px(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4]; }
 
     void reset() {
         slots.clear();
-        rgba.assign(static_cast<std::size_t>(kSize) * kSize * 4, 0);
-        for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+        if (rgba.empty()) rgba.assign(static_cast<std::size_t>(kWidth) * kHeight * 4, 0);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                std::uint8_t* q = px(x, y);
+                q[0] = q[1] = q[2] = 255;
+                q[3] = 0;
+            }
         shelf_x = shelf_y = 1;
         shelf_h = 0;
         dirty = true;
     }
+    void reset_images() {
+        images.clear();
+        img_x = kSize;
+        img_y = img_h = 0;
+        images_full = false;
+    }
     void init() {
         reset();
-        texture = std::make_shared<Texture>(kSize, kSize, rgba, "font");
+        texture = std::make_shared<Texture>(kWidth, kHeight, rgba, "ui atlas");
     }
     const Slot* get(TextShaper& shaper, int font, std::uint32_t glyph) {
         const std::uint64_t key = (static_cast<std::uint64_t>(font) << 32) | glyph;
@@ -460,17 +521,58 @@ struct GlyphAtlas {
         sl.left = bm.left;
         sl.top = bm.top;
         for (int y = 0; y < bm.height; ++y)
-            for (int x = 0; x < bm.width; ++x)
-                rgba[(static_cast<std::size_t>(shelf_y + y) * kSize + static_cast<std::size_t>(shelf_x + x)) * 4 + 3] =
-                    bm.alpha[static_cast<std::size_t>(y * bm.width + x)];
+            for (int x = 0; x < bm.width; ++x) px(shelf_x + x, shelf_y + y)[3] = bm.alpha[static_cast<std::size_t>(y * bm.width + x)];
         shelf_x += bm.width + 1;
         shelf_h = std::max(shelf_h, bm.height);
         dirty = true;
         return &slots.emplace(key, sl).first->second;
     }
+    static bool fits(const Texture& t) {
+        return t.linear_filter && !t.mipmaps && !t.repeat && t.width() > 0 && t.height() > 0 && t.width() <= kMaxImage &&
+               t.height() <= kMaxImage &&
+               t.pixels().size() == static_cast<std::size_t>(t.width()) * static_cast<std::size_t>(t.height()) * 4u;
+    }
+    void copy(const Texture& t, const Image& im) {
+        const std::uint8_t* src = t.pixels().data();
+        for (int y = -kPad; y < im.h + kPad; ++y)
+            for (int x = -kPad; x < im.w + kPad; ++x) {
+                const int sx = std::clamp(x, 0, im.w - 1), sy = std::clamp(y, 0, im.h - 1);
+                std::memcpy(px(im.x + x, im.y + y), src + (static_cast<std::size_t>(sy) * static_cast<std::size_t>(im.w) + static_cast<std::size_t>(sx)) * 4, 4);
+            }
+        dirty = true;
+    }
+    /// Where `t` sits in the atlas (copied on first use), or null to draw it on its own.
+    const Image* image(const Texture& t) {
+        if (!fits(t)) return nullptr;
+        auto it = images.find(t.id());
+        if (it != images.end()) {
+            Image& im = it->second;
+            if (im.version == t.version()) return &im;
+            if (im.w != t.width() || im.h != t.height()) return nullptr;
+            im.version = t.version();
+            copy(t, im);
+            return &im;
+        }
+        if (images_full) return nullptr;
+        const int w = t.width() + 2 * kPad, h = t.height() + 2 * kPad;
+        if (img_x + w > kWidth) {
+            img_x = kSize;
+            img_y += img_h;
+            img_h = 0;
+        }
+        if (img_y + h > kHeight) {
+            images_full = true;
+            return nullptr;
+        }
+        Image im{t.version(), img_x + kPad, img_y + kPad, t.width(), t.height()};
+        img_x += w;
+        img_h = std::max(img_h, h);
+        copy(t, im);
+        return &images.emplace(t.id(), im).first->second;
+    }
     void upload() {
         if (!dirty || !texture) return;
-        texture->set_pixels(kSize, kSize, rgba.data());
+        texture->set_pixels(kWidth, kHeight, rgba.data());
         dirty = false;
     }
 };
@@ -535,19 +637,24 @@ private:
     void check_errors();
 
     void gather();
-    void upload_instances(const std::vector<std::uint32_t>& order);
+    void upload_instances(const std::vector<std::uint32_t>& order, bool plain = false);
+    /// The level of detail of `it` for an object `pixels` across its radius in this pass.
+    const Mesh* pick_mesh(const Item& it, float pixels) const;
+    Vec4 mean_colour(const Texture& t);
     void ensure_shadow_map(int size);
     void shadow_pass();
     void set_point_lights(Vec3 cam_pos);
     void draw_camera(Camera& cam, int x, int y, int w, int h);
     void draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end,
-                      bool depth_only = false);
+                      bool depth_only = false, bool plain = false);
     double texture_mb() const;
     void draw_lines_and_particles(Camera& cam, const Mat4& viewproj);
     void post_and_compose(double t);
     void draw_overlays();
     void flush_2d();
     void push_2d(float x, float y, float u, float v, Vec4 c);
+    /// The texture a 2D call draws from (the atlas when `tex` sits in it), setting uv_map_.
+    const Texture* painter_texture(const Texture* tex);
 
     RenderSystem& rs_;
     Window& window_;
@@ -555,7 +662,7 @@ private:
     GLint u_viewproj_ = -1, u_light_dir_ = -1, u_light_color_ = -1, u_ambient_ = -1, u_fog_color_ = -1, u_fog_ = -1,
           u_cam_pos_ = -1, u_tex_ = -1, u_joints_ = -1;
     GLint u_normal_tex_ = -1, u_shadow_ = -1, u_shadow_mat_ = -1, u_shadow_params_ = -1, u_surface_ = -1, u_pass_ = -1,
-          u_point_count_ = -1, u_point_pos_ = -1, u_point_col_ = -1;
+          u_point_count_ = -1, u_point_pos_ = -1, u_point_col_ = -1, u_pbr_ = -1, u_orm_tex_ = -1;
     GLint s_viewproj_ = -1, s_tex_ = -1, s_round_ = -1;
     GLint p_scene_ = -1, p_history_ = -1, p_ghost_ = -1, p_blood_ = -1, p_distort_ = -1, p_time_ = -1;
     GLuint instance_vbo_ = 0, sprite_vao_ = 0, sprite_vbo_ = 0, empty_vao_ = 0, joint_tex_ = 0;
@@ -581,6 +688,13 @@ private:
     Mat4 shadow_mat_{1.0f};
     float shadow_texel_ = 0.0f;
     std::vector<std::uint32_t> shadow_order_;
+    float lod_far_ = 0.0f;
+    Vec3 lod_eye_{0.0f};
+    struct Mean {
+        std::uint64_t version;
+        Vec4 colour;
+    };
+    std::unordered_map<std::uint64_t, Mean> means_;
     std::vector<std::pair<float, const PointLight*>> point_scratch_;
     float point_pos_[RenderSystem::kMaxPointLights * 4] = {};
     float point_col_[RenderSystem::kMaxPointLights * 3] = {};
@@ -615,6 +729,7 @@ private:
     std::vector<Batch2D> batches2d_;
     const Texture* cur_tex_ = nullptr;
     Rect2 cur_clip_{};
+    Vec4 uv_map_{0.0f, 0.0f, 1.0f, 1.0f};  // uv offset and scale into the atlas
     // The 2D turn of later calls (set_rotation): about rot_centre_, clockwise on screen.
     bool rot_on_ = false;
     float rot_cos_ = 1.0f, rot_sin_ = 0.0f;
@@ -647,6 +762,8 @@ bool GlRenderer::init() {
     u_shadow_mat_ = glGetUniformLocation(world_prog_, "u_shadow_mat");
     u_shadow_params_ = glGetUniformLocation(world_prog_, "u_shadow_params");
     u_surface_ = glGetUniformLocation(world_prog_, "u_surface");
+    u_pbr_ = glGetUniformLocation(world_prog_, "u_pbr");
+    u_orm_tex_ = glGetUniformLocation(world_prog_, "u_orm_tex");
     u_pass_ = glGetUniformLocation(world_prog_, "u_pass");
     u_point_count_ = glGetUniformLocation(world_prog_, "u_point_count");
     u_point_pos_ = glGetUniformLocation(world_prog_, "u_point_pos");
@@ -882,8 +999,8 @@ void GlRenderer::gather() {
             world_cam = c;
             break;
         }
-    const float lod_far = world_cam ? rs_.settings.lod_distance : 0.0f;
-    const Vec3 eye = world_cam ? world_cam->transform()->position() : Vec3(0.0f);
+    lod_far_ = world_cam ? rs_.settings.lod_distance : 0.0f;
+    lod_eye_ = world_cam ? world_cam->transform()->position() : Vec3(0.0f);
     joints_.clear();
     for (MeshRenderer* r : rs_.renderers()) {
         if (!r->is_active_and_enabled() || !r->mesh || !r->shared_material()) continue;
@@ -893,6 +1010,12 @@ void GlRenderer::gather() {
         it.mesh = r->mesh.get();
         it.tex = mat.texture.get();
         it.normal = mat.normal_texture.get();
+        it.orm = mat.orm_texture.get();
+        // glTF surfaces: factors times the map (no map leaves the factors); 2: a map of
+        // occlusion alone, whose G and B mean nothing.
+        const bool pbr = it.orm || mat.metallic > 0.0f || mat.roughness < 1.0f;
+        it.pbr = Vec4(mat.roughness, mat.metallic, it.orm ? mat.occlusion_strength : 0.0f,
+                      !pbr ? 0.0f : it.orm && !mat.orm_metal_roughness ? 2.0f : 1.0f);
         it.world_uv = mat.world_uv;
         it.queue = mat.render_queue;
         it.transparent = mat.transparent();
@@ -914,22 +1037,27 @@ void GlRenderer::gather() {
         Vec3 s(glm::length(Vec3(it.model[0])), glm::length(Vec3(it.model[1])), glm::length(Vec3(it.model[2])));
         it.radius = glm::length((hi - lo) * 0.5f) * std::max(s.x, std::max(s.y, s.z));
         if (it.joint_base >= 0.0f) it.radius *= 1.5f;  // a pose reaches past the bind pose's bounds
-        if (lod_far > 0.0f && it.mesh->lod && glm::length(it.centre - eye) > lod_far) it.mesh = it.mesh->lod.get();
+        it.base = it.mesh;
+        it.plain = it.tex ? it.color * mean_colour(*it.tex) : it.color;
+        it.plain.a = it.color.a;
         items_.push_back(it);
     }
     // Decals: lit like the surface under them, blended over it, after the opaque world.
     const Texture* sheet = decal_sheet_ ? decal_sheet_.get() : white_.get();
     for (const RenderSystem::Decal& d : rs_.decals()) {
         Item it;
-        it.mesh = decal_quads_[static_cast<int>(d.kind) & 3].get();
+        it.mesh = it.base = decal_quads_[static_cast<int>(d.kind) & 3].get();
         it.tex = sheet;
         it.normal = nullptr;
+        it.orm = nullptr;
+        it.pbr = Vec4(1.0f, 0.0f, 0.0f, 0.0f);
         it.world_uv = 0.0f;
         it.queue = Material::kTransparentQueue - 1;
         it.transparent = true;
         it.layer = 0;
         it.model = d.model;
         it.color = decal_sheet_ ? Vec4(1.0f) : Vec4(0.1f, 0.05f, 0.05f, 0.8f);
+        it.plain = Vec4(0.25f, 0.05f, 0.05f, 0.8f);
         it.progress = 1.0f;
         it.unlit = 0.0f;
         it.joint_base = -1.0f;
@@ -968,16 +1096,17 @@ void GlRenderer::upload_joints() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::upload_instances(const std::vector<std::uint32_t>& order) {
+void GlRenderer::upload_instances(const std::vector<std::uint32_t>& order, bool plain) {
     instances_.clear();
     for (std::uint32_t i : order) {
         const Item& it = items_[i];
         InstanceData d;
         std::memcpy(d.m, &it.model[0][0], sizeof d.m);
-        d.color[0] = it.color.r;
-        d.color[1] = it.color.g;
-        d.color[2] = it.color.b;
-        d.color[3] = it.color.a;
+        const Vec4& c = plain ? it.plain : it.color;
+        d.color[0] = c.r;
+        d.color[1] = c.g;
+        d.color[2] = c.b;
+        d.color[3] = c.a;
         d.params[0] = it.progress;
         d.params[1] = it.unlit;
         d.params[2] = it.joint_base;
@@ -1057,6 +1186,8 @@ void GlRenderer::shadow_pass() {
         if (it.radius < texel * set.shadow_min_texels) continue;
         const Vec3 p = Vec3(view * Vec4(it.centre, 1.0f));
         if (std::fabs(p.x - c.x) > r + it.radius || std::fabs(p.y - c.y) > r + it.radius) continue;
+        // Soft-filtered shadows hide a coarser caster: a quarter of the texels it covers.
+        items_[i].mesh = pick_mesh(it, it.radius / texel * 0.25f);
         shadow_order_.push_back(i);
     }
     std::sort(shadow_order_.begin(), shadow_order_.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -1163,12 +1294,12 @@ void GlRenderer::draw_frame() {
     glViewport(0, 0, w_, h_);
     // Cameras draw inside the game's viewport: the whole target, or a landscape band of a
     // portrait one (the rest stays black).
-    const Rect vp = game_viewport(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
     for (Camera* c : cams_) {
-        int x = static_cast<int>(std::lround(vp.min.x + c->rect.x * vp.size.x));
-        int y = static_cast<int>(std::lround(vp.min.y + c->rect.y * vp.size.y));
-        int cw = static_cast<int>(std::lround(c->rect.width * vp.size.x));
-        int ch = static_cast<int>(std::lround(c->rect.height * vp.size.y));
+        const Rect px = c->pixel_rect(Vec2(static_cast<float>(w_), static_cast<float>(h_)));
+        int x = static_cast<int>(std::lround(px.min.x));
+        int y = static_cast<int>(std::lround(px.min.y));
+        int cw = static_cast<int>(std::lround(px.size.x));
+        int ch = static_cast<int>(std::lround(px.size.y));
         if (cw <= 0 || ch <= 0) continue;
         draw_camera(*c, x, y, cw, ch);
         ++st.cameras;
@@ -1235,10 +1366,24 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
 
     order_.clear();
     const float far = cam.fog ? rs_.settings.draw_distance : 0.0f;
+    // Pixels per metre at unit distance (perspective) or anywhere (orthographic).
+    const float pixel_scale = cam.orthographic
+                                  ? static_cast<float>(h) / (2.0f * std::max(cam.orthographic_size, 1e-4f))
+                                  : static_cast<float>(h) / (2.0f * std::tan(cam.field_of_view * 0.5f * math::kDeg2Rad));
+    const bool plain = cam.plain_surfaces;
     for (std::uint32_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
+        Item& it = items_[i];
         if (!(cam.culling_mask & (1u << (it.layer & 31)))) continue;
-        if (far > 0.0f && glm::length(it.centre - cam_pos) - it.radius > far) {
+        const float dist = glm::length(it.centre - cam_pos);
+        if (far > 0.0f && dist - it.radius > far) {
+            ++st.culled;
+            continue;
+        }
+        const float pixels = cam.orthographic ? it.radius * pixel_scale
+                             : dist > it.radius ? it.radius * pixel_scale / dist
+                                                : 1e6f;
+        // Less than a pixel across: it would only flicker in and out.
+        if (pixels < 0.5f) {
             ++st.culled;
             continue;
         }
@@ -1252,6 +1397,8 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
             ++st.culled;
             continue;
         }
+        it.mesh = pick_mesh(it, pixels);
+        if (it.joint_base >= 0.0f && !cam.orthographic) ++st.skinned_in_view;
         order_.push_back(i);
     }
     std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -1264,16 +1411,20 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
             if (dx != dy) return dx > dy;
         }
         if (x.mesh->id() != y.mesh->id()) return x.mesh->id() < y.mesh->id();
+        if (plain) return a < b;
         std::uint64_t tx = x.tex ? x.tex->id() : 0, ty = y.tex ? y.tex->id() : 0;
         if (tx != ty) return tx < ty;
         std::uint64_t nx = x.normal ? x.normal->id() : 0, ny = y.normal ? y.normal->id() : 0;
         if (nx != ny) return nx < ny;
+        std::uint64_t ox = x.orm ? x.orm->id() : 0, oy = y.orm ? y.orm->id() : 0;
+        if (ox != oy) return ox < oy;
+        if (x.pbr != y.pbr) return std::lexicographical_compare(&x.pbr[0], &x.pbr[0] + 4, &y.pbr[0], &y.pbr[0] + 4);
         if (x.world_uv != y.world_uv) return x.world_uv < y.world_uv;
         return a < b;
     });
 
     // One upload of every instance, in draw order.
-    upload_instances(order_);
+    upload_instances(order_, plain);
 
     glUseProgram(world_prog_);
     glUniformMatrix4fv(u_viewproj_, 1, GL_FALSE, &vp[0][0]);
@@ -1289,6 +1440,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glUniform1i(u_tex_, 0);
     glUniform1i(u_normal_tex_, 1);
     glUniform1i(u_shadow_, 2);
+    glUniform1i(u_orm_tex_, 3);
     glUniform1i(u_pass_, 0);
     glUniformMatrix4fv(u_shadow_mat_, 1, GL_FALSE, &shadow_mat_[0][0]);
     const float sd = rs_.settings.shadow_distance;
@@ -1319,7 +1471,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    draw_batches(order_, 0, first_transparent);
+    draw_batches(order_, 0, first_transparent, false, plain);
 
     // Decals (blended, below the transparent queue) lie on the opaque world, under the
     // particles and the transparent objects.
@@ -1329,7 +1481,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    draw_batches(order_, first_transparent, first_blended);
+    draw_batches(order_, first_transparent, first_blended, false, plain);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
@@ -1339,7 +1491,7 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    draw_batches(order_, first_blended, order_.size());
+    draw_batches(order_, first_blended, order_.size(), false, plain);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -1347,8 +1499,23 @@ void GlRenderer::draw_camera(Camera& cam, int x, int y, int w, int h) {
     st.objects += static_cast<int>(order_.size());
 }
 
+const Mesh* GlRenderer::pick_mesh(const Item& it, float pixels) const {
+    const Mesh* m = it.base;
+    // A level down past lod_distance from the world camera; further only when it is small
+    // on screen (the coarsest levels are made for a few pixels, shadows and the map).
+    if (m->lod && lod_far_ > 0.0f && glm::length(it.centre - lod_eye_) > lod_far_) m = m->lod.get();
+    while (m->lod && pixels < m->lod_pixels) m = m->lod.get();
+    return m;
+}
+
+Vec4 GlRenderer::mean_colour(const Texture& t) {
+    Mean& m = means_[t.id()];
+    if (m.version != t.version()) m = Mean{t.version(), textures::mean_colour(t)};
+    return m.colour;
+}
+
 void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size_t begin, std::size_t end,
-                              bool depth_only) {
+                              bool depth_only, bool plain) {
     RenderStats& st = rs_.stats_;
     std::size_t i = begin;
     while (i < end) {
@@ -1358,21 +1525,28 @@ void GlRenderer::draw_batches(const std::vector<std::uint32_t>& order, std::size
             const Item& o = items_[order[j]];
             // Depth needs only the mesh: every material of it goes in one draw.
             if (o.mesh != head.mesh) break;
-            if (!depth_only && (o.tex != head.tex || o.queue != head.queue || o.normal != head.normal ||
-                                o.world_uv != head.world_uv || o.additive != head.additive))
+            if (!depth_only && o.queue != head.queue) break;
+            if (!depth_only && !plain && (o.tex != head.tex || o.normal != head.normal || o.world_uv != head.world_uv ||
+                                          o.orm != head.orm || o.pbr != head.pbr || o.additive != head.additive))
                 break;
             ++j;
         }
         GpuMesh& g = mesh(*head.mesh);
+        const Texture* normal = plain ? nullptr : head.normal;
         if (!depth_only) {
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, texture(head.normal));
+            glBindTexture(GL_TEXTURE_2D, texture(normal));
             glActiveTexture(GL_TEXTURE0);
-            glUniform4f(u_surface_, head.world_uv, head.normal ? 1.0f : 0.0f, rs_.settings.exposure, 0.0f);
+            glUniform4f(u_surface_, plain ? 0.0f : head.world_uv, normal ? 1.0f : 0.0f, rs_.settings.exposure, 0.0f);
+            const Vec4 pbr = plain ? Vec4(1.0f, 0.0f, 0.0f, 0.0f) : head.pbr;
+            glUniform4f(u_pbr_, pbr.x, pbr.y, pbr.z, pbr.w);
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D, texture(plain ? nullptr : head.orm));
+            glActiveTexture(GL_TEXTURE0);
             // Blending is off for the opaque passes; the blended ones add a flash's light.
             glBlendFunc(GL_SRC_ALPHA, head.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         }
-        glBindTexture(GL_TEXTURE_2D, texture(head.tex));
+        glBindTexture(GL_TEXTURE_2D, texture(plain ? nullptr : head.tex));
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         // No base instance in GLES 3.0: point the instance attributes at this run instead.
@@ -1561,6 +1735,8 @@ void GlRenderer::draw_overlays() {
                      [](Overlay* a, Overlay* b) { return a->overlay_order() < b->overlay_order(); });
     verts2d_.clear();
     batches2d_.clear();
+    // Images that found no room last frame get it now (every image is placed again).
+    if (atlas_.images_full) atlas_.reset_images();
     cur_tex_ = nullptr;
     cur_clip_ = Rect2{};
     rot_on_ = false;
@@ -1568,7 +1744,21 @@ void GlRenderer::draw_overlays() {
     flush_2d();
 }
 
+const Texture* GlRenderer::painter_texture(const Texture* tex) {
+    if (!tex) tex = white_.get();
+    uv_map_ = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    if (const GlyphAtlas::Image* im = atlas_.image(*tex)) {
+        const float iw = 1.0f / static_cast<float>(GlyphAtlas::kWidth), ih = 1.0f / static_cast<float>(GlyphAtlas::kHeight);
+        uv_map_ = Vec4(static_cast<float>(im->x) * iw, static_cast<float>(im->y) * ih, static_cast<float>(im->w) * iw,
+                       static_cast<float>(im->h) * ih);
+        return atlas_.texture.get();
+    }
+    return tex;
+}
+
 void GlRenderer::push_2d(float x, float y, float u, float v, Vec4 c) {
+    u = uv_map_.x + u * uv_map_.z;
+    v = uv_map_.y + v * uv_map_.w;
     if (rot_on_) {
         const float dx = x - rot_centre_.x, dy = y - rot_centre_.y;
         x = rot_centre_.x + dx * rot_cos_ - dy * rot_sin_;
@@ -1589,7 +1779,7 @@ void GlRenderer::set_rotation(float degrees, Vec2 centre) {
 
 void GlRenderer::rect(const Rect2& r, Vec4 colour, const Texture* tex, const Rect2& uv) {
     if (r.w <= 0 || r.h <= 0 || colour.a <= 0.0f) return;
-    if (!tex) tex = white_.get();
+    tex = painter_texture(tex);
     if (batches2d_.empty() || batches2d_.back().tex != tex || std::memcmp(&batches2d_.back().clip, &cur_clip_, sizeof(Rect2)) != 0)
         batches2d_.push_back({tex, cur_clip_, verts2d_.size(), 0});
     float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
@@ -1606,7 +1796,7 @@ void GlRenderer::rect(const Rect2& r, Vec4 colour, const Texture* tex, const Rec
 void GlRenderer::radial(const Rect2& r, Vec4 colour, Vec2 c, float start_deg, float sweep_deg, const Texture* tex) {
     if (std::fabs(sweep_deg) < 1e-3f || r.w <= 0 || r.h <= 0 || colour.a <= 0.0f) return;
     sweep_deg = math::clamp(sweep_deg, -360.0f, 360.0f);
-    if (!tex) tex = white_.get();
+    tex = painter_texture(tex);
     if (batches2d_.empty() || batches2d_.back().tex != tex || std::memcmp(&batches2d_.back().clip, &cur_clip_, sizeof(Rect2)) != 0)
         batches2d_.push_back({tex, cur_clip_, verts2d_.size(), 0});
     // Fan from the centre; each ray runs to the rect's edge so a full sweep covers the
@@ -1650,7 +1840,7 @@ void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colou
     if (valign == TextVAlign::Middle) y = r.y + (r.h - total) * 0.5f;
     if (valign == TextVAlign::Bottom) y = r.y + r.h - total;
     const Texture* atlas = atlas_.texture.get();
-    const float inv = 1.0f / static_cast<float>(GlyphAtlas::kSize);
+    const float iw = 1.0f / static_cast<float>(GlyphAtlas::kWidth), ih = 1.0f / static_cast<float>(GlyphAtlas::kHeight);
     for (int li = 0; li < n; ++li) {
         std::string_view line = s.substr(lines[li].begin, lines[li].end - lines[li].begin);
         const ShapedRun& run = shaper_.shaped(line, face);
@@ -1666,7 +1856,7 @@ void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colou
             if (!sl || sl->w <= 0 || sl->h <= 0) continue;
             rect(Rect2{x + (g.x + static_cast<float>(sl->left)) * scale, baseline + (g.y - static_cast<float>(sl->top)) * scale,
                        sl->w * scale, sl->h * scale},
-                 colour, atlas, Rect2{sl->u * inv, sl->v * inv, sl->w * inv, sl->h * inv});
+                 colour, atlas, Rect2{sl->u * iw, sl->v * ih, sl->w * iw, sl->h * ih});
         }
         y += line_h;
     }
@@ -1675,6 +1865,7 @@ void GlRenderer::text(std::string_view s, const Rect2& r, float size, Vec4 colou
 
 void GlRenderer::flush_2d() {
     if (verts2d_.empty()) return;
+    atlas_.upload();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

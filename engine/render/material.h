@@ -41,8 +41,12 @@ public:
     // columns, +Y up the image; null draws the surface flat.
     TextureRef normal_texture;
     TextureRef orm_texture;
-    float metallic = 0.0f;
-    float roughness = 1.0f;
+    float metallic = 0.0f;   // times the map's B
+    float roughness = 1.0f;  // times the map's G
+    /// How far the map's R darkens the ambient light (0: the map holds no occlusion).
+    float occlusion_strength = 1.0f;
+    /// The map's G and B are roughness and metal (false: an occlusion map alone).
+    bool orm_metal_roughness = true;
 
     void set_float(std::string_view key, float v);
     float get_float(std::string_view key, float fallback = 0.0f) const;

@@ -1,5 +1,7 @@
 #include "engine/render/mesh.h"
 
+#include <meshoptimizer.h>
+
 #include <atomic>
 #include <cmath>
 
@@ -82,6 +84,40 @@ void Mesh::set_skin(std::vector<SkinWeights> skin) {
     ++version_;
 }
 
+int Mesh::build_lods(std::size_t min_triangles) {
+    if (lod || indices_.size() / 3 < min_triangles || vertices_.empty()) return 0;
+    // Pixel radii below which each coarser level takes over (a zombie is ~40 px at 25 m).
+    const float below[2] = {20.0f, 7.0f};
+    const float ratios[2] = {0.34f, 0.11f};
+    Mesh* tail = this;
+    int added = 0;
+    for (int level = 0; level < 2; ++level) {
+        const std::size_t target = static_cast<std::size_t>(static_cast<float>(indices_.size() / 3) * ratios[level]) * 3;
+        std::vector<std::uint32_t> out(indices_.size());
+        const float* pos = &vertices_[0].position.x;
+        // The first level keeps seams (split UVs) and open borders; the far one, a few
+        // pixels tall (shadow casters, map views), only needs a blob of the right size and
+        // welds across them.
+        const std::size_t n =
+            level == 0 ? meshopt_simplify(out.data(), indices_.data(), indices_.size(), pos, vertices_.size(),
+                                          sizeof(Vertex), target, 0.05f, meshopt_SimplifyLockBorder, nullptr)
+                       : meshopt_simplifySloppy(out.data(), indices_.data(), indices_.size(), pos, vertices_.size(),
+                                                sizeof(Vertex), target, 0.3f, nullptr);
+        // A level that barely simplifies is not worth a draw of its own.
+        if (n == 0 || n * 10 > tail->indices_.size() * 8) break;
+        out.resize(n);
+        auto m = std::make_shared<Mesh>(name_ + "_lod" + std::to_string(added + 1), vertices_, std::move(out));
+        m->min_ = min_;  // the same bounds: culling and LOD choice do not jump between levels
+        m->max_ = max_;
+        if (!skin_.empty()) m->set_skin(skin_);
+        tail->lod = m;
+        tail->lod_pixels = below[added];
+        tail = m.get();
+        ++added;
+    }
+    return added;
+}
+
 void Mesh::compute_bounds() {
     if (vertices_.empty()) {
         min_ = max_ = Vec3(0.0f);
@@ -101,16 +137,22 @@ MeshRef Mesh::primitive(PrimitiveType t) {
     switch (t) {
         case PrimitiveType::Box: slot = make_box(); break;
         case PrimitiveType::Sphere:
+            // Facets stay under a couple of pixels: coarser spheres only for small ones (eyes).
             slot = make_sphere();
             slot->lod = make_sphere(0.5f, 10, 6);
+            slot->lod_pixels = 6.0f;
+            slot->lod->lod = make_sphere(0.5f, 6, 4);
+            slot->lod->lod_pixels = 2.5f;
             break;
         case PrimitiveType::Capsule:
             slot = make_capsule();
             slot->lod = make_capsule(0.5f, 2.0f, 8);
+            slot->lod_pixels = 6.0f;
             break;
         case PrimitiveType::Cylinder:
             slot = make_cylinder();
             slot->lod = make_cylinder(0.5f, 2.0f, 10);
+            slot->lod_pixels = 6.0f;
             break;
         case PrimitiveType::Plane: slot = make_plane(); break;
         case PrimitiveType::Quad: slot = make_quad(); break;

@@ -42,8 +42,16 @@ public:
     /// Flat on XY facing -Z (towards a camera looking down +Z).
     static std::shared_ptr<Mesh> make_quad(float size = 1.0f);
 
-    /// A coarser stand-in drawn beyond RenderSettings::lod_distance (null: none).
+    /// A coarser stand-in drawn beyond RenderSettings::lod_distance or when the mesh covers
+    /// few pixels (null: none); it may have a coarser one of its own.
     std::shared_ptr<Mesh> lod;
+    /// `lod` is also drawn when the object's bounding sphere is fewer than this many pixels
+    /// across its radius (0: only by distance).
+    float lod_pixels = 0.0f;
+    /// Gives a mesh of at least `min_triangles` a chain of simplified stand-ins (about a
+    /// third, then a tenth of its triangles; same vertices and bone weights, so a skinned
+    /// one poses the same). Returns how many levels were added.
+    int build_lods(std::size_t min_triangles = 1000);
 
     const std::string& name() const { return name_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }

@@ -94,6 +94,9 @@ bool RenderSystem::save_screenshot(const std::string& path) {
     }
     last_screenshot_ = path;
     log::info(str("render: screenshot written to ", path));
+    // What the frame held, for checks of the picture beyond its pixels.
+    log::info(str("render: frame stats: ", stats_.draw_calls, " draw calls, ", stats_.triangles, " triangles, ",
+                  stats_.skinned_in_view, " skinned in view, shadows ", stats_.shadow_draw_calls > 0 ? "on" : "off"));
     return true;
 }
 

@@ -72,6 +72,7 @@ struct RenderStats {
     int shadow_draw_calls = 0;  // part of world_draw_calls
     long shadow_triangles = 0;  // part of triangles
     int point_lights = 0;       // lighting the last world view
+    int skinned_in_view = 0;    // skinned renderers drawn by perspective cameras (zombies in sight)
     int decals = 0;
     double texture_mb = 0.0;    // GPU textures with their mip chains, the shadow map included
     double target_mb = 0.0;     // the window-sized render targets

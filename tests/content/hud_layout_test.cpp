@@ -395,8 +395,10 @@ TEST_F(HudLayoutTest, MinimapFollowsThePlayerAndItsHeading) {
     // Its view sits on its frame, on any screen.
     const Rect frame = ui().screen_rect(w.find("MinimapFrame"));
     const Vec2 screen = ui().screen_size();
-    EXPECT_NEAR(cam->rect.x * screen.x, frame.min.x, 1e-2f);
-    EXPECT_NEAR(cam->rect.height * screen.y, frame.size.y, 1e-2f);
+    const Rect drawn = cam->pixel_rect(screen);
+    EXPECT_NEAR(drawn.min.x, frame.min.x, 1e-2f);
+    EXPECT_NEAR(drawn.min.y, frame.min.y, 1e-2f);
+    EXPECT_NEAR(drawn.size.y, frame.size.y, 1e-2f);
     press("PauseBTN");
     EXPECT_FALSE(cam_go->active_in_hierarchy()) << "paused";
 }

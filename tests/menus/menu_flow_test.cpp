@@ -342,15 +342,17 @@ TEST_F(MenuFixture, TheMapAndGunCamerasDrawIntoTheirFramesOnAnyScreenShape) {
     auto& ui = world.system<engine::UiSystem>();
     auto expect_in_frame = [&](const char* camera, const char* frame) {
         SCOPED_TRACE(camera);
-        const engine::ViewRect r = part<engine::Camera>(camera)->rect;
+        // Where the renderer puts the camera's picture, against the frame on screen.
+        const engine::Rect r = part<engine::Camera>(camera)->pixel_rect(ui.screen_size());
         const engine::Rect px = ui.screen_rect(obj(frame));
-        const engine::Vec2 s = ui.screen_size();
-        EXPECT_NEAR(r.x * s.x, px.min.x, 0.5f);
-        EXPECT_NEAR(r.y * s.y, px.min.y, 0.5f);
-        EXPECT_NEAR(r.width * s.x, px.size.x, 0.5f);
-        EXPECT_NEAR(r.height * s.y, px.size.y, 0.5f);
+        EXPECT_NEAR(r.min.x, px.min.x, 0.5f);
+        EXPECT_NEAR(r.min.y, px.min.y, 0.5f);
+        EXPECT_NEAR(r.size.x, px.size.x, 0.5f);
+        EXPECT_NEAR(r.size.y, px.size.y, 0.5f);
     };
-    for (engine::Vec2 screen : {engine::Vec2(1280.0f, 720.0f), engine::Vec2(2400.0f, 1080.0f), engine::Vec2(1024.0f, 768.0f)}) {
+    // Landscape screens, and an upright phone (the game in a band across its middle).
+    for (engine::Vec2 screen : {engine::Vec2(1280.0f, 720.0f), engine::Vec2(2400.0f, 1080.0f), engine::Vec2(1024.0f, 768.0f),
+                                engine::Vec2(720.0f, 1280.0f)}) {
         SCOPED_TRACE(screen.x);
         ui.set_screen_size(screen);
         profile::set_int(profile::kMissionId, 3);

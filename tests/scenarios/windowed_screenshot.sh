@@ -11,7 +11,7 @@ run() {  # PNG LOG extra-args...
   local png="$1" log="$2"; shift 2
   rm -f "$png" "$log"
   rm -rf "$dir/data_windowed"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --frames 240 --screenshot "$png" --scene Demo_Yard \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$overrun" --fps "${fps:-60}" --frames "${frames:-240}" --screenshot "$png" --scene Demo_Yard \
     --data-dir "$dir/data_windowed" --script "${run_script:-$script}" --log "$log" "$@" >/dev/null 2>&1
 }
 run "$out" "$dir/in_play_gl.log"
@@ -24,16 +24,24 @@ if grep -h "render: GL error\|render: shader\|render: program" "$dir/in_play_gl.
 "$checker" "$gles_out"
 "$checker" --same "$out" "$gles_out"
 # Mid-wave on each graphics preset (the runs above are Medium, the profile's default): lit
-# and shadowed ground, on the phone's context.
+# and shadowed ground, and the first skinned zombies in the camera's view (the frame's
+# render stats, logged with the screenshot), on the phone's context.
 for preset in 0 1 2; do
   preset_script="$dir/in_play_preset_$preset.txt"
   { echo "set_pref_int Graphics_Quality $preset"; cat "$script"; } > "$preset_script"
   preset_out="${out%.png}_preset_$preset.png"
-  if [ "$preset" = 1 ]; then preset_out="$gles_out"; else
-    MESA_GLES_VERSION_OVERRIDE=3.0 run_script="$preset_script" run "$preset_out" "$dir/in_play_preset_$preset.log" --gles
+  preset_log="$dir/in_play_preset_$preset.log"
+  if [ "$preset" = 1 ]; then preset_out="$gles_out"; preset_log="$dir/in_play_gles.log"; else
+    # The same four seconds of play in a third of the frames (the test must stay quick on a busy machine).
+    MESA_GLES_VERSION_OVERRIDE=3.0 fps=20 frames=80 run_script="$preset_script" run "$preset_out" "$preset_log" --gles
     "$checker" "$preset_out"
   fi
   "$checker" --shadowed-ground "$preset_out"
+  skinned="$(sed -n 's/.*render: frame stats: .* \([0-9][0-9]*\) skinned in view.*/\1/p' "$preset_log" | tail -1)"
+  if [ -z "$skinned" ] || [ "$skinned" -lt 1 ]; then
+    echo "preset $preset: no skinned zombie in view (${skinned:-no frame stats})" >&2; exit 1
+  fi
+  echo "preset $preset: $skinned skinned zombies in view"
 done
 # A portrait window (on the phone's context, with a notch's insets) is letterboxed.
 portrait_out="${out%.png}_portrait.png"

@@ -188,7 +188,7 @@ TEST_F(GlRender, TurnedUiRectsAreDrawnTurned) {
 }
 
 TEST_F(GlRender, DrawCallsGrowWithMeshesAndTexturesNotObjects) {
-    camera(Vec3(0, 10, -40));
+    camera(Vec3(0, 10, -25));  // near enough for every sphere to draw its full mesh
     auto tex_a = Texture::solid(Vec4(1, 0, 0, 1), 2), tex_b = Texture::solid(Vec4(0, 1, 0, 1), 2);
     auto plain = std::make_shared<Material>("plain");
     auto ma = std::make_shared<Material>("a");
@@ -549,4 +549,130 @@ TEST_F(GlRender, SkinnedInstancesFollowTheirOwnBones) {
     EXPECT_GT(at_frac(0.5f, 0.5f).g, 0.9f);
     EXPECT_LT(at_frac(0.5f, 0.5f).r, 0.1f);
     EXPECT_EQ(rs->stats().batches, 2) << "the two skinned copies draw as one batch";
+}
+
+// HUD images of different textures and text go out in one draw from the painter's atlas,
+// each image still showing its own texels (no neighbour bleeding in at its edges).
+TEST_F(GlRender, HudImagesAndTextShareOneDraw) {
+    camera(Vec3(0, 0, -5), Vec4(0, 0, 0, 1));
+    auto* canvas = GameObject::create("Canvas");
+    canvas->add_component<Canvas>();
+    const Vec4 colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    std::vector<TextureRef> keep;
+    std::vector<GameObject*> images;
+    for (int i = 0; i < 3; ++i) {
+        keep.push_back(Texture::solid(colours[i], 16));
+        auto* go = GameObject::create("Icon", canvas->transform());
+        go->add_component<RectTransform>()->place(Anchor::TopLeft, Vec2(40.0f + 120.0f * static_cast<float>(i), -40), Vec2(100, 100));
+        go->add_component<RawImage>()->texture = textures::handle(keep.back());
+        images.push_back(go);
+    }
+    auto* label = GameObject::create("Label", canvas->transform());
+    label->add_component<RectTransform>()->place(Anchor::BottomLeft, Vec2(20, 20), Vec2(400, 60));
+    label->add_component<Text>()->text = "Kills : 12";
+    frame();
+    EXPECT_EQ(rs->stats().ui_draw_calls, 1);
+    auto& ui = world->system<UiSystem>();
+    for (int i = 0; i < 3; ++i) {
+        const Rect r = ui.screen_rect(images[static_cast<std::size_t>(i)]);
+        // Centre and the pixel just inside each edge.
+        for (Vec2 f : {Vec2(0.5f, 0.5f), Vec2(0.005f, 0.5f), Vec2(0.995f, 0.5f), Vec2(0.5f, 0.005f), Vec2(0.5f, 0.995f)}) {
+            const Vec3 c = at(static_cast<int>(r.min.x + r.size.x * f.x), ph - 1 - static_cast<int>(r.min.y + r.size.y * f.y));
+            EXPECT_NEAR(c.r, colours[i].r, 0.05f) << "image " << i << " at " << f.x << "," << f.y;
+            EXPECT_NEAR(c.g, colours[i].g, 0.05f) << "image " << i << " at " << f.x << "," << f.y;
+            EXPECT_NEAR(c.b, colours[i].b, 0.05f) << "image " << i << " at " << f.x << "," << f.y;
+        }
+    }
+    // A texture repainted after its first draw shows its new pixels.
+    keep[0]->set_pixels(16, 16, Texture::solid(Vec4(1, 1, 0, 1), 16)->pixels().data());
+    frame();
+    const Rect r0 = ui.screen_rect(images[0]);
+    const Vec3 c = at(static_cast<int>(r0.min.x + r0.size.x * 0.5f), ph - 1 - static_cast<int>(r0.min.y + r0.size.y * 0.5f));
+    EXPECT_GT(c.g, 0.95f);
+    EXPECT_GT(c.r, 0.95f);
+}
+
+// A model mesh gets coarser stand-ins; the renderer draws them where the object covers
+// few pixels, leaves out what covers less than one, and a plain-surface view batches one
+// mesh whatever its textures, in each texture's mean colour.
+TEST_F(GlRender, SmallOnScreenDrawsCoarserAndPlainViewsBatchByMesh) {
+    auto fine = Mesh::make_sphere(0.5f, 64, 48);
+    ASSERT_EQ(fine->build_lods(), 2);
+    ASSERT_TRUE(fine->lod && fine->lod->lod);
+    const std::size_t full = fine->indices().size() / 3, mid = fine->lod->indices().size() / 3,
+                      far = fine->lod->lod->indices().size() / 3;
+    EXPECT_LT(mid, full / 2);
+    EXPECT_LT(far, mid / 2);
+    EXPECT_EQ(fine->lod->vertices().size(), fine->vertices().size()) << "same vertices: skin weights carry over";
+
+    Camera* cam = camera(Vec3(0, 0, -3), Vec4(0, 0, 0, 1));
+    auto* go = GameObject::create("ball");
+    go->add_component<MeshRenderer>(fine, std::make_shared<Material>("m"));
+    frame();
+    EXPECT_EQ(rs->stats().triangles, static_cast<long>(full)) << "close: the full mesh";
+    go->transform()->set_position(Vec3(0, 0, 25));  // ~11 px across its radius
+    frame();
+    EXPECT_EQ(rs->stats().triangles, static_cast<long>(mid));
+    go->transform()->set_position(Vec3(0, 0, 200));
+    frame();
+    EXPECT_EQ(rs->stats().triangles, static_cast<long>(far));
+    go->transform()->set_local_scale(Vec3(0.001f));
+    frame();
+    EXPECT_EQ(rs->stats().objects, 0) << "under a pixel: left out";
+    EXPECT_EQ(rs->stats().triangles, 0);
+    world->destroy_immediate(go);
+
+    // Plain view: two textures on one mesh are one draw, each in its mean colour.
+    cam->plain_surfaces = true;
+    rs->settings.ambient = Vec3(1.0f);
+    auto checker = std::make_shared<Texture>(2, 1, std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 0, 255});
+    auto blue = Texture::solid(Vec4(0, 0, 1, 1), 2);
+    for (float x : {-1.0f, 1.0f}) {
+        auto m = std::make_shared<Material>("t");
+        m->texture = x < 0 ? checker : blue;
+        m->unlit = true;
+        auto* q = GameObject::create("quad");
+        q->transform()->set_position(Vec3(x, 0, 0));
+        q->add_component<MeshRenderer>(Mesh::primitive(PrimitiveType::Quad), m);
+    }
+    frame();
+    EXPECT_EQ(rs->stats().batches, 1);
+    const Vec3 left = at_frac(0.38f, 0.5f), right = at_frac(0.62f, 0.5f);
+    EXPECT_NEAR(left.r, 0.5f, 0.05f) << "half red, half black: dark red all over";
+    EXPECT_LT(left.b, 0.05f);
+    EXPECT_GT(right.b, 0.9f);
+}
+
+// The ORM map as glTF packs it: occlusion (R) darkens the sky light, roughness (G) spreads
+// or gathers the sun's highlight, metal (B) trades the diffuse light for a tinted reflection.
+TEST_F(GlRender, OrmMapShadesOcclusionRoughnessAndMetal) {
+    Camera* cam = camera(Vec3(0, 6, 0), Vec4(0, 0, 0, 1));
+    cam->transform()->set_euler_angles(Vec3(90, 0, 0));
+    GameObject* sun = GameObject::create("sun");
+    sun->transform()->set_euler_angles(Vec3(90, 0, 0));  // straight down: the mirror point is the centre
+    auto* light = sun->add_component<Light>();
+    rs->settings.shadow_size = 0;
+    rs->settings.ambient = Vec3(0.5f);
+    MeshRenderer* floor = solid(PrimitiveType::Box, Vec3(0, -0.5f, 0), Vec3(40, 1, 40), Vec4(0.7f, 0.7f, 0.7f, 1));
+    Material& m = floor->material();
+    m.metallic = 1.0f;
+    m.roughness = 1.0f;
+    auto lum = [&](Vec3 orm, float sun_on) {
+        m.orm_texture = Texture::solid(Vec4(orm, 1.0f), 2);
+        light->intensity = sun_on;
+        frame();
+        return luminance(at_frac(0.5f, 0.5f));
+    };
+    const float open_sky = lum(Vec3(1, 1, 0), 0.0f), occluded_sky = lum(Vec3(0.2f, 1, 0), 0.0f);
+    EXPECT_GT(open_sky, 0.1f);
+    EXPECT_LT(occluded_sky, open_sky * 0.7f) << "occlusion darkens the ambient light";
+    rs->settings.ambient = Vec3(0.05f);  // the sun's share, well below the tone map's shoulder
+    const float rough = lum(Vec3(1, 1, 0), 1.0f), glossy = lum(Vec3(1, 0.2f, 0), 1.0f);
+    EXPECT_GT(glossy, rough + 0.1f) << "a smooth surface gathers the highlight at the mirror point";
+    const float metal = lum(Vec3(1, 1, 1), 1.0f);
+    EXPECT_LT(metal, rough * 0.8f) << "a rough metal loses the diffuse light";
+    // An occlusion strength of 0 ignores R.
+    m.occlusion_strength = 0.0f;
+    rs->settings.ambient = Vec3(0.5f);
+    EXPECT_NEAR(lum(Vec3(0.2f, 1, 0), 0.0f), open_sky, 0.02f);
 }
