@@ -4,9 +4,17 @@
 #include "game/common/control_bindings.h"
 #include "game/common/strings.h"
 
+namespace {
+// The engine's English label, or a translation's "names.action.<id>".
+std::string action_label(int action) {
+    const auto& a = engine::Bindings::actions()[static_cast<std::size_t>(action)];
+    return game::strings::name("action", a.id, a.label);
+}
+}  // namespace
+
 std::string Bindings_Settings::RowText(int action) {
     const engine::Bindings& b = engine::input().bindings();
-    std::string out = std::string(engine::Bindings::actions()[static_cast<std::size_t>(action)].label) + ": ";
+    std::string out = action_label(action) + ": ";
     const auto& list = b.controls(action);
     if (list.empty()) out += "-";
     for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
@@ -43,7 +51,7 @@ void Bindings_Settings::Listen(int action) {
     if (ListenPanel) ListenPanel->game_object()->set_active(true);
     if (MessageText)
         MessageText->text = game::strings::format(
-            "bindings.listen", {{"action", engine::Bindings::actions()[static_cast<std::size_t>(action)].label}});
+            "bindings.listen", {{"action", action_label(action)}});
 }
 
 void Bindings_Settings::StopListening() {

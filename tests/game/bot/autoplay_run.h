@@ -24,7 +24,7 @@ struct AutoplayRun {
 };
 
 inline AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, bool bench = false,
-                            double wall_limit = 300.0) {
+                            double wall_limit = 300.0, int difficulty = -1) {
     engine::log::set_terminal(false);
     auto store = engine::PreferenceStore::in_memory();
     engine::Prefs::install(store.get());
@@ -39,6 +39,7 @@ inline AutoplayRun autoplay(const std::string& missions, std::uint64_t seed, boo
         opt.missions = missions;
         opt.seed = seed;
         opt.bench = bench;
+        opt.difficulty = difficulty;
         app::AutoplaySettings s;
         s.out = std::tmpfile();
         s.mission_wall_limit = wall_limit;

@@ -49,9 +49,11 @@ TEST(AutoplayRange, EchoesABadRangeWithItsControlBytesEscaped) {
     }
 }
 
+// A fresh profile carries only the starting guns into mission 5, which the campaign reaches with
+// better ones: on Easy they must win it.
 TEST(Autoplay, WinsMissionFiveForSeveralSeedsWellWithinAMinute) {
     for (std::uint64_t seed : {1, 2, 3}) {
-        const AutoplayRun r = autoplay("5", seed);
+        const AutoplayRun r = autoplay("5", seed, false, 300.0, 0);
         EXPECT_EQ(r.rc, 0) << "seed " << seed;
         EXPECT_EQ(r.text.rfind("mission 5: won ", 0), 0u) << "seed " << seed << ": " << r.text;
         EXPECT_LT(r.wall_s, 60.0) << "seed " << seed << ": " << r.text;
