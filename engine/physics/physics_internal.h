@@ -34,6 +34,7 @@ struct Part {
     btTransform local = btTransform::getIdentity();
     Vec3 scale{1.0f};
     std::uint64_t version = 0;  // for a body's part: relative to the owner (see part_version)
+    std::uint64_t seen = 0;     // part_version read once per pose sync
     int child = -1;  // index in the compound, -1 when the shape is used directly
     bool active = false;  // has a shape in the simulation (not scaled to zero, valid size)
 };

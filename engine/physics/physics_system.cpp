@@ -36,18 +36,33 @@ Collider* Actor::collider_of(int index) const {
     return parts.front().collider;
 }
 
+namespace {
+Vec3 collider_center(const Collider& c) {
+    switch (c.kind()) {
+        case Collider::Kind::Box: return static_cast<const BoxCollider&>(c).center();
+        case Collider::Kind::Sphere: return static_cast<const SphereCollider&>(c).center();
+        case Collider::Kind::Capsule: return static_cast<const CapsuleCollider&>(c).center();
+        case Collider::Kind::Mesh: break;
+    }
+    return Vec3(0.0f);
+}
+
+// collider_pose for a collider one level below a transform whose world rotation and scale
+// are at hand: the same sums as Transform::rotation and lossy_scale, without the chain walks.
+void child_collider_pose(const Collider& c, Quat parent_rotation, Vec3 parent_scale, Vec3& pos, Quat& rot,
+                         Vec3& scale) {
+    Transform* t = c.transform();
+    scale = parent_scale * t->local_scale();
+    rot = glm::normalize(parent_rotation * t->local_rotation());
+    pos = t->position() + rot * (collider_center(c) * scale);
+}
+}  // namespace
+
 void collider_pose(const Collider& c, Vec3& pos, Quat& rot, Vec3& scale) {
     Transform* t = c.transform();
     scale = t->lossy_scale();
     rot = t->rotation();
-    Vec3 center(0.0f);
-    switch (c.kind()) {
-        case Collider::Kind::Box: center = static_cast<const BoxCollider&>(c).center(); break;
-        case Collider::Kind::Sphere: center = static_cast<const SphereCollider&>(c).center(); break;
-        case Collider::Kind::Capsule: center = static_cast<const CapsuleCollider&>(c).center(); break;
-        case Collider::Kind::Mesh: break;
-    }
-    pos = t->position() + rot * (center * scale);
+    pos = t->position() + rot * (collider_center(c) * scale);
 }
 
 bool make_shape(Part& p, Vec3 scale) {
@@ -694,14 +709,14 @@ void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
         const bool moved = v != a.version;
         const bool body = a.type == Actor::Type::Body;
         // A body's parts count as moved only when they moved relative to the body: a walking
-        // zombie carries its limbs along without touching its compound.
+        // zombie carries its limbs along without touching its compound. Each part's version is
+        // read once here: walking the parent chains again below adds up over a crowd.
         bool parts_moved = false;
         if (body)
-            for (Part& p : a.parts)
-                if (p.collider->game_object() != a.owner && part_version(p, v) != p.version) {
-                    parts_moved = true;
-                    break;
-                }
+            for (Part& p : a.parts) {
+                p.seen = part_version(p, v);
+                if (p.seen != p.version && p.collider->game_object() != a.owner) parts_moved = true;
+            }
         if (!moved && !parts_moved) continue;
         // A change of scale (a limb shrunk to nothing, a grown prop) needs new shapes.
         bool rescale = false;
@@ -710,7 +725,7 @@ void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
             const Vec3 owner_scale = moved ? ot->lossy_scale() : a.scale;
             const bool owner_rescaled = owner_scale != a.scale;
             for (Part& p : a.parts)
-                if ((owner_rescaled || part_version(p, v) != p.version) &&
+                if ((owner_rescaled || p.seen != p.version) &&
                     p.collider->transform()->lossy_scale() != p.scale) {
                     rescale = true;
                     break;
@@ -729,14 +744,15 @@ void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
             // The one shape sat at the body's origin and now it does not: it needs a compound.
             bool active_moved = false;
             for (Part& p : a.parts)
-                if (p.active && part_version(p, v) != p.version) active_moved = true;
+                if (p.active && p.seen != p.version) active_moved = true;
             if (active_moved) {
                 rebuild(a);
                 continue;
             }
         }
         a.version = v;
-        btTransform pose(bt(ot->rotation()), bt(ot->position()));
+        const Quat owner_rotation = ot->rotation();
+        btTransform pose(bt(owner_rotation), bt(ot->position()));
         if (!body) {
             Vec3 pos, scale;
             Quat rot;
@@ -750,13 +766,17 @@ void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
         }
         if (parts_moved && a.compound) {
             const btTransform inverse = pose.inverse();
+            const Vec3 owner_scale = ot->lossy_scale();
             for (Part& p : a.parts) {
                 if (p.child < 0) continue;
-                const std::uint64_t pv = part_version(p, v);
+                const std::uint64_t pv = p.seen;
                 if (pv == p.version) continue;
                 Vec3 pos, scale;
                 Quat rot;
-                collider_pose(*p.collider, pos, rot, scale);
+                if (p.collider->transform()->parent() == ot)
+                    child_collider_pose(*p.collider, owner_rotation, owner_scale, pos, rot, scale);
+                else
+                    collider_pose(*p.collider, pos, rot, scale);
                 p.local = inverse * btTransform(bt(rot), bt(pos));
                 p.version = pv;
                 a.compound->updateChildTransform(p.child, p.local, false);
@@ -774,7 +794,7 @@ void PhysicsSystem::Impl::sync_poses(bool update_aabbs) {
         }
         if (a.in_world && update_aabbs) dynamics->updateSingleAabb(b);
         if (parts_moved)
-            for (Part& p : a.parts) p.version = part_version(p, v);
+            for (Part& p : a.parts) p.version = p.seen;
     }
 }
 
