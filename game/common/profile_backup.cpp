@@ -100,8 +100,9 @@ Decoded refuse(std::string why) {
     return d;
 }
 
-const std::string kDamaged = "This backup is damaged (its checksum does not match its contents).";
-const std::string kTruncated = "This backup is incomplete: the file was cut short.";
+// Read at the refusal, not at start-up: the strings table may be another language by then.
+std::string damaged() { return game::tr("backup.damaged"); }
+std::string truncated() { return game::tr("backup.truncated"); }
 
 bool sync_folder(const std::filesystem::path& dir) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -147,38 +148,36 @@ std::string encode(const std::vector<engine::PrefEntry>& entries) {
 }
 
 Decoded decode(std::string_view text) {
-    const std::string kForeign = "This file is not an Overrun profile backup.";
-    if (text.size() > kMaxBytes) return refuse("This file is too large to be an Overrun profile backup.");
+    if (text.size() > kMaxBytes) return refuse(game::tr("backup.too_large"));
     const std::size_t first_end = text.find('\n');
     if (text.substr(0, first_end) != kMagic) {
         // A file cut inside its first line is still ours, only short.
         if (first_end == std::string_view::npos && !text.empty() && kMagic.substr(0, text.size()) == text)
-            return refuse(kTruncated);
-        return refuse(kForeign);
+            return refuse(truncated());
+        return refuse(game::tr("backup.foreign"));
     }
     const std::size_t second_end = text.find('\n', first_end + 1);
-    if (second_end == std::string_view::npos) return refuse(kTruncated);
+    if (second_end == std::string_view::npos) return refuse(truncated());
     const auto version_line = fields(text.substr(first_end + 1, second_end - first_end - 1));
     int version = 0;
     if (version_line.size() != 2 || version_line[0] != "version" || !parse_number(version_line[1], version) ||
         version < 1)
-        return refuse(kDamaged);
+        return refuse(damaged());
     // Checked before the checksum: a later format may seal its contents another way.
     if (version > kFormatVersion)
-        return refuse("This backup was made by a newer version of the game (format " + std::to_string(version) +
-                      "); update the game to restore it.");
+        return refuse(game::strings::format("backup.newer", {{"format", std::to_string(version)}}));
 
     // The last line is the checksum of everything before it.
-    if (text.back() != '\n') return refuse(kTruncated);
+    if (text.back() != '\n') return refuse(truncated());
     const std::size_t last_start = text.rfind('\n', text.size() - 2) + 1;
     const auto sum_line = fields(text.substr(last_start, text.size() - 1 - last_start));
-    if (sum_line.size() != 2 || sum_line[0] != "crc32") return refuse(kTruncated);
-    if (sum_line[1].size() != 8) return refuse(kDamaged);
+    if (sum_line.size() != 2 || sum_line[0] != "crc32") return refuse(truncated());
+    if (sum_line[1].size() != 8) return refuse(damaged());
     std::uint32_t stored = 0;
     auto [p, ec] = std::from_chars(sum_line[1].data(), sum_line[1].data() + 8, stored, 16);
-    if (ec != std::errc() || p != sum_line[1].data() + 8) return refuse(kDamaged);
+    if (ec != std::errc() || p != sum_line[1].data() + 8) return refuse(damaged());
     const std::string_view payload = text.substr(0, last_start);
-    if (crc32(payload) != stored) return refuse(kDamaged);
+    if (crc32(payload) != stored) return refuse(damaged());
 
     // The checksum holds: a line that does not read is a writer's fault, still refused whole.
     std::vector<std::string_view> lines;
@@ -187,19 +186,19 @@ Decoded decode(std::string_view text) {
         lines.push_back(payload.substr(at, end - at));
         at = end + 1;
     }
-    if (lines.empty()) return refuse(kDamaged);
+    if (lines.empty()) return refuse(damaged());
     const auto count_line = fields(lines[0]);
     std::size_t count = 0;
     if (count_line.size() != 2 || count_line[0] != "entries" || !parse_number(count_line[1], count) ||
         count != lines.size() - 1)
-        return refuse(kDamaged);
+        return refuse(damaged());
     Decoded d;
     std::set<std::string, std::less<>> seen;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto f = fields(lines[i]);
-        if (f.size() != 3) return refuse(kDamaged);
+        if (f.size() != 3) return refuse(damaged());
         engine::PrefEntry e;
-        if (!unescape(f[1], e.key) || e.key.empty() || !seen.insert(e.key).second) return refuse(kDamaged);
+        if (!unescape(f[1], e.key) || e.key.empty() || !seen.insert(e.key).second) return refuse(damaged());
         bool read = false;
         if (f[0] == "int") {
             e.kind = engine::PrefKind::Int;
@@ -211,7 +210,7 @@ Decoded decode(std::string_view text) {
             e.kind = engine::PrefKind::String;
             read = unescape(f[2], e.string_value);
         }
-        if (!read) return refuse(kDamaged);
+        if (!read) return refuse(damaged());
         d.entries.push_back(std::move(e));
     }
     return d;
@@ -244,10 +243,10 @@ std::string describe_replacement(const Summary& now, const Summary& backup) {
 
 bool write_atomically(const std::filesystem::path& file, std::string_view text, std::string* error) {
     auto fail = [&](const std::string& what) {
-        if (error) *error = "cannot write \"" + file.string() + "\": " + what;
+        if (error) *error = game::strings::format("backup.cannot_write", {{"path", file.string()}, {"why", what}});
         return false;
     };
-    if (file.empty() || file.filename().empty()) return fail("not a file name");
+    if (file.empty() || file.filename().empty()) return fail(game::tr("backup.not_a_file_name"));
     const std::filesystem::path dir = file.parent_path();
     const std::filesystem::path temp = file.string() + ".tmp-" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -276,7 +275,7 @@ bool write_atomically(const std::filesystem::path& file, std::string_view text, 
         ::unlink(temp.c_str());
         return fail(why);
     }
-    if (!sync_folder(dir)) return fail(std::string("the folder could not be synced: ") + std::strerror(errno));
+    if (!sync_folder(dir)) return fail(game::strings::format("backup.folder_not_synced", {{"why", std::strerror(errno)}}));
     return true;
 }
 
@@ -286,12 +285,12 @@ bool write_backup(const std::filesystem::path& file, std::string* error) {
 
 Decoded read_backup(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return refuse("There is no backup at \"" + file.string() + "\".");
+    if (!std::filesystem::is_regular_file(file, ec)) return refuse(game::strings::format("backup.none_at", {{"path", file.string()}}));
     const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return refuse("The backup \"" + file.string() + "\" cannot be read: " + ec.message() + ".");
-    if (size > kMaxBytes) return refuse("This file is too large to be an Overrun profile backup.");
+    if (ec) return refuse(game::strings::format("backup.unreadable", {{"path", file.string()}, {"why", ec.message()}}));
+    if (size > kMaxBytes) return refuse(game::tr("backup.too_large"));
     std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return refuse("The backup \"" + file.string() + "\" cannot be read: " + std::strerror(errno) + ".");
+    if (!f) return refuse(game::strings::format("backup.unreadable", {{"path", file.string()}, {"why", std::strerror(errno)}}));
     std::string text(static_cast<std::size_t>(size), '\0');
     const std::size_t got = std::fread(text.data(), 1, text.size(), f);
     std::fclose(f);
@@ -309,7 +308,7 @@ bool restore(const Decoded& backup, const std::filesystem::path& replaced_file, 
     // The profile being replaced is kept first: without that copy there is no way back.
     std::string why;
     if (!write_atomically(replaced_file, encode(now), &why)) {
-        if (error) *error = "The current progress could not be kept, so nothing was restored (" + why + ").";
+        if (error) *error = game::strings::format("backup.current_not_kept", {{"why", why}});
         return false;
     }
     engine::Prefs::Transaction t;
@@ -322,7 +321,7 @@ bool restore(const Decoded& backup, const std::filesystem::path& replaced_file, 
         }
     }
     if (!t.commit()) {
-        if (error) *error = "The profile could not be written, so nothing was restored.";
+        if (error) *error = game::tr("backup.profile_not_written");
         return false;
     }
     return true;
