@@ -359,7 +359,7 @@ constexpr int kMostLiveRagdolls = 6;
 // sized in the model's units (the generator's bind pose), limits as a body bends.
 engine::Ragdoll* add_humanoid_ragdoll(Built& b, const Bones& bones, std::vector<std::string>& parts_of) {
     using J = engine::Ragdoll::Joint;
-    struct Spec {
+    struct Limb {
         const char* bone;
         const char* end;  // the bone its capsule reaches; null: a sphere
         float reach;      // share of the way there (past 1: over the hand or foot)
@@ -370,7 +370,7 @@ engine::Ragdoll* add_humanoid_ragdoll(Built& b, const Bones& bones, std::vector<
         float a, b;  // ball: swing, twist; hinge: least and most bend, degrees
         const char* part;  // the hit part whose motion it starts with
     };
-    static const Spec specs[] = {
+    static const Limb limbs[] = {
         {"Hips", nullptr, 0, 0.15f, 12.0f, -1, J::Ball, 0, 0, "Body"},
         {"Spine", "Neck", 1.0f, 0.15f, 18.0f, 0, J::Ball, 30, 20, "Body"},
         {"Head", nullptr, 0, 0.13f, 5.0f, 1, J::Ball, 35, 30, "Head"},
@@ -384,7 +384,7 @@ engine::Ragdoll* add_humanoid_ragdoll(Built& b, const Bones& bones, std::vector<
         {"LowerLeg_R", "Foot_R", 1.15f, 0.06f, 4.0f, 8, J::Hinge, 0, 140, "LegR"},
     };
     std::vector<engine::Ragdoll::Bone> out;
-    for (const Spec& s : specs) {
+    for (const Limb& s : limbs) {
         engine::Transform* t = bones.get(s.bone);
         if (!t) return nullptr;  // not the generator's skeleton: no ragdoll
         engine::Ragdoll::Bone r;

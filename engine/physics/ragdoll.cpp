@@ -108,36 +108,36 @@ bool Ragdoll::go_limp() {
     sim->body_of.assign(n, -1);
     std::vector<Quat> frame_rot(n, Quat(1, 0, 0, 0));  // the joint frame in each bone's space
     for (std::size_t i = 0; i < n; ++i) {
-        const Bone& spec = bones[i];
-        Transform* t = spec.bone.get();
+        const Bone& limb = bones[i];
+        Transform* t = limb.bone.get();
         if (!t) continue;
-        if (spec.parent >= 0 && (spec.parent >= static_cast<int>(i) || sim->body_of[static_cast<std::size_t>(spec.parent)] < 0))
+        if (limb.parent >= 0 && (limb.parent >= static_cast<int>(i) || sim->body_of[static_cast<std::size_t>(limb.parent)] < 0))
             continue;
         const Vec3 s = glm::abs(t->lossy_scale());
         const float k = std::max(s.x, std::max(s.y, s.z));
         if (k < 1e-4f) continue;  // severed
         Sim::Body b;
         b.bone = static_cast<int>(i);
-        const float r = std::max(spec.radius * k, 0.01f);
-        const float len = glm::length(spec.end);
+        const float r = std::max(limb.radius * k, 0.01f);
+        const float len = glm::length(limb.end);
         Quat align_rot(1, 0, 0, 0);
-        Vec3 centre = spec.centre;
+        Vec3 centre = limb.centre;
         if (len > 1e-5f) {
-            const Vec3 dir = spec.end / len;
+            const Vec3 dir = limb.end / len;
             align_rot = rotation_between(Vec3(0, 1, 0), dir);
-            centre = spec.end * 0.5f;
+            centre = limb.end * 0.5f;
             b.shape = std::make_unique<btCapsuleShape>(r, std::max(0.0f, len * k - 2.0f * r));
             frame_rot[i] = rotation_between(Vec3(1, 0, 0), dir);
         } else {
             b.shape = std::make_unique<btSphereShape>(r);
             if (glm::length(centre) > 1e-5f) frame_rot[i] = rotation_between(Vec3(1, 0, 0), glm::normalize(centre));
         }
-        if (spec.joint == Joint::Hinge) {
-            const Vec3 axis = glm::normalize(spec.hinge_axis);
+        if (limb.joint == Joint::Hinge) {
+            const Vec3 axis = glm::normalize(limb.hinge_axis);
             frame_rot[i] = rotation_between(Vec3(0, 0, 1), axis);
         }
         b.align = btTransform(bt(align_rot), bt(centre * k));
-        const float mass = std::max(spec.mass, 0.05f);
+        const float mass = std::max(limb.mass, 0.05f);
         btVector3 inertia(0, 0, 0);
         b.shape->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape.get(), inertia);
@@ -160,27 +160,27 @@ bool Ragdoll::go_limp() {
     }
     if (sim->bodies.empty()) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        const Bone& spec = bones[i];
-        if (spec.parent < 0 || sim->body_of[i] < 0) continue;
+        const Bone& limb = bones[i];
+        if (limb.parent < 0 || sim->body_of[i] < 0) continue;
         const Sim::Body& child = sim->bodies[static_cast<std::size_t>(sim->body_of[i])];
-        const Sim::Body& parent = sim->bodies[static_cast<std::size_t>(sim->body_of[static_cast<std::size_t>(spec.parent)])];
-        Transform* ct = spec.bone.get();
-        Transform* pt = bones[static_cast<std::size_t>(spec.parent)].bone.get();
+        const Sim::Body& parent = sim->bodies[static_cast<std::size_t>(sim->body_of[static_cast<std::size_t>(limb.parent)])];
+        Transform* ct = limb.bone.get();
+        Transform* pt = bones[static_cast<std::size_t>(limb.parent)].bone.get();
         // Both frames sit at the child bone's origin; their axes agree in the bind pose,
         // so the limits are measured from it and the current pose starts where it is.
         const btTransform in_child = child.align.inverse() * btTransform(bt(frame_rot[i]), btVector3(0, 0, 0));
         const Vec3 at = glm::inverse(pt->rotation()) * (ct->position() - pt->position());
         const btTransform in_parent =
-            parent.align.inverse() * btTransform(bt(spec.bind_rotation * frame_rot[i]), bt(at));
+            parent.align.inverse() * btTransform(bt(limb.bind_rotation * frame_rot[i]), bt(at));
         std::unique_ptr<btTypedConstraint> joint;
-        if (spec.joint == Joint::Hinge) {
+        if (limb.joint == Joint::Hinge) {
             auto h = std::make_unique<btHingeConstraint>(*parent.rb, *child.rb, in_parent, in_child);
             // Bullet measures the hinge the other way round from the child's turn about the axis.
-            h->setLimit(glm::radians(-spec.hinge_max_deg), glm::radians(-spec.hinge_min_deg));
+            h->setLimit(glm::radians(-limb.hinge_max_deg), glm::radians(-limb.hinge_min_deg));
             joint = std::move(h);
         } else {
             auto c = std::make_unique<btConeTwistConstraint>(*parent.rb, *child.rb, in_parent, in_child);
-            c->setLimit(glm::radians(spec.swing_deg), glm::radians(spec.swing_deg), glm::radians(spec.twist_deg));
+            c->setLimit(glm::radians(limb.swing_deg), glm::radians(limb.swing_deg), glm::radians(limb.twist_deg));
             joint = std::move(c);
         }
         sim->joints.push_back(std::move(joint));

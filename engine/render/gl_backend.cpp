@@ -269,9 +269,9 @@ void main() {
             float k = (rough + 1.0) * (rough + 1.0) * 0.125;
             float vis = 0.25 / ((ndl * (1.0 - k) + k) * (ndv * (1.0 - k) + k));
             vec3 f = f0 + (1.0 - f0) * pow(1.0 - max(dot(v, h), 0.0), 5.0);
-            vec3 spec = min(d * vis, 64.0) * f;
+            vec3 shine = min(d * vis, 64.0) * f;
             // Without an environment map the sky lights a metal through its tint.
-            lit = (diffuse + f0) * amb * ao + (diffuse + spec) * sun * ndl * sh;
+            lit = (diffuse + f0) * amb * ao + (diffuse + shine) * sun * ndl * sh;
         } else {
             // Level surfaces, rough almost everywhere: a faint, broad highlight.
             float highlight = pow(max(dot(n, h), 0.0), 24.0) * 0.06 * ndl;

@@ -1,7 +1,7 @@
 // gungen: models every weapon of data/guns.json as a glTF binary, one per slot, wearing
-// the paints of data/gun_catalogue.json; deterministic from a seed.
+// the paints of its menu section; deterministic from a seed.
 //
-//   gungen OUT_DIR SEED GUNS_JSON [CATALOGUE_JSON]
+//   gungen OUT_DIR SEED GUNS_JSON
 //
 // Beside the guns (gun_<slot>.glb, listed in guns.txt) it writes the effects' models:
 // muzzle_flash.glb, casing_pistol/rifle/shell.glb, grenade_hand.glb and grenade_round.glb.
@@ -987,7 +987,7 @@ nlohmann::json read(const std::string& file) {
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: gungen OUT_DIR SEED GUNS_JSON [CATALOGUE_JSON]\n");
+        std::fprintf(stderr, "usage: gungen OUT_DIR SEED GUNS_JSON\n");
         return 2;
     }
     const std::filesystem::path dir = argv[1];
@@ -998,14 +998,9 @@ int main(int argc, char** argv) {
         auto add_paints = [&](const std::string& gun, const nlohmann::json& list) {
             for (const auto& p : list) paints[gun].push_back({p.at("ItemName").get<std::string>(), vec3(p.at("Colour"), Vec3(0.5f))});
         };
-        const nlohmann::json catalogue = argc > 4 ? read(argv[4]) : nlohmann::json::object({{"guns", nlohmann::json::array()}});
-        for (const auto& row : catalogue.at("guns"))
-            add_paints(row.at("GunName").get<std::string>(), row.value("Paints", nlohmann::json::array()));
         for (const auto& row : guns.at("guns"))
-            if (row.contains("menu") && row["menu"].contains("Paints")) {
-                paints.erase(row.at("name").get<std::string>());
+            if (row.contains("menu") && row["menu"].contains("Paints"))
                 add_paints(row.at("name").get<std::string>(), row["menu"]["Paints"]);
-            }
         std::filesystem::create_directories(dir);
         std::string index;
         for (const auto& row : guns.at("guns")) {

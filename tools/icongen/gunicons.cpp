@@ -99,11 +99,11 @@ Vec3 shade(const engine::Material& m, Vec3 base, Vec3 n) {
     // Metal takes less diffuse light and a sharper, brighter highlight.
     const float metal = std::clamp(m.metallic, 0.0f, 1.0f), rough = std::clamp(m.roughness, 0.05f, 1.0f);
     const Vec3 half = glm::normalize(key + view);
-    const float spec = std::pow(std::max(0.0f, glm::dot(n, half)), 2.0f + 60.0f * (1.0f - rough)) * (0.15f + 0.85f * metal) *
+    const float shine = std::pow(std::max(0.0f, glm::dot(n, half)), 2.0f + 60.0f * (1.0f - rough)) * (0.15f + 0.85f * metal) *
                        (1.2f - rough);
     const Vec3 diffuse = base * (1.0f - 0.5f * metal);
     const Vec3 lit = diffuse * (Vec3(0.42f, 0.45f, 0.5f) + Vec3(1.25f, 1.15f, 1.0f) * k + Vec3(0.25f, 0.3f, 0.4f) * f) +
-                     glm::mix(Vec3(1.0f), base + Vec3(0.3f), metal) * spec + Vec3(0.22f, 0.25f, 0.3f) * rim;
+                     glm::mix(Vec3(1.0f), base + Vec3(0.3f), metal) * shine + Vec3(0.22f, 0.25f, 0.3f) * rim;
     // A gentle shoulder instead of clipping.
     return lit / (Vec3(1.0f) + lit * 0.25f) * 1.25f;
 }

@@ -1,8 +1,10 @@
-# Runs the generator again into OUT and compares every model with the build's in REF.
+# Runs a generator (GEN OUT SEED INPUTS...) again into OUT and compares every model with the
+# build's in REF: the same seed must give the same files, byte for byte.
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${GEN} ${OUT} 4242 ${TABLES} RESULT_VARIABLE rc)
+execute_process(COMMAND ${GEN} ${OUT} ${SEED} ${INPUTS} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "gungen failed (${rc})")
+  get_filename_component(name ${GEN} NAME)
+  message(FATAL_ERROR "${name} failed (${rc})")
 endif()
 file(GLOB models RELATIVE ${REF} ${REF}/*.glb)
 file(GLOB again RELATIVE ${OUT} ${OUT}/*.glb)
